@@ -1,0 +1,27 @@
+# orvik_add_test(NAME name SOURCES ... LIBS ... [QT])
+# QT: the binary gets the shared main that makes one offscreen QApplication.
+if(ORVIK_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  enable_testing()
+  include(GoogleTest)
+endif()
+
+function(orvik_add_test)
+  if(NOT ORVIK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support_qtmain)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE orvik_warnings)
+  target_compile_definitions(${T_NAME} PRIVATE
+      ORVIK_PROGRAM_DIR="${ORVIK_PROGRAM_DIR}"
+      ORVIK_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  gtest_discover_tests(${T_NAME}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+// Shared fixtures for every test binary: temporary folders and scoped environment variables.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// A fresh folder under the system temp dir, removed with everything in it on destruction.
+class TempDir {
+public:
+    explicit TempDir(std::string_view Prefix = "orvik");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return Dir; }
+    std::filesystem::path operator/(std::string_view Name) const { return Dir / Name; }
+
+private:
+    std::filesystem::path Dir;
+};
+
+// Sets (or unsets, with nullopt) an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string Name, std::optional<std::string> Value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string VarName;
+    std::optional<std::string> Previous;
+};
+
+std::string ReadFile(const std::filesystem::path& File);
+void WriteFile(const std::filesystem::path& File, std::string_view Text);
+
+// The build's program folder (executable, libraries, shipped data).
+std::filesystem::path BuildProgramDir();
+
+}  // namespace testsupport
