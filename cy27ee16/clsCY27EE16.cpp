@@ -1,0 +1,1 @@
+#include "cy27ee16/clsCY27EE16.h"

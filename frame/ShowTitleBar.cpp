@@ -1,0 +1,3 @@
+#include "frame/ShowTitleBar.h"
+
+void ShowTitleBar(ui::Form& Window, bool Show) { Window.SetTitleBar(Show); }

@@ -1,0 +1,114 @@
+#include "frame/frmLog.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frame/core/SharedVars.h"
+#include "platform/process/AppPaths.h"
+
+namespace {
+
+std::unique_ptr<frmLog> TheLog;
+
+// Opens the log file without following a symbolic link: a link planted in the program
+// folder must not redirect our writes to some other file.
+int OpenLogFile(const std::filesystem::path& File, bool Truncate) {
+    if (Truncate) {
+        struct stat St {};
+        if (::lstat(File.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) ::unlink(File.c_str());
+    }
+    const int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (Truncate ? O_TRUNC : O_APPEND);
+    return ::open(File.c_str(), Flags, 0644);
+}
+
+std::string StartLine() {
+    const QDateTime Now = QDateTime::currentDateTime();
+    const QLocale Locale = QLocale::system();
+    QString TimeFormat = Locale.timeFormat(QLocale::LongFormat);
+    TimeFormat.remove(QLatin1Char('t'));  // no time-zone name
+    const QString Text = QStringLiteral("OrvikSDR Log File Started at Date=") +
+                         Locale.toString(Now.date(), QLocale::ShortFormat) + QStringLiteral(" Time=") +
+                         Locale.toString(Now.time(), TimeFormat.trimmed());
+    return Text.toStdString();
+}
+
+}  // namespace
+
+frmLog::frmLog() : ui::Form("frmLog") {
+    FilePath = plat::DataDir() / (std::string(ApplicationTitle) + ".log");
+    if (!TraceOn) return;
+    WriteFileLine(StartLine(), true);
+}
+
+frmLog& frmLog::Instance() {
+    if (!TheLog) TheLog = std::make_unique<frmLog>();
+    return *TheLog;
+}
+
+void frmLog::Reset() { TheLog.reset(); }
+
+void frmLog::AddLog(std::string_view Text) {
+    if (!TraceOn) return;
+    Instance().Append(Text);
+}
+
+void frmLog::Append(std::string_view Text) {
+    if (Busy) return;  // a line arriving through the message pump while one is written is lost
+    Busy = true;
+    if (!IsLoaded()) Load();
+    if (List) {
+        List->AddItem(std::string(Text));
+        List->SetListIndex(List->ListCount() - 1);
+    }
+    WriteFileLine(Text, false);
+    Busy = false;
+}
+
+void frmLog::WriteFileLine(std::string_view Text, bool Truncate) {
+    const int Fd = OpenLogFile(FilePath, Truncate);
+    if (Fd < 0) return;  // the list keeps working; the next line tries the file again
+    std::string Line(Text);
+    Line += "\r\n";
+    const char* P = Line.data();
+    size_t Left = Line.size();
+    while (Left > 0) {
+        const ssize_t N = ::write(Fd, P, Left);
+        if (N <= 0) break;
+        P += N;
+        Left -= static_cast<size_t>(N);
+    }
+    ::close(Fd);
+}
+
+void frmLog::Form_Load() {
+    SetBorderStyle(ui::BorderStyle::Sizable);
+    SetCaption("Form1");
+    Move(Left(), Top(), 6660, 4905);
+    List = std::make_unique<ui::ListBox>(*this, "lstLog");
+    List->Move(0, 0, 6615, 3960);
+    cmdClose = std::make_unique<ui::CommandButton>(*this, "cmdClose");
+    cmdClose->SetCaption("&Close");
+    cmdClose->Move(2400, 4320, 975, 375);
+    cmdClose->OnClick = [this] { Hide(); };
+    if (!TraceOn) return;
+    SetCaption(plat::ExecutableName() + " Log Display");
+    List->Clear();
+}
+
+void frmLog::Form_Unload(int& /*Cancel*/) {
+    cmdClose.reset();
+    List.reset();
+}
+
+void frmLog::Form_Resize() {
+    if (!TraceOn || !List || !cmdClose) return;
+    if (WindowState() == ui::vbMinimized) return;
+    const int W = ScaleWidth();
+    const int H = ScaleHeight();
+    const int ButtonHeight = cmdClose->Height();
+    cmdClose->Move((W - cmdClose->Width()) / 2, H - ButtonHeight, cmdClose->Width(), ButtonHeight);
+    List->Move(0, 0, W, std::max(0, H - ButtonHeight));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The hidden start-up supervisor: runs the start-up sequence, shows the main window, and
+// ends the process once the main window has gone (the watchdog).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+class frmSupervisor : public ui::Form {
+public:
+    // Steps that create objects of the subsystems above the frame; app/ installs them.
+    struct StartupHooks {
+        std::function<void()> CreateReceiverObjects;       // tuning core, transports, oscillators
+        std::function<void(const std::string& FullPath, const std::string& FileName)> RegisterBandPlan;
+        std::function<void()> CreateProcessingObjects;     // filters, LMS, noise blanker, stopwatches
+        std::function<void()> InitReceiverTables;          // receiver-model table and rig list
+        std::function<void()> ShowMainWindow;              // returns once the main window's load is done
+    };
+    static inline StartupHooks Hooks;
+
+    // Ends the process at once: settings and log are on disk first, no destructor runs.
+    // Tests replace it to observe the end without losing their process.
+    static inline std::function<void(int ExitCode)> EndProcess;
+    static void DefaultEndProcess(int ExitCode);
+
+    static constexpr const char* ProductName = "OrvikSDR";
+    static constexpr int AppMajor = 1, AppMinor = 0, AppRevision = 256;
+    static constexpr int32_t RequiredDspBuild = 330;
+
+    frmSupervisor();
+    ~frmSupervisor() override;
+
+    // The supervisor's load: the program's entry. Args are the command-line words after the
+    // program name.
+    void Start(const std::vector<std::string>& Args);
+
+    int Initialise();
+    void Timer1_Timer();
+
+    int32_t AppStatus = 0;
+    bool frmMainIsLoaded = false;
+    ui::Timer* Timer1() { return WatchdogTimer.get(); }
+
+    // Set by EndProcess's caller paths: the process is ending through the watchdog or a
+    // start-up failure, not through a shutdown of the session.
+    bool Ending = false;
+
+protected:
+    void Form_Load() override;
+
+private:
+    void End(int ExitCode);
+    bool RegisterBandPlans();
+
+    std::string CommandLine;
+    std::unique_ptr<ui::Timer> WatchdogTimer;
+};

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <unistd.h>
+
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> FileLines(const std::filesystem::path& File) {
+    std::vector<std::string> Lines;
+    std::istringstream In(testsupport::ReadFile(File));
+    for (std::string L; std::getline(In, L);) {
+        EXPECT_TRUE(!L.empty() && L.back() == '\r') << "line not ended by CR LF: " << L;
+        if (!L.empty() && L.back() == '\r') L.pop_back();
+        Lines.push_back(L);
+    }
+    return Lines;
+}
+
+class TraceLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { frmLog::Reset(); }
+    void TearDown() override {
+        frmLog::Reset();
+        TraceOn = false;
+    }
+    testsupport::TempDir Home{"orvik-log"};
+    testsupport::ScopedEnv HomeEnv{"ORVIKSDR_HOME", Home.Path().string()};
+    std::filesystem::path LogFile() const { return Home / "OrvikSDR_256.log"; }
+};
+
+TEST_F(TraceLogTest, WithoutTraceNothingIsWrittenOrListed) {
+    testsupport::WriteFile(LogFile(), "old run\r\n");
+    TraceOn = false;
+    frmLog::Instance().Load();
+    frmLog::AddLog("frmSupervisor.Initialise : Start");
+    EXPECT_EQ(testsupport::ReadFile(LogFile()), "old run\r\n");
+    ASSERT_NE(frmLog::Instance().lstLog(), nullptr);
+    EXPECT_EQ(frmLog::Instance().lstLog()->ListCount(), 0);
+    EXPECT_FALSE(frmLog::Instance().Visible());
+}
+
+TEST_F(TraceLogTest, FileStartsFreshAndHoldsExactlyTheListedLines) {
+    testsupport::WriteFile(LogFile(), "old run\r\n");
+    TraceOn = true;
+    frmLog::Instance().Show(false);
+    const std::vector<std::string> Sent = {"frmSupervisor.Initialise : Start", "RxDefinitions.Initialise:Start",
+                                           "a line with = and : inside"};
+    for (const auto& S : Sent) frmLog::AddLog(S);
+
+    const auto Lines = FileLines(LogFile());
+    ASSERT_EQ(Lines.size(), Sent.size() + 1);
+    EXPECT_EQ(Lines[0].rfind("OrvikSDR Log File Started at Date=", 0), 0u) << Lines[0];
+    EXPECT_NE(Lines[0].find(" Time="), std::string::npos);
+    auto* List = frmLog::Instance().lstLog();
+    ASSERT_EQ(List->ListCount(), static_cast<int>(Sent.size()));
+    for (size_t I = 0; I < Sent.size(); ++I) {
+        EXPECT_EQ(Lines[I + 1], Sent[I]);
+        EXPECT_EQ(List->List(static_cast<int>(I)), Sent[I]);
+    }
+    EXPECT_EQ(List->ListIndex(), List->ListCount() - 1);  // scrolled to the newest line
+}
+
+TEST_F(TraceLogTest, HiddenWindowKeepsLogging) {
+    TraceOn = true;
+    frmLog::Instance().Show(false);
+    frmLog::Instance().Hide();
+    frmLog::AddLog("after close");
+    const auto Lines = FileLines(LogFile());
+    ASSERT_EQ(Lines.size(), 2u);
+    EXPECT_EQ(Lines[1], "after close");
+}
+
+TEST_F(TraceLogTest, SymlinkAtTheLogNameIsReplacedNotFollowed) {
+    const auto Target = Home / "elsewhere.txt";
+    testsupport::WriteFile(Target, "precious\n");
+    ASSERT_EQ(::symlink(Target.c_str(), LogFile().c_str()), 0);
+    TraceOn = true;
+    frmLog::Instance().Load();
+    frmLog::AddLog("line");
+    EXPECT_EQ(testsupport::ReadFile(Target), "precious\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(LogFile()));
+    EXPECT_EQ(FileLines(LogFile()).size(), 2u);
+}
+
+TEST_F(TraceLogTest, MinimisedResizeKeepsLayout) {
+    TraceOn = true;
+    frmLog& Log = frmLog::Instance();
+    Log.Show(false);
+    Log.Move(Log.Left(), Log.Top(), 6000, 4000);
+    const int ListHeight = Log.lstLog()->Height();
+    Log.SetWindowState(ui::vbMinimized);
+    Log.SetWindowState(ui::vbNormal);
+    EXPECT_GE(Log.lstLog()->Height(), 0);
+    EXPECT_EQ(Log.lstLog()->Height(), ListHeight);
+}
+
+}  // namespace

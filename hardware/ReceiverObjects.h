@@ -1,0 +1,41 @@
+#pragma once
+// The receiver hardware objects that start-up creates once each and keeps for the run.
+#include <memory>
+
+#include "hardware/clsAD9834.h"
+#include "hardware/clsAD9835.h"
+#include "hardware/clsAD9850.h"
+#include "hardware/clsAD9851.h"
+#include "hardware/clsAD9951.h"
+#include "hardware/clsDDSNullIF.h"
+#include "hardware/clsDDSParallelIF.h"
+#include "hardware/clsDDSSerialIF.h"
+#include "hardware/clsEXTIODDS.h"
+#include "hardware/clsFT232IF.h"
+#include "hardware/clsFTDIDRB30.h"
+#include "hardware/clsFTDIUS232C.h"
+#include "hardware/clsFTDIUSB.h"
+#include "hardware/clsHamlib.h"
+#include "hardware/clsSoftDDS.h"
+#include "hardware/clsVFO.h"
+
+namespace ReceiverObjects {
+
+inline std::unique_ptr<clsVFO> VFO;
+inline std::unique_ptr<clsDDSSerialIF> DDSSerialIF;
+inline std::unique_ptr<clsDDSParallelIF> DDSParallelIF;
+inline std::unique_ptr<clsDDSNullIF> DDSNullIF;
+inline std::unique_ptr<clsFTDIDRB30> FTDIDRB30;
+inline std::unique_ptr<clsFTDIUS232C> FTDIUS232C;
+inline std::unique_ptr<clsFT232IF> FT232IF;
+inline std::unique_ptr<clsFTDIUSB> FTDIUSB;
+inline std::unique_ptr<clsAD9834> AD9834;
+inline std::unique_ptr<clsAD9835> AD9835;
+inline std::unique_ptr<clsAD9850> AD9850;
+inline std::unique_ptr<clsAD9851> AD9851;
+inline std::unique_ptr<clsAD9951> AD9951;
+inline std::unique_ptr<clsSoftDDS> SoftDDS;
+inline std::unique_ptr<clsHamlib> Hamlib;
+inline std::unique_ptr<clsEXTIODDS> EXTIODDS;
+
+}  // namespace ReceiverObjects

@@ -1,0 +1,3 @@
+#include "hardware/clsAD9850.h"
+
+clsAD9850::clsAD9850() = default;

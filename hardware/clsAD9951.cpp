@@ -1,0 +1,3 @@
+#include "hardware/clsAD9951.h"
+
+clsAD9951::clsAD9951() = default;

@@ -1,0 +1,3 @@
+#include "hardware/clsDDSNullIF.h"
+
+clsDDSNullIF::clsDDSNullIF() = default;

@@ -1,0 +1,5 @@
+#include "hardware/clsDDSParallelIF.h"
+
+#include "frame/modTiming.h"
+
+clsDDSParallelIF::clsDDSParallelIF() { modTiming::InitTiming(); }

@@ -1,0 +1,5 @@
+#include "hardware/clsDDSSerialIF.h"
+
+#include "frame/modTiming.h"
+
+clsDDSSerialIF::clsDDSSerialIF() { modTiming::InitTiming(); }

@@ -1,0 +1,3 @@
+#include "hardware/clsEXTIODDS.h"
+
+clsEXTIODDS::clsEXTIODDS() = default;

@@ -1,0 +1,5 @@
+#include "hardware/clsFTDIUSB.h"
+
+#include "frame/modTiming.h"
+
+clsFTDIUSB::clsFTDIUSB() { modTiming::InitTiming(); }

@@ -1,0 +1,3 @@
+#include "hardware/clsHamlib.h"
+
+clsHamlib::clsHamlib() = default;

@@ -1,0 +1,7 @@
+#include "hardware/modRigList.h"
+
+namespace modRigList {
+
+void InitRigList() { RigList.clear(); }
+
+}  // namespace modRigList

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/profile/IniDocument.h"
+#include "platform/settings/Settings.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+constexpr const char* App = "OrvikSDR";
+
+// Every test gets its own store folder and starts with nothing cached.
+class SettingsStore : public testing::Test {
+protected:
+    SettingsStore() : Env("ORVIKSDR_CONFIG_DIR", Dir.Path().string()) { plat::ReloadSettings(); }
+    ~SettingsStore() override { plat::ReloadSettings(); }
+    std::filesystem::path StoreFile() const { return Dir / "OrvikSDR.ini"; }
+
+    TempDir Dir{"settings"};
+    ScopedEnv Env;
+};
+
+TEST_F(SettingsStore, NamesMatchWithoutRegardToCase) {
+    ASSERT_TRUE(plat::SaveSetting(App, "RXModel.SDR-14", "CLKIn", "200000000"));
+    EXPECT_EQ(plat::GetSetting(App, "rxmodel.sdr-14", "ClkIn", "0"), "200000000");
+    // A save under another spelling changes the same line, which keeps its first spelling.
+    ASSERT_TRUE(plat::SaveSetting(App, "RXMODEL.SDR-14", "clkin", "100000000"));
+    EXPECT_EQ(ReadFile(StoreFile()), "[RXModel.SDR-14]\r\nCLKIn=100000000\r\n");
+}
+
+TEST_F(SettingsStore, MissingGivesTheDefaultButEmptyIsAValue) {
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "0");
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "DreamPath", ""));
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "DreamPath", "dflt"), "");
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "Other", "dflt"), "dflt");
+    EXPECT_EQ(plat::GetSetting(App, "NoiseBlanker", "DreamPath", "dflt"), "dflt");
+    EXPECT_EQ(plat::GetSetting("OtherApp", "frmMain", "DreamPath", "dflt"), "dflt");
+}
+
+TEST_F(SettingsStore, ValuesSurviveARestartInAReadableFile) {
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "3"));
+    ASSERT_TRUE(plat::SaveSetting(App, "NoiseBlanker", "Active", "True"));
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "EnableShaftEncoder", "False"));
+    ASSERT_TRUE(plat::FlushSettings());
+    plat::ReloadSettings();
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "3");
+    EXPECT_EQ(plat::GetSetting(App, "NoiseBlanker", "Active", "False"), "True");
+    EXPECT_EQ(ReadFile(StoreFile()),
+              "[frmMain]\r\nSDRModelNo=3\r\nEnableShaftEncoder=False\r\n\r\n[NoiseBlanker]\r\nActive=True\r\n");
+}
+
+// The file's reader trims blanks; values must still come back exactly as saved.
+TEST_F(SettingsStore, AnyOneLineValueReadsBackExactly) {
+    const char* Values[] = {"",          "0",       "-12.5",         "True",        " lead",
+                            "trail ",    "\t tab",  "\"quoted\"",    "\"",          "\"\"",
+                            "a \"b\" c", "x=y;[z]", "/home/u/a b/c", "\"half",      " \"both\" "};
+    for (const char* Value : Values) {
+        ASSERT_TRUE(plat::SaveSetting(App, "WavFile", "Folder", Value)) << Value;
+        plat::ReloadSettings();
+        EXPECT_EQ(plat::GetSetting(App, "WavFile", "Folder", "dflt"), Value);
+    }
+}
+
+TEST_F(SettingsStore, HandWrittenQuotesAndBlanksAreRead) {
+    WriteFile(StoreFile(), "; edited by hand\n[WavFile]\n  Folder = \"/a b \"  \nName =  x y  \n");
+    EXPECT_EQ(plat::GetSetting(App, "WavFile", "Folder", ""), "/a b ");
+    EXPECT_EQ(plat::GetSetting(App, "WavFile", "Name", ""), "x y");
+    // Saving keeps the person's layout and line ends.
+    ASSERT_TRUE(plat::SaveSetting(App, "WavFile", "Name", "z"));
+    EXPECT_EQ(ReadFile(StoreFile()), "; edited by hand\n[WavFile]\n  Folder = \"/a b \"  \nName =  z  \n");
+}
+
+TEST_F(SettingsStore, RefusesWhatCannotBeStoredAndKeepsTheOldValue) {
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "Caption", "old"));
+    const std::string Before = ReadFile(StoreFile());
+    EXPECT_FALSE(plat::SaveSetting(App, "frmMain", "Caption", "two\nlines"));
+    EXPECT_FALSE(plat::SaveSetting(App, "frmMain", "Cap=tion", "x"));
+    EXPECT_FALSE(plat::SaveSetting(App, "frm]Main", "Caption", "x"));
+    EXPECT_FALSE(plat::SaveSetting(App, "frmMain", "", "x"));
+    EXPECT_FALSE(plat::SaveSetting("", "frmMain", "Caption", "x"));
+    EXPECT_FALSE(plat::SaveSetting("../OrvikSDR", "frmMain", "Caption", "x"));
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "Caption", ""), "old");
+    EXPECT_EQ(ReadFile(StoreFile()), Before);
+}
+
+TEST_F(SettingsStore, SavingTheStoredValueWritesNothing) {
+    ASSERT_TRUE(plat::SaveSetting(App, "ComDlg", "CustomColour(0)", "16777215"));
+    struct stat First {}, Second {}, Third {};
+    ASSERT_EQ(::stat(StoreFile().c_str(), &First), 0);
+    ASSERT_TRUE(plat::SaveSetting(App, "comdlg", "customcolour(0)", "16777215"));
+    ASSERT_EQ(::stat(StoreFile().c_str(), &Second), 0);
+    EXPECT_EQ(First.st_ino, Second.st_ino);
+    // A real change replaces the file (a new inode from the rename).
+    ASSERT_TRUE(plat::SaveSetting(App, "ComDlg", "CustomColour(0)", "0"));
+    ASSERT_EQ(::stat(StoreFile().c_str(), &Third), 0);
+    EXPECT_NE(First.st_ino, Third.st_ino);
+}
+
+TEST_F(SettingsStore, DeleteKeyOrWholeSection) {
+    ASSERT_TRUE(plat::SaveSetting(App, "LMSNoiseReducer", "Mu(0)", "0.5"));
+    ASSERT_TRUE(plat::SaveSetting(App, "LMSNoiseReducer", "Active", "True"));
+    ASSERT_TRUE(plat::SaveSetting(App, "LMSNotchFilter", "Active", "True"));
+
+    plat::DeleteSetting(App, "lmsnoisereducer", "MU(0)");
+    EXPECT_EQ(plat::GetSetting(App, "LMSNoiseReducer", "Mu(0)", "gone"), "gone");
+    EXPECT_EQ(plat::GetSetting(App, "LMSNoiseReducer", "Active", ""), "True");
+
+    plat::DeleteSetting(App, "LMSNOISEREDUCER");
+    plat::ReloadSettings();
+    EXPECT_EQ(plat::GetSetting(App, "LMSNoiseReducer", "Active", "gone"), "gone");
+    EXPECT_EQ(plat::GetSetting(App, "LMSNotchFilter", "Active", ""), "True");
+    EXPECT_EQ(ReadFile(StoreFile()), "[LMSNotchFilter]\r\nActive=True\r\n");
+}
+
+TEST_F(SettingsStore, DeleteReachesEveryCopyOfAHandEditedSection) {
+    WriteFile(StoreFile(), "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[a]\r\nk=3\r\n");
+    plat::DeleteSetting(App, "A", "K");
+    EXPECT_EQ(plat::GetSetting(App, "A", "k", "gone"), "gone");
+    plat::DeleteSetting(App, "a");
+    EXPECT_EQ(ReadFile(StoreFile()), "[B]\r\nk=2\r\n");
+}
+
+TEST_F(SettingsStore, FolderIsCreatedByTheFirstSaveOnly) {
+    const auto Nested = Dir / "deeper" / "OrvikSDR";
+    ScopedEnv Deeper("ORVIKSDR_CONFIG_DIR", Nested.string());
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "0");
+    plat::DeleteSetting(App, "frmMain", "SDRModelNo");
+    EXPECT_FALSE(std::filesystem::exists(Dir / "deeper"));
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "2"));
+    EXPECT_EQ(ReadFile(Nested / "OrvikSDR.ini"), "[frmMain]\r\nSDRModelNo=2\r\n");
+}
+
+TEST_F(SettingsStore, StoreFollowsTheConfigFolderWithoutReload) {
+    TempDir Other("settings-other");
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "1"));
+    {
+        ScopedEnv Switch("ORVIKSDR_CONFIG_DIR", Other.Path().string());
+        EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "0");
+        ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "7"));
+    }
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "1");
+    EXPECT_EQ(ReadFile(Other / "OrvikSDR.ini"), "[frmMain]\r\nSDRModelNo=7\r\n");
+}
+
+TEST_F(SettingsStore, FailedWriteReportsFalseAndMemoryFollowsTheDisk) {
+    // The folder cannot be made under a plain file.
+    WriteFile(Dir / "plain", "x");
+    {
+        ScopedEnv Blocked("ORVIKSDR_CONFIG_DIR", (Dir / "plain" / "sub").string());
+        EXPECT_FALSE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "5"));
+        EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "0");
+    }
+    // A store that cannot be read is not overwritten with a fresh one.
+    std::filesystem::create_directory(StoreFile());
+    EXPECT_FALSE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "5"));
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "0");
+    EXPECT_TRUE(std::filesystem::is_directory(StoreFile()));
+}
+
+// A person may edit the file while the program runs; the next save must not undo that.
+TEST_F(SettingsStore, EditsMadeOnDiskMeanwhileAreKept) {
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "1"));
+    WriteFile(StoreFile(), "[frmMain]\r\nSDRModelNo=1\r\nAddedByHand=yes\r\n");
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "2"));
+    EXPECT_EQ(ReadFile(StoreFile()), "[frmMain]\r\nSDRModelNo=2\r\nAddedByHand=yes\r\n");
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "AddedByHand", ""), "yes");
+}
+
+struct DirCase {
+    const char* Name;
+    std::optional<std::string> ConfigDir, XdgConfigHome, Home;
+    std::string Expected;
+};
+
+TEST(SettingsDir, FollowsTheEnvironment) {
+    const DirCase Cases[] = {
+        {"OwnVariableFirst", "/tmp/cfg", "/xdg", "/home/u", "/tmp/cfg"},
+        {"EmptyOwnVariableIsUnset", "", "/xdg", "/home/u", "/xdg/OrvikSDR"},
+        {"XdgConfigHome", std::nullopt, "/xdg", "/home/u", "/xdg/OrvikSDR"},
+        {"RelativeXdgIsIgnored", std::nullopt, "rel", "/home/u", "/home/u/.config/OrvikSDR"},
+        {"HomeConfig", std::nullopt, std::nullopt, "/home/u", "/home/u/.config/OrvikSDR"},
+    };
+    for (const DirCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ScopedEnv Own("ORVIKSDR_CONFIG_DIR", C.ConfigDir), Xdg("XDG_CONFIG_HOME", C.XdgConfigHome),
+            Home("HOME", C.Home);
+        EXPECT_EQ(plat::SettingsDir(), std::filesystem::path(C.Expected));
+    }
+}
+
+// The values the writer child saves: long enough that a torn write would show, and each
+// one tells which key it belongs to and what its whole text must be.
+std::string SequenceValue(long N) {
+    return std::to_string(N) + ":" + std::string(static_cast<size_t>(20 + N % 300), static_cast<char>('a' + N % 26)) +
+           ":" + std::to_string(N);
+}
+std::string SectionOf(long N) { return "Sec" + std::to_string(N % 3); }
+std::string KeyOf(long N) { return "Key" + std::to_string(N % 7); }
+
+bool IsWellFormed(const std::string& Text) {
+    if (Text.size() < 2 || !Text.ends_with("\r\n")) return false;
+    size_t Pos = 0;
+    while (Pos < Text.size()) {
+        const size_t End = Text.find("\r\n", Pos);
+        const std::string Line = Text.substr(Pos, End - Pos);
+        const bool Ok = Line.empty() || Line.front() == ';' || (Line.front() == '[' && Line.back() == ']') ||
+                        Line.find('=') != std::string::npos;
+        if (!Ok) return false;
+        Pos = End + 2;
+    }
+    return true;
+}
+
+// kill -9 at any moment during a save leaves the old or the new complete file.
+TEST_F(SettingsStore, KillDuringSavesLeavesACompleteFile) {
+    WriteFile(StoreFile(), "; kept by hand\r\n[Keep]\r\nx=1\r\n");
+    std::mt19937 Rng(20240611);
+    std::uniform_int_distribution<int> DelayUs(0, 15000);
+    int ValuesSeen = 0;
+    for (int Run = 0; Run < 20; ++Run) {
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            for (long N = 0; N < 1000000; ++N)
+                plat::SaveSetting(App, SectionOf(N), KeyOf(N), SequenceValue(N));
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(DelayUs(Rng)));
+        ::kill(Child, SIGKILL);
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+
+        SCOPED_TRACE(testing::Message() << "run " << Run);
+        const std::string Text = ReadFile(StoreFile());
+        ASSERT_TRUE(IsWellFormed(Text)) << Text;
+        EXPECT_TRUE(Text.starts_with("; kept by hand\r\n[Keep]\r\nx=1\r\n"));
+        plat::ReloadSettings();
+        for (long Slot = 0; Slot < 21; ++Slot) {
+            const std::string Value = plat::GetSetting(App, SectionOf(Slot), KeyOf(Slot), "");
+            if (Value.empty()) continue;
+            const long N = std::stol(Value);
+            EXPECT_EQ(N % 21, Slot);
+            EXPECT_EQ(Value, SequenceValue(N));
+            ++ValuesSeen;
+        }
+    }
+    EXPECT_GT(ValuesSeen, 0) << "the writer never got a save done";
+}
+
+}  // namespace

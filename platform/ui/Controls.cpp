@@ -1,0 +1,507 @@
+#include "platform/ui/Controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/ui/Units.h"
+
+namespace ui {
+
+namespace {
+
+QString Qs(const std::string& Text) { return QString::fromStdString(Text); }
+
+// A label has no access key of its own: "&&" shows "&", a single "&" is dropped.
+QString WithoutAccessKey(const std::string& Caption) {
+    QString Out;
+    const QString In = Qs(Caption);
+    for (qsizetype I = 0; I < In.size(); ++I) {
+        if (In[I] == QLatin1Char('&')) {
+            if (I + 1 < In.size() && In[I + 1] == QLatin1Char('&')) {
+                Out += QLatin1Char('&');
+                ++I;
+            }
+            continue;
+        }
+        Out += In[I];
+    }
+    return Out;
+}
+
+class ClickLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> Clicked;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* E) override {
+        QLabel::mouseReleaseEvent(E);
+        if (E->button() == Qt::LeftButton && rect().contains(E->position().toPoint()) && Clicked) {
+            const std::function<void()> Handler = Clicked;  // the handler may delete this label
+            Handler();
+        }
+    }
+};
+
+void Raise(const std::function<void()>& Event) {
+    const std::function<void()> Handler = Event;  // the handler may destroy the control
+    if (Handler) Handler();
+}
+
+}  // namespace
+
+// ---- Control ------------------------------------------------------------------------------
+
+Control::Control(Container& Parent, std::string Name) {
+    Cs.Owner = &Parent;
+    Cs.CtlName = std::move(Name);
+    Cs.SelfPtr = std::make_shared<Control*>(this);
+    Cs.Owner->ChildControls.push_back(this);
+}
+
+Control::~Control() {
+    *Cs.SelfPtr = nullptr;
+    if (Cs.Owner) {
+        auto& Kids = Cs.Owner->ChildControls;
+        Kids.erase(std::remove(Kids.begin(), Kids.end(), this), Kids.end());
+    }
+    if (Cs.Wid && QCoreApplication::instance()) {
+        Cs.Wid->hide();
+        Cs.Wid->deleteLater();  // we may be inside one of its signals
+    }
+}
+
+QWidget* Control::Widget() const { return Cs.Wid.data(); }
+
+void Control::Attach() {
+    if (Cs.Owner && Cs.Owner->ClientWidget()) Realise(Cs.Owner->ClientWidget());
+}
+
+Control* Control::Live(const SelfRef& S, const QObject* W) {
+    Control* C = S ? *S : nullptr;
+    return (C && W && C->Cs.Wid.data() == W) ? C : nullptr;
+}
+
+void Control::Realise(QWidget* ParentWidget) {
+    if (Cs.Wid) return;
+    QWidget* W = CreateWidget(ParentWidget);
+    Cs.Wid = W;
+    if (!W) return;
+    ApplyGeometry();
+    ApplyColours();
+    ApplyFont();
+    W->setEnabled(Cs.IsEnabled);
+    W->setToolTip(Qs(Cs.ToolTip));
+    W->setVisible(Cs.IsVisible);
+    Realised();
+}
+
+void Control::Unrealise() { Cs.Wid = nullptr; }
+
+void Control::Move(int LeftTwips, int TopTwips, int WidthTwips, int HeightTwips) {
+    Cs.LeftTw = LeftTwips;
+    Cs.TopTw = TopTwips;
+    Cs.WidthTw = std::max(0, WidthTwips);
+    Cs.HeightTw = std::max(0, HeightTwips);
+    ApplyGeometry();
+}
+
+void Control::ApplyGeometry() {
+    if (!Cs.Wid) return;
+    Cs.Wid->setGeometry(TwipsToPixelsX(Cs.LeftTw), TwipsToPixelsY(Cs.TopTw), TwipsToPixelsX(Cs.WidthTw), TwipsToPixelsY(Cs.HeightTw));
+}
+
+void Control::TakeWidgetSize() {
+    if (!Cs.Wid) return;
+    Cs.WidthTw = PixelsToTwipsX(Cs.Wid->width());
+    Cs.HeightTw = PixelsToTwipsY(Cs.Wid->height());
+}
+
+void Control::SetVisible(bool Value) {
+    Cs.IsVisible = Value;
+    if (Cs.Wid) Cs.Wid->setVisible(Value);
+}
+
+void Control::SetEnabled(bool Value) {
+    if (Cs.IsEnabled == Value) return;
+    Cs.IsEnabled = Value;
+    EnabledChanged();
+}
+
+void Control::EnabledChanged() {
+    if (Cs.Wid) Cs.Wid->setEnabled(Cs.IsEnabled);
+}
+
+void Control::SetToolTipText(std::string_view Text) {
+    Cs.ToolTip = Text;
+    if (Cs.Wid) Cs.Wid->setToolTip(Qs(Cs.ToolTip));
+}
+
+void Control::SetBackColor(uint32_t Colour) {
+    Cs.Back = Colour;
+    ApplyColours();
+}
+
+void Control::SetForeColor(uint32_t Colour) {
+    Cs.Fore = Colour;
+    ApplyColours();
+}
+
+void Control::ApplyColours() {
+    if (!Cs.Wid) return;
+    QPalette P = Cs.Wid->palette();
+    const QColor B = ToQColor(Cs.Back), F = ToQColor(Cs.Fore);
+    for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
+        P.setColor(Group, QPalette::Window, B);
+        P.setColor(Group, QPalette::Button, B);
+        P.setColor(Group, QPalette::Base, B);
+        P.setColor(Group, QPalette::WindowText, F);
+        P.setColor(Group, QPalette::ButtonText, F);
+        P.setColor(Group, QPalette::Text, F);
+    }
+    Cs.Wid->setPalette(P);
+    Cs.Wid->setAutoFillBackground(OpaqueBackground());
+}
+
+void Control::SetFont(std::string_view Name, double SizePoints, bool IsBold) {
+    Cs.FontFamily = Name;
+    Cs.FontPoints = SizePoints > 0 ? SizePoints : 0;
+    Cs.Bold = IsBold;
+    Cs.FontSet = true;
+    ApplyFont();
+}
+
+void Control::ApplyFont() {
+    if (!Cs.Wid || !Cs.FontSet) return;
+    QFont F = Cs.Wid->font();
+    if (!Cs.FontFamily.empty()) F.setFamily(Qs(Cs.FontFamily));
+    if (Cs.FontPoints > 0) F.setPointSizeF(Cs.FontPoints);
+    F.setBold(Cs.Bold);
+    Cs.Wid->setFont(F);
+}
+
+void Control::SetFocus() {
+    if (Cs.Wid) Cs.Wid->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Label --------------------------------------------------------------------------------
+
+Label::Label(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+QWidget* Label::CreateWidget(QWidget* Parent) {
+    auto* L = new ClickLabel(Parent);
+    L->setTextFormat(Qt::PlainText);
+    L->Clicked = [S = Self(), L] {
+        if (auto* C = static_cast<Label*>(Live(S, L))) Raise(C->OnClick);
+    };
+    return L;
+}
+
+void Label::Realised() { ApplyText(); }
+
+void Label::ApplyText() {
+    auto* L = As<QLabel>();
+    if (!L) return;
+    L->setText(WithoutAccessKey(Text));
+    const Qt::Alignment H = Align == Alignment::Right ? Qt::AlignRight : Align == Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+    L->setAlignment(H | Qt::AlignTop);
+    L->setWordWrap(!Auto);
+    if (Auto) {
+        L->adjustSize();
+        TakeWidgetSize();
+    }
+}
+
+void Label::SetCaption(std::string_view Caption) {
+    Text = Caption;
+    ApplyText();
+}
+
+void Label::SetAlignment(Alignment Value) {
+    Align = Value;
+    ApplyText();
+}
+
+void Label::SetBackStyleTransparent(bool Value) {
+    Transparent = Value;
+    ApplyColours();
+}
+
+void Label::SetAutoSize(bool Value) {
+    Auto = Value;
+    ApplyText();
+}
+
+// ---- CommandButton ------------------------------------------------------------------------
+
+CommandButton::CommandButton(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+QWidget* CommandButton::CreateWidget(QWidget* Parent) {
+    auto* B = new QPushButton(Qs(Text), Parent);
+    B->setAutoDefault(false);
+    QObject::connect(B, &QPushButton::clicked, B, [S = Self(), B] {
+        if (auto* C = static_cast<CommandButton*>(Live(S, B))) Raise(C->OnClick);
+    });
+    return B;
+}
+
+void CommandButton::SetCaption(std::string_view Caption) {
+    Text = Caption;
+    if (auto* B = As<QPushButton>()) B->setText(Qs(Text));
+}
+
+// ---- CheckBox -----------------------------------------------------------------------------
+
+CheckBox::CheckBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+QWidget* CheckBox::CreateWidget(QWidget* Parent) {
+    auto* B = new QCheckBox(Qs(Text), Parent);
+    QObject::connect(B, &QCheckBox::clicked, B, [S = Self(), B] {
+        auto* C = static_cast<CheckBox*>(Live(S, B));
+        if (!C) return;
+        // The user only checks and clears; grayed comes from the program.
+        const int Now = B->checkState() == Qt::Unchecked ? vbUnchecked : vbChecked;
+        const bool Changed = Now != C->State;
+        C->State = Now;
+        C->ShowState();
+        if (Changed) Raise(C->OnClick);
+    });
+    return B;
+}
+
+void CheckBox::Realised() { ShowState(); }
+
+void CheckBox::ShowState() {
+    auto* B = As<QCheckBox>();
+    if (!B) return;
+    const QSignalBlocker Block(B);
+    B->setTristate(State == vbGrayed);
+    B->setCheckState(State == vbChecked ? Qt::Checked : State == vbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void CheckBox::SetCaption(std::string_view Caption) {
+    Text = Caption;
+    if (auto* B = As<QCheckBox>()) B->setText(Qs(Text));
+}
+
+void CheckBox::SetValue(int Value) {
+    if (Value < vbUnchecked || Value > vbGrayed || Value == State) return;
+    State = Value;
+    ShowState();
+    Raise(OnClick);
+}
+
+// ---- OptionButton -------------------------------------------------------------------------
+
+OptionButton::OptionButton(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+QWidget* OptionButton::CreateWidget(QWidget* Parent) {
+    auto* B = new QRadioButton(Qs(Text), Parent);
+    QObject::connect(B, &QRadioButton::clicked, B, [S = Self(), B] {
+        auto* C = static_cast<OptionButton*>(Live(S, B));
+        if (C && !C->Selected) C->Select(true);
+    });
+    return B;
+}
+
+void OptionButton::Realised() { ShowState(); }
+
+void OptionButton::ShowState() {
+    auto* B = As<QRadioButton>();
+    if (!B) return;
+    const QSignalBlocker Block(B);
+    if (Selected) {
+        B->setChecked(true);
+    } else {
+        // An exclusive button refuses to be cleared; all of a group may be clear here.
+        B->setAutoExclusive(false);
+        B->setChecked(false);
+        B->setAutoExclusive(true);
+    }
+}
+
+void OptionButton::Select(bool RaiseEvent) {
+    Selected = true;
+    ShowState();
+    if (!ParentContainer()) return;
+    for (Control* Other : ParentContainer()->Controls()) {
+        auto* O = dynamic_cast<OptionButton*>(Other);
+        if (!O || O == this || !O->Selected) continue;
+        O->Selected = false;
+        O->ShowState();
+    }
+    if (RaiseEvent) Raise(OnClick);
+}
+
+void OptionButton::SetCaption(std::string_view Caption) {
+    Text = Caption;
+    if (auto* B = As<QRadioButton>()) B->setText(Qs(Text));
+}
+
+void OptionButton::SetValue(bool Value) {
+    if (Value == Selected) return;
+    if (Value) {
+        Select(true);
+    } else {
+        Selected = false;
+        ShowState();
+    }
+}
+
+// ---- Frame --------------------------------------------------------------------------------
+
+Frame::Frame(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+Frame::~Frame() = default;
+
+QWidget* Frame::CreateWidget(QWidget* Parent) { return new QGroupBox(Qs(Text), Parent); }
+
+void Frame::Realise(QWidget* ParentWidget) {
+    Control::Realise(ParentWidget);
+    RealiseChildren();
+}
+
+void Frame::Unrealise() {
+    UnrealiseChildren();
+    Control::Unrealise();
+}
+
+void Frame::SetCaption(std::string_view Caption) {
+    Text = Caption;
+    if (auto* G = As<QGroupBox>()) G->setTitle(Qs(Text));
+}
+
+// ---- ListBox ------------------------------------------------------------------------------
+
+ListBox::ListBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) {
+    SetDefaultColours(vbWindowBackground, vbWindowText);
+    Attach();
+}
+
+QWidget* ListBox::CreateWidget(QWidget* Parent) {
+    auto* L = new QListWidget(Parent);
+    L->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const std::string& Item : Items) L->addItem(Qs(Item));
+    QObject::connect(L, &QListWidget::currentRowChanged, L, [S = Self(), L](int Row) {
+        auto* C = static_cast<ListBox*>(Live(S, L));
+        if (!C || Row == C->Current || Row >= C->ListCount()) return;
+        C->Current = Row;
+        Raise(C->OnClick);
+    });
+    return L;
+}
+
+void ListBox::Realised() { ShowCurrent(); }
+
+void ListBox::ShowCurrent() {
+    auto* L = As<QListWidget>();
+    if (!L) return;
+    const QSignalBlocker Block(L);
+    L->setCurrentRow(Current);
+    if (Current < 0) L->clearSelection();
+    else if (QListWidgetItem* It = L->item(Current)) L->scrollToItem(It);
+}
+
+void ListBox::AddItem(std::string_view Item, int Index) {
+    if (Index < 0 || Index > ListCount()) Index = ListCount();
+    Items.insert(Items.begin() + Index, std::string(Item));
+    if (Current >= Index) ++Current;  // the selection stays on its item
+    if (auto* L = As<QListWidget>()) {
+        const QSignalBlocker Block(L);
+        L->insertItem(Index, Qs(Items[static_cast<size_t>(Index)]));
+    }
+}
+
+void ListBox::RemoveItem(int Index) {
+    if (Index < 0 || Index >= ListCount()) return;
+    Items.erase(Items.begin() + Index);
+    if (Current == Index) Current = -1;
+    else if (Current > Index) --Current;
+    if (auto* L = As<QListWidget>()) {
+        const QSignalBlocker Block(L);
+        delete L->takeItem(Index);
+    }
+    ShowCurrent();
+}
+
+void ListBox::Clear() {
+    Items.clear();
+    Current = -1;
+    if (auto* L = As<QListWidget>()) {
+        const QSignalBlocker Block(L);
+        L->clear();
+    }
+}
+
+std::string ListBox::List(int Index) const {
+    if (Index < 0 || Index >= ListCount()) return {};
+    return Items[static_cast<size_t>(Index)];
+}
+
+void ListBox::SetList(int Index, std::string_view Item) {
+    if (Index < 0 || Index >= ListCount()) return;
+    Items[static_cast<size_t>(Index)] = Item;
+    if (auto* L = As<QListWidget>())
+        if (QListWidgetItem* It = L->item(Index)) It->setText(Qs(Items[static_cast<size_t>(Index)]));
+}
+
+void ListBox::SetListIndex(int Index) {
+    if (Index < -1 || Index >= ListCount() || Index == Current) return;
+    Current = Index;
+    ShowCurrent();
+    Raise(OnClick);
+}
+
+// ---- Timer --------------------------------------------------------------------------------
+
+Timer::Timer(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+Timer::~Timer() {
+    if (Ticker && QCoreApplication::instance()) {
+        Ticker->stop();
+        Ticker->deleteLater();  // we may be inside its tick
+    }
+}
+
+QWidget* Timer::CreateWidget(QWidget* /*Parent*/) { return nullptr; }
+
+void Timer::Realise(QWidget* ParentWidget) {
+    if (Ticker) return;
+    auto* T = new QTimer(ParentWidget);
+    Ticker = T;
+    QObject::connect(T, &QTimer::timeout, T, [S = Self(), T] {
+        auto* C = S ? static_cast<Timer*>(*S) : nullptr;
+        if (!C || C->Ticker.data() != T) return;
+        Raise(C->OnTimer);
+    });
+    Restart();
+}
+
+void Timer::Unrealise() {
+    if (Ticker) Ticker->stop();
+    Ticker = nullptr;  // goes with the form's window
+}
+
+void Timer::EnabledChanged() { Restart(); }
+
+void Timer::SetInterval(int Milliseconds) {
+    IntervalMs = std::max(0, Milliseconds);
+    Restart();
+}
+
+void Timer::Restart() {
+    if (!Ticker) return;
+    if (Enabled() && IntervalMs > 0) Ticker->start(IntervalMs);
+    else Ticker->stop();
+}
+
+}  // namespace ui

@@ -1,0 +1,106 @@
+#include "platform/ui/MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+#include "platform/ui/DialogScript.h"
+
+namespace ui {
+
+namespace {
+
+constexpr const char* ApplicationTitle = "OrvikSDR";
+
+MsgBoxResponder& Responder() {
+    static MsgBoxResponder R;
+    return R;
+}
+
+struct ButtonMap {
+    int Result;
+    QMessageBox::StandardButton Button;
+};
+constexpr ButtonMap Buttons[] = {
+    {vbOK, QMessageBox::Ok},       {vbCancel, QMessageBox::Cancel}, {vbAbort, QMessageBox::Abort},
+    {vbRetry, QMessageBox::Retry}, {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
+    {vbNo, QMessageBox::No},
+};
+
+QMessageBox::StandardButton ToButton(int Result) {
+    for (const ButtonMap& B : Buttons)
+        if (B.Result == Result) return B.Button;
+    return QMessageBox::NoButton;
+}
+
+int FromButton(QMessageBox::StandardButton Button) {
+    for (const ButtonMap& B : Buttons)
+        if (B.Button == Button) return B.Result;
+    return 0;
+}
+
+QMessageBox::Icon ToIcon(int Style) {
+    switch (Style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int ShowRealBox(const MsgBoxRequest& R) {
+    QString Text = QString::fromStdString(R.Prompt);
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox Box(ToIcon(R.Buttons), QString::fromStdString(R.Title), Text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    Box.setTextFormat(Qt::PlainText);
+    const std::vector<int> Offered = MsgBoxButtonsOffered(R.Buttons);
+    for (const int Result : Offered) Box.addButton(ToButton(Result));
+    Box.setDefaultButton(ToButton(MsgBoxDefaultResult(R.Buttons)));
+    Box.exec();
+    const int Chosen = FromButton(Box.standardButton(Box.clickedButton()));
+    // Closed without a button (no escape button in the set): the default, as Enter would give.
+    return Chosen ? Chosen : MsgBoxDefaultResult(R.Buttons);
+}
+
+}  // namespace
+
+int MsgBox(std::string_view Prompt, int Buttons, std::string_view Title) {
+    MsgBoxRequest Shown{std::string(Prompt), Buttons, Title.empty() ? std::string(ApplicationTitle) : std::string(Title)};
+    int Result = 0;
+    std::string_view Source;
+    const int Default = MsgBoxDefaultResult(Buttons);
+    if (Responder()) {
+        const MsgBoxResponder Answer = Responder();  // the responder may replace itself
+        Result = Answer(Shown);
+        Source = "responder";
+    } else if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
+        const std::vector<int> Offered = MsgBoxButtonsOffered(Buttons);
+        const int Given = MsgBoxResultFromAnswer(S.Answer);
+        if (S.Exhausted || detail::IsDefaultAnswer(S.Answer)) {
+            Result = Default;
+            Source = "script-default";
+        } else if (Given != 0 && std::find(Offered.begin(), Offered.end(), Given) != Offered.end()) {
+            Result = Given;
+            Source = "script";
+        } else {
+            Result = Default;
+            Source = "script-invalid";
+        }
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Result = ShowRealBox(Shown);
+        Source = "dialog";
+    } else {
+        Result = Default;
+        Source = "no-application";
+    }
+    detail::AppendToLog(MsgBoxRecord(Shown, Result, Source));
+    return Result;
+}
+
+void SetMsgBoxResponder(MsgBoxResponder NewResponder) { Responder() = std::move(NewResponder); }
+
+}  // namespace ui

@@ -1,0 +1,79 @@
+#include "platform/ui/Units.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr double DefaultDpi = 96.0;
+constexpr double TwipsPerInch = 1440.0;
+
+double ScreenDpiX() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return DefaultDpi;
+    const QScreen* S = QGuiApplication::primaryScreen();
+    const double Dpi = S ? S->logicalDotsPerInchX() : 0.0;
+    return Dpi > 0.0 ? Dpi : DefaultDpi;
+}
+
+double ScreenDpiY() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return DefaultDpi;
+    const QScreen* S = QGuiApplication::primaryScreen();
+    const double Dpi = S ? S->logicalDotsPerInchY() : 0.0;
+    return Dpi > 0.0 ? Dpi : DefaultDpi;
+}
+
+struct SystemColour {
+    uint32_t Index;
+    QPalette::ColorRole Role;
+    uint32_t Fallback;  // 0x00BBGGRR, used without an application palette
+};
+
+// The desktop colour indexes the program's designs use, mapped to the nearest palette role.
+constexpr SystemColour SystemColours[] = {
+    {4, QPalette::Window, 0xC0C0C0},          {5, QPalette::Base, 0xFFFFFF},
+    {7, QPalette::WindowText, 0x000000},      {8, QPalette::Text, 0x000000},
+    {13, QPalette::Highlight, 0x800000},      {14, QPalette::HighlightedText, 0xFFFFFF},
+    {15, QPalette::Button, 0xC0C0C0},         {16, QPalette::Dark, 0x808080},
+    {17, QPalette::PlaceholderText, 0x808080}, {18, QPalette::ButtonText, 0x000000},
+    {20, QPalette::Light, 0xFFFFFF},          {21, QPalette::Shadow, 0x000000},
+    {22, QPalette::Midlight, 0xDFDFDF},       {23, QPalette::ToolTipText, 0x000000},
+    {24, QPalette::ToolTipBase, 0xE1FFFF},
+};
+
+QColor FromBgr(uint32_t Bgr) {
+    return QColor(static_cast<int>(Bgr & 0xFF), static_cast<int>((Bgr >> 8) & 0xFF),
+                  static_cast<int>((Bgr >> 16) & 0xFF));
+}
+
+}  // namespace
+
+QColor ToQColor(uint32_t Colour) {
+    if (!IsSystemColour(Colour)) return FromBgr(Colour);
+    const uint32_t Index = Colour & 0xFF;
+    const bool HavePalette = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    for (const SystemColour& S : SystemColours) {
+        if (S.Index != Index) continue;
+        return HavePalette ? QGuiApplication::palette().color(QPalette::Active, S.Role) : FromBgr(S.Fallback);
+    }
+    return HavePalette ? QGuiApplication::palette().color(QPalette::Active, QPalette::Window) : FromBgr(0xC0C0C0);
+}
+
+uint32_t FromQColor(const QColor& Colour) { return RGB(Colour.red(), Colour.green(), Colour.blue()); }
+
+double TwipsPerPixelX() { return TwipsPerInch / ScreenDpiX(); }
+double TwipsPerPixelY() { return TwipsPerInch / ScreenDpiY(); }
+
+int TwipsToPixels(double Twips, double Dpi) { return static_cast<int>(std::nearbyint(Twips * Dpi / TwipsPerInch)); }
+int PixelsToTwips(double Pixels, double Dpi) { return static_cast<int>(std::nearbyint(Pixels * TwipsPerInch / Dpi)); }
+
+int TwipsToPixelsX(double Twips) { return TwipsToPixels(Twips, ScreenDpiX()); }
+int TwipsToPixelsY(double Twips) { return TwipsToPixels(Twips, ScreenDpiY()); }
+int PixelsToTwipsX(double Pixels) { return PixelsToTwips(Pixels, ScreenDpiX()); }
+int PixelsToTwipsY(double Pixels) { return PixelsToTwips(Pixels, ScreenDpiY()); }
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+#pragma once
+// Geometry in twips and colours as 0x00BBGGRR values, as the program keeps them, converted
+// to Qt's pixels and QColor here.
+#include <cstdint>
+
+class QColor;
+
+namespace ui {
+
+// 0x00BBGGRR from its components (each 0..255).
+constexpr uint32_t RGB(int Red, int Green, int Blue) {
+    return static_cast<uint32_t>(Red & 0xFF) | (static_cast<uint32_t>(Green & 0xFF) << 8) |
+           (static_cast<uint32_t>(Blue & 0xFF) << 16);
+}
+
+// The desktop's own colours: 0x80000000 plus the colour index, e.g. vbButtonFace. They follow
+// the application palette.
+inline constexpr uint32_t vbWindowBackground = 0x80000005u;
+inline constexpr uint32_t vbWindowText = 0x80000008u;
+inline constexpr uint32_t vbHighlight = 0x8000000Du;
+inline constexpr uint32_t vbHighlightText = 0x8000000Eu;
+inline constexpr uint32_t vbButtonFace = 0x8000000Fu;
+inline constexpr uint32_t vbGrayText = 0x80000011u;
+inline constexpr uint32_t vbButtonText = 0x80000012u;
+
+constexpr bool IsSystemColour(uint32_t Colour) { return (Colour & 0x80000000u) != 0; }
+
+// 0x00BBGGRR (the top byte ignored) or a desktop colour -> an opaque QColor.
+QColor ToQColor(uint32_t Colour);
+// QColor -> 0x00BBGGRR (alpha dropped).
+uint32_t FromQColor(const QColor& Colour);
+
+// Twips per pixel from the primary screen's logical dpi (1440 / dpi): 15 at 96 dpi. Without
+// a screen (no application object yet) 96 dpi is assumed.
+double TwipsPerPixelX();
+double TwipsPerPixelY();
+
+// Rounded to the nearest whole value, ties to even.
+int TwipsToPixelsX(double Twips);
+int TwipsToPixelsY(double Twips);
+int PixelsToTwipsX(double Pixels);
+int PixelsToTwipsY(double Pixels);
+
+// The same at a given dpi.
+int TwipsToPixels(double Twips, double Dpi);
+int PixelsToTwips(double Pixels, double Dpi);
+
+}  // namespace ui

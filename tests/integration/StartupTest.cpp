@@ -1,0 +1,214 @@
+// Start-up, single instance, trace log, band plans, library questions and shutdown of the
+// whole program, run headless.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/MsgBoxLog.h"
+#include "tests/support/ProgramRunner.h"
+
+using namespace std::chrono_literals;
+using testsupport::ProgramSandbox;
+
+namespace {
+
+constexpr auto StartTimeout = 20s;
+
+bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (std::chrono::steady_clock::now() < Deadline) {
+        if (Condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return Condition();
+}
+
+std::vector<std::string> LogLines(const std::filesystem::path& File) {
+    std::vector<std::string> Lines;
+    std::istringstream In(testsupport::ReadFile(File));
+    for (std::string L; std::getline(In, L);) {
+        if (!L.empty() && L.back() == '\r') L.pop_back();
+        Lines.push_back(L);
+    }
+    return Lines;
+}
+
+bool Contains(const std::vector<std::string>& Lines, const std::string& Text) {
+    return std::find(Lines.begin(), Lines.end(), Text) != Lines.end();
+}
+
+// A sandbox with everything the program needs to come up.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Box.AddDspLibrary();
+        Box.AddBandPlan("HF_Bands.bpl");
+    }
+    void TearDown() override {
+        for (pid_t P : Children)
+            if (testsupport::IsRunning(P)) testsupport::KillAndReap(P);
+    }
+    pid_t Start(const std::vector<std::string>& Args = {}) {
+        const pid_t P = Box.Start(Args);
+        EXPECT_GT(P, 0);
+        Children.push_back(P);
+        return P;
+    }
+    std::filesystem::path LogFile() const { return Box.ProgramDir() / "OrvikSDR_256.log"; }
+    // The main window has loaded once its load has been traced.
+    bool WaitUntilUp() {
+        return WaitFor([&] { return Contains(LogLines(LogFile()), "frmMain.Form_Load:End"); }, StartTimeout);
+    }
+    // The signal handlers are in place once the single-instance lock exists.
+    bool WaitUntilLocked() {
+        return WaitFor([&] { return !std::filesystem::is_empty(Box.RuntimeDir()); }, StartTimeout);
+    }
+    std::optional<int> CloseAndWait(pid_t P) {
+        ::kill(P, SIGTERM);
+        return testsupport::WaitForExit(P, 10s);
+    }
+
+    ProgramSandbox Box;
+    std::vector<pid_t> Children;
+};
+
+TEST_F(StartupTest, SecondInstanceIsRefusedAndLeavesTheFirstAlone) {
+    const pid_t First = Start({"trace"});
+    ASSERT_TRUE(WaitUntilUp());
+    const std::string LogBefore = testsupport::ReadFile(LogFile());
+
+    const pid_t Second = Start({"trace"});
+    EXPECT_EQ(testsupport::WaitForExit(Second, StartTimeout), 0);
+
+    const auto Boxes = testsupport::ReadMsgBoxLog(Box.MsgBoxLog());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Prompt, "OrvikSDR is already running");
+    EXPECT_EQ(Boxes[0].Title, "OrvikSDR");
+    EXPECT_EQ(Boxes[0].Buttons, 0);
+    EXPECT_EQ(testsupport::ReadFile(LogFile()), LogBefore) << "the second instance touched the trace log";
+    EXPECT_TRUE(testsupport::IsRunning(First));
+    EXPECT_EQ(CloseAndWait(First), 0);
+}
+
+TEST_F(StartupTest, TraceSwitchInAnyCaseAnywhereWritesTheLog) {
+    for (const std::string Arg : {"TRACE", "-Trace", "notrace"}) {
+        std::filesystem::remove(LogFile());
+        const pid_t P = Start({"--x", Arg});
+        ASSERT_TRUE(WaitUntilUp()) << Arg;
+        EXPECT_EQ(CloseAndWait(P), 0) << Arg;
+        const auto Lines = LogLines(LogFile());
+        ASSERT_FALSE(Lines.empty()) << Arg;
+        EXPECT_EQ(Lines[0].rfind("OrvikSDR Log File Started at Date=", 0), 0u) << Lines[0];
+        for (const char* Expected :
+             {"frmSupervisor.Initialise : Start", "frmSupervisor.Initialise : app.EXEName=OrvikSDR",
+              "frmSupervisor.Initialise : app.Revision=256", "frmSupervisor.Initialise:Processing HF_Bands.bpl",
+              "RxDefinitions.Initialise:Start", "frmSupervisor.Initialise :Initialisation Completed"})
+            EXPECT_TRUE(Contains(Lines, Expected)) << Arg << ": " << Expected;
+    }
+}
+
+TEST_F(StartupTest, WithoutTraceNoLogFileIsCreatedOrChanged) {
+    const pid_t P = Start({"receive"});
+    ASSERT_TRUE(WaitUntilLocked());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(CloseAndWait(P), 0);
+    EXPECT_FALSE(std::filesystem::exists(LogFile()));
+
+    testsupport::WriteFile(LogFile(), "kept\r\n");
+    const pid_t Again = Start();
+    ASSERT_TRUE(WaitUntilLocked());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(CloseAndWait(Again), 0);
+    EXPECT_EQ(testsupport::ReadFile(LogFile()), "kept\r\n");
+}
+
+TEST_F(StartupTest, NoBandPlanEndsBeforeAnyFilterIsBuilt) {
+    std::filesystem::remove(Box.ProgramDir() / "HF_Bands.bpl");
+    testsupport::WriteFile(Box.ProgramDir() / "notes.txt", "not a plan");
+    const pid_t P = Start({"trace"});
+    EXPECT_EQ(testsupport::WaitForExit(P, StartTimeout), 1);
+    const auto Boxes = testsupport::ReadMsgBoxLog(Box.MsgBoxLog());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Title, "OrvikSDR - No Bandplan found");
+    EXPECT_EQ(Boxes[0].Prompt,
+              "No Bandplan (.bpl) files found - You must have at least 1 Bandplan \n"
+              "Please Re-Install Application or find a .BPL file");
+    EXPECT_EQ(Boxes[0].Buttons, 16);
+    const auto Lines = LogLines(LogFile());
+    EXPECT_TRUE(Contains(Lines, "frmSupervisor.Initialise:No BandPlans found in " + Box.ProgramDir().string()));
+    EXPECT_FALSE(Contains(Lines, "frmSupervisor.Initialise:Initialising Digital Filter Objects"));
+}
+
+TEST_F(StartupTest, BandPlansRegisterInNameOrderIgnoringCase) {
+    std::filesystem::remove(Box.ProgramDir() / "HF_Bands.bpl");
+    Box.AddBandPlan("b.BPL");
+    Box.AddBandPlan("A.bpl");
+    testsupport::WriteFile(Box.ProgramDir() / "c.bpl.bak", "");
+    std::filesystem::create_directory(Box.ProgramDir() / "dir.bpl");
+    const pid_t P = Start({"trace"});
+    ASSERT_TRUE(WaitUntilUp());
+    EXPECT_EQ(CloseAndWait(P), 0);
+    std::vector<std::string> Processed;
+    for (const auto& L : LogLines(LogFile()))
+        if (L.rfind("frmSupervisor.Initialise:Processing ", 0) == 0) Processed.push_back(L.substr(36));
+    EXPECT_EQ(Processed, (std::vector<std::string>{"A.bpl", "b.BPL"}));
+}
+
+struct LibraryCase {
+    const char* Name;
+    const char* Library;     // fixture copied in as libOrvik.so, or "" for none
+    const char* Answers;
+    std::vector<std::string> Questions;  // start of each question asked, in order
+    bool Continues;
+};
+
+void PrintTo(const LibraryCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class LibraryQuestions : public StartupTest, public ::testing::WithParamInterface<LibraryCase> {};
+
+TEST_P(LibraryQuestions, AskedInTurnAndNoEndsTheProgram) {
+    const LibraryCase& C = GetParam();
+    std::filesystem::remove(Box.ProgramDir() / "libOrvik.so");
+    if (*C.Library) Box.AddFile(C.Library, "libOrvik.so");
+    Box.MsgBoxAnswers = C.Answers;
+    const pid_t P = Start({"trace"});
+    if (C.Continues) {
+        ASSERT_TRUE(WaitUntilUp());
+        EXPECT_EQ(CloseAndWait(P), 0);
+    } else {
+        EXPECT_EQ(testsupport::WaitForExit(P, StartTimeout), 1);
+    }
+    const auto Boxes = testsupport::ReadMsgBoxLog(Box.MsgBoxLog());
+    ASSERT_EQ(Boxes.size(), C.Questions.size());
+    for (size_t I = 0; I < Boxes.size(); ++I) {
+        EXPECT_EQ(Boxes[I].Title, "frmSupervisor.Initialise");
+        EXPECT_EQ(Boxes[I].Buttons, 4);
+        EXPECT_EQ(Boxes[I].Prompt.rfind(C.Questions[I], 0), 0u) << Boxes[I].Prompt;
+    }
+}
+
+const std::string Missing = "FATAL ERROR - Unable to locate Orvik.DLL";
+const std::string Old = "FATAL ERROR - Incorrect Version of Orvik.DLL found at ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Probe, LibraryQuestions,
+    ::testing::Values(LibraryCase{"MissingNo", "", "no", {Missing}, false},
+                      LibraryCase{"MissingYesNo", "", "yes,no", {Missing, Old}, false},
+                      LibraryCase{"MissingYesYes", "", "yes,yes", {Missing, Old}, true},
+                      LibraryCase{"Build329No", ORVIK_VERSION_FIXTURE_DIR "/vfix_dsp329.so", "no", {Old}, false},
+                      LibraryCase{"Build330", ORVIK_VERSION_FIXTURE_DIR "/vfix_dsp330.so", "", {}, true}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(StartupTest, TerminationClosesInOrderAndFlushesSettings) {
+    const pid_t P = Start();
+    ASSERT_TRUE(WaitUntilLocked());
+    const auto Begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseAndWait(P), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - Begin, 5s);
+    const std::string Ini = testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini");
+    EXPECT_NE(Ini.find("DRM.DreamCloseOnExit=True"), std::string::npos) << Ini;
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "tests/support/ProgramRunner.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+std::string EnvEntry(const std::string& Name, const std::string& Value) { return Name + "=" + Value; }
+
+// Keeps the environment of the test but the variables the sandbox sets.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Own) {
+    std::vector<std::string> Env;
+    for (char** E = environ; *E; ++E) {
+        const std::string Entry(*E);
+        const std::string Name = Entry.substr(0, Entry.find('='));
+        bool Replaced = false;
+        for (const auto& O : Own)
+            if (O.compare(0, Name.size() + 1, Name + "=") == 0) Replaced = true;
+        if (!Replaced) Env.push_back(Entry);
+    }
+    Env.insert(Env.end(), Own.begin(), Own.end());
+    return Env;
+}
+
+}  // namespace
+
+ProgramSandbox::ProgramSandbox() = default;
+
+void ProgramSandbox::AddDspLibrary() { AddFile(BuildProgramDir() / "libOrvik.so", "libOrvik.so"); }
+
+void ProgramSandbox::AddBandPlan(const std::string& FileName) {
+    AddFile(BuildProgramDir() / "HF_Bands.bpl", FileName);
+}
+
+void ProgramSandbox::AddFile(const std::filesystem::path& From, const std::string& FileName) {
+    std::filesystem::copy_file(From, ProgramDir() / FileName, std::filesystem::copy_options::overwrite_existing);
+}
+
+pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
+    const std::string Exe = ProgramExecutable().string();
+    std::vector<std::string> Own = {
+        EnvEntry("ORVIKSDR_HOME", ProgramDir().string()),
+        EnvEntry("ORVIKSDR_CONFIG_DIR", ConfigDir().string()),
+        EnvEntry("XDG_RUNTIME_DIR", RuntimeDir().string()),
+        EnvEntry("XDG_DATA_HOME", (Scratch.Path() / "data").string()),
+        EnvEntry("QT_QPA_PLATFORM", "offscreen"),
+        EnvEntry("ORVIKSDR_MSGBOX_LOG", MsgBoxLog().string()),
+        EnvEntry("ORVIKSDR_MSGBOX_ANSWERS", MsgBoxAnswers.empty() ? std::string("ok") : MsgBoxAnswers),
+    };
+    std::vector<std::string> Env = ChildEnvironment(Own);
+    std::vector<char*> EnvP;
+    for (auto& E : Env) EnvP.push_back(E.data());
+    EnvP.push_back(nullptr);
+    std::vector<std::string> ArgStore = {Exe};
+    ArgStore.insert(ArgStore.end(), Args.begin(), Args.end());
+    std::vector<char*> ArgP;
+    for (auto& A : ArgStore) ArgP.push_back(A.data());
+    ArgP.push_back(nullptr);
+    pid_t Pid = -1;
+    if (::posix_spawn(&Pid, Exe.c_str(), nullptr, nullptr, ArgP.data(), EnvP.data()) != 0) return -1;
+    return Pid;
+}
+
+std::optional<int> WaitForExit(pid_t Pid, std::chrono::milliseconds Timeout) {
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    for (;;) {
+        int Status = 0;
+        const pid_t R = ::waitpid(Pid, &Status, WNOHANG);
+        if (R == Pid) {
+            if (WIFEXITED(Status)) return WEXITSTATUS(Status);
+            if (WIFSIGNALED(Status)) return 128 + WTERMSIG(Status);
+            return -1;
+        }
+        if (R < 0) return -1;
+        if (std::chrono::steady_clock::now() >= Deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool IsRunning(pid_t Pid) {
+    siginfo_t Info{};
+    if (::waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return Info.si_pid == 0;
+}
+
+void KillAndReap(pid_t Pid) {
+    if (Pid <= 0) return;
+    ::kill(Pid, SIGKILL);
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
+}
+
+std::filesystem::path ProgramExecutable() { return BuildProgramDir() / "OrvikSDR"; }
+
+}  // namespace testsupport
