@@ -16,6 +16,10 @@
 //  - Label::OnClick: the user clicks the label.
 //  - Timer::OnTimer: every Interval ms while Enabled, Interval > 0 and the form is loaded.
 // A handler may unload the form or destroy the control that raised it.
+//
+// A control must not outlive its container: declare a frame before the controls it holds.
+// New kinds of control derive from Control, make their widget in CreateWidget and call
+// Attach() at the end of their constructor.
 #include <cstdint>
 #include <cstdlib>
 #include <functional>

@@ -43,8 +43,9 @@ protected:
         if (Owner && !E->spontaneous()) Owner->OnHidden();
     }
     bool event(QEvent* E) override {
+        if (E->type() != QEvent::WindowActivate) return QWidget::event(E);  // may delete us
         const bool Handled = QWidget::event(E);
-        if (Owner && E->type() == QEvent::WindowActivate && Owner->Fs.Loaded) Owner->Form_Activate();
+        if (Owner && Owner->Fs.Loaded) Owner->Form_Activate();
         return Handled;
     }
 };
