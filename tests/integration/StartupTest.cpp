@@ -26,13 +26,7 @@ bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds T
 }
 
 std::vector<std::string> LogLines(const std::filesystem::path& File) {
-    std::vector<std::string> Lines;
-    std::istringstream In(testsupport::ReadFile(File));
-    for (std::string L; std::getline(In, L);) {
-        if (!L.empty() && L.back() == '\r') L.pop_back();
-        Lines.push_back(L);
-    }
-    return Lines;
+    return testsupport::SplitLines(testsupport::ReadFile(File));
 }
 
 bool Contains(const std::vector<std::string>& Lines, const std::string& Text) {

@@ -51,6 +51,16 @@ void WriteFile(const std::filesystem::path& File, std::string_view Text) {
     Out.write(Text.data(), static_cast<std::streamsize>(Text.size()));
 }
 
+std::vector<std::string> SplitLines(const std::string& Text) {
+    std::vector<std::string> Lines;
+    std::istringstream In(Text);
+    for (std::string L; std::getline(In, L);) {
+        if (!L.empty() && L.back() == '\r') L.pop_back();
+        Lines.push_back(L);
+    }
+    return Lines;
+}
+
 std::filesystem::path BuildProgramDir() {
 #ifdef ORVIK_PROGRAM_DIR
     return ORVIK_PROGRAM_DIR;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -36,6 +37,8 @@ private:
 
 std::string ReadFile(const std::filesystem::path& File);
 void WriteFile(const std::filesystem::path& File, std::string_view Text);
+// The lines of a text, each without its line end (LF or CR LF).
+std::vector<std::string> SplitLines(const std::string& Text);
 
 // The build's program folder (executable, libraries, shipped data).
 std::filesystem::path BuildProgramDir();

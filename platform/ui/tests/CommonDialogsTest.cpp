@@ -13,12 +13,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& Text) {
-    std::vector<std::string> Out;
-    std::istringstream In(Text);
-    for (std::string L; std::getline(In, L);) Out.push_back(L);
-    return Out;
-}
+std::vector<std::string> Lines(const std::string& Text) { return testsupport::SplitLines(Text); }
 
 class CommonDialogsTest : public testing::Test {
 protected:
