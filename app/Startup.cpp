@@ -2,6 +2,7 @@
 
 #include "controls/modBandPlan.h"
 #include "cy27ee16/clsCY27EE16.h"
+#include "frame/ProcessingObjects.h"
 #include "frame/frmSupervisor.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
@@ -26,6 +27,7 @@ void CreateReceiverObjects() {
     AD9851 = std::make_unique<clsAD9851>();
     AD9951 = std::make_unique<clsAD9951>();
     CY27EE16 = std::make_unique<clsCY27EE16>();
+    CY27EE16Oscillator = CY27EE16.get();  // the set-up reaches it through hardware/
     SoftDDS = std::make_unique<clsSoftDDS>();
     Hamlib = std::make_unique<clsHamlib>();
     EXTIODDS = std::make_unique<clsEXTIODDS>();
@@ -37,6 +39,7 @@ void InstallStartupHooks() {
     auto& Hooks = frmSupervisor::Hooks;
     Hooks.CreateReceiverObjects = CreateReceiverObjects;
     Hooks.RegisterBandPlan = modBandPlan::RegisterBandPlan;
+    Hooks.CreateProcessingObjects = ProcessingObjects::CreateProcessingObjects;
     Hooks.InitReceiverTables = [] {
         RXDefinitions::Initialise();
         modRigList::InitRigList();

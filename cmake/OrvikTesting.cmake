@@ -18,6 +18,12 @@ function(orvik_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE orvik_warnings)
+  # Tests load the numeric libraries from the build's program folder.
+  foreach(Lib Orvik nsp)
+    if(TARGET ${Lib})
+      add_dependencies(${T_NAME} ${Lib})
+    endif()
+  endforeach()
   target_compile_definitions(${T_NAME} PRIVATE
       ORVIK_PROGRAM_DIR="${ORVIK_PROGRAM_DIR}"
       ORVIK_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "hardware/clsOscillator.h"
+
 // The CY27EE16 clock generator's oscillator object; construction sends nothing over I2C
 // and loads no table.
-class clsCY27EE16 {
+class clsCY27EE16 : public clsOscillator {
 public:
     std::string Name = "clsCY27EE16";
     std::string RxName;

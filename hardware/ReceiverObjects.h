@@ -16,6 +16,7 @@
 #include "hardware/clsFTDIUS232C.h"
 #include "hardware/clsFTDIUSB.h"
 #include "hardware/clsHamlib.h"
+#include "hardware/clsOscillator.h"
 #include "hardware/clsSoftDDS.h"
 #include "hardware/clsVFO.h"
 
@@ -37,5 +38,9 @@ inline std::unique_ptr<clsAD9951> AD9951;
 inline std::unique_ptr<clsSoftDDS> SoftDDS;
 inline std::unique_ptr<clsHamlib> Hamlib;
 inline std::unique_ptr<clsEXTIODDS> EXTIODDS;
+
+// The clock-generator oscillator lives in its own folder beside this one; start-up hands it
+// in here so the receiver set-up can choose it. Not owned.
+inline clsOscillator* CY27EE16Oscillator = nullptr;
 
 }  // namespace ReceiverObjects

@@ -1,15 +1,10 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
-#include <cstdint>
-#include <string>
+// The AD9835 oscillator.
+// Stand-in: the members this oscillator offers keep their values and write nothing to the
+// chip; its chip operations come later.
+#include "hardware/StandIns.h"
 
-class clsAD9835 {
+class clsAD9835 : public OscillatorStandIn {
 public:
     clsAD9835();
-    std::string Name = "clsAD9835";
-    std::string RxName;
-    int32_t FreqScaling = 1;
-    bool CMDOutActive = false;
-    double ClkIn = 5000000;  // Hz
 };

@@ -1,15 +1,16 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
-#include <cstdint>
-#include <string>
+// The AD9850 oscillator.
+// Stand-in: the members this oscillator offers keep their values and write nothing to the
+// chip; its chip operations come later.
+#include "hardware/StandIns.h"
 
-class clsAD9850 {
+class clsAD9850 : public OscillatorStandIn {
 public:
     clsAD9850();
-    std::string Name = "clsAD9850";
-    std::string RxName;
-    int32_t FreqScaling = 1;
-    bool CMDOutActive = false;
-    double ClkIn = 100000000;  // Hz
+
+    Reply<bool> AutoRefresh() const override { return Member::Done(AutoRefreshValue); }
+    Reply<> LetAutoRefresh(bool Value) override { AutoRefreshValue = Value; return Member::Done(); }
+
+private:
+    bool AutoRefreshValue = false;
 };

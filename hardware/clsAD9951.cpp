@@ -1,3 +1,8 @@
 #include "hardware/clsAD9951.h"
 
-clsAD9951::clsAD9951() = default;
+#include <cmath>
+
+clsAD9951::clsAD9951() : OscillatorStandIn("clsAD9951", 360096000) {
+    MaxFreqValue = std::nearbyint(ClkInValue / 2);  // the chip's Nyquist limit
+    MinFreqValue = 0;
+}

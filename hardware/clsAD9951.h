@@ -1,17 +1,17 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
-#include <cstdint>
-#include <string>
+// The AD9951 oscillator.
+// Stand-in: the members this oscillator offers keep their values and write nothing to the
+// chip; its chip operations come later.
+#include "hardware/StandIns.h"
 
-class clsAD9951 {
+class clsAD9951 : public OscillatorStandIn {
 public:
     clsAD9951();
-    std::string Name = "clsAD9951";
-    std::string RxName;
-    int32_t FreqScaling = 1;
-    bool CMDOutActive = false;
-    double ClkIn = 360096000;  // Hz
-    int32_t MaxFreq = 180048000;  // half the clock
-    int32_t MinFreq = 0;
+
+    Reply<bool> CalibMode() const override { return Member::Done(CalibModeValue); }
+    Reply<> LetCalibMode(bool Value) override { CalibModeValue = Value; return Member::Done(); }
+    Reply<> InitialiseChip() override { return Member::Done(); }
+
+private:
+    bool CalibModeValue = false;
 };

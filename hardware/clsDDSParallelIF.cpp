@@ -2,4 +2,6 @@
 
 #include "frame/modTiming.h"
 
-clsDDSParallelIF::clsDDSParallelIF() { modTiming::InitTiming(); }
+clsDDSParallelIF::clsDDSParallelIF() : BitBangTransportStandIn("clsDDSParallelIF", 0, 1, 2) {
+    modTiming::InitTiming();
+}

@@ -1,16 +1,18 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
+// The parallel-port transport.
+// Stand-in: the members this transport offers keep their values and touch no device; its
+// line operations come later.
 #include <cstdint>
-#include <string>
 
-class clsDDSParallelIF {
+#include "hardware/StandIns.h"
+
+class clsDDSParallelIF : public BitBangTransportStandIn {
 public:
     clsDDSParallelIF();
-    std::string Name = "clsDDSParallelIF";
-    std::string RxName;
-    double WaitTime = 5e-06;  // s
-    int32_t PortAddress = 888;
-    bool Inverting = false;
-    int32_t SDATABitNo = 0, SCLCKBitNo = 1, IOUPDBitNo = 2, RESETBitNo = 4;
+
+    Reply<uint8_t> RESETBitNo() const override { return Member::Done(RESETBitNoValue); }
+    Reply<> LetRESETBitNo(uint8_t Value) override { RESETBitNoValue = Value; return Member::Done(); }
+
+private:
+    uint8_t RESETBitNoValue = 4;
 };

@@ -2,4 +2,6 @@
 
 #include "frame/modTiming.h"
 
-clsDDSSerialIF::clsDDSSerialIF() { modTiming::InitTiming(); }
+clsDDSSerialIF::clsDDSSerialIF() : LineTransportStandIn("clsDDSSerialIF", 1.0 / 230400) {
+    modTiming::InitTiming();
+}

@@ -1,18 +1,100 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
+// The oscillator of the receiver models tuned by an ExtIO plug-in library: the model names the
+// plug-in's file, and the signal still arrives through the sound card. Setting LibraryName
+// loads and starts the plug-in; every frequency the tuning core asks for becomes a SetHWLO
+// (and a TuneChanged, when the plug-in has it); Terminate stops and unloads the plug-in.
+// Failures are neither shown nor logged: without its plug-in or an export the receiver simply
+// does not follow the tuning.
+//
+// GUI thread only. Plug-in exports may pump window messages; Initialise and SetFrequency
+// ignore a nested call.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "hardware/clsExtio.h"
+#include "hardware/clsOscillator.h"
 
-class clsEXTIODDS {
+class clsEXTIODDS : public clsOscillator {
 public:
+    // Loads no library: the plug-in comes with LibraryName.
     clsEXTIODDS();
-    std::string Name = "clsExtioDDS";
-    std::string RxName;
-    int32_t FreqScaling = 1;
-    bool CMDOutActive = false;
-    double ClkIn = 100000000;  // Hz
-    clsExtio Extio;  // created without loading a library
+    // Saves the settings once initialised, then StopHW, CloseHW and HideGUI; a plug-in still
+    // loaded stays loaded until the program ends.
+    ~clsEXTIODDS() override;
+
+    // Stops and closes the plug-in held, if any, then loads the named file from the program
+    // folder and runs InitHW, OpenHW, StartHW(OscOut) and ShowGUI twice, whatever each returns.
+    Reply<> LetLibraryName(const std::string& FileName) override;
+    Reply<std::string> LibraryName() const override;
+
+    Reply<std::string> RxName() const override;
+    Reply<> LetRxName(const std::string& Section) override;
+    Reply<int32_t> RigNo() const override;
+    Reply<> LetRigNo(int32_t Value) override;
+    Reply<std::string> RigDesc() const override;
+    Reply<> LetRigDesc(const std::string& Value) override;
+    Reply<bool> Initialised() const override;
+    Reply<clsVFO*> Parent() const override;
+    Reply<> LetParent(clsVFO* Vfo) override;
+    Reply<float> FreqScaling() const override;
+    Reply<> LetFreqScaling(float Value) override;
+    Reply<bool> AutoRefresh() const override;
+    Reply<> LetAutoRefresh(bool Value) override;
+    Reply<int32_t> CurrentTuningWord() const override;
+    Reply<> LetCurrentTuningWord(int32_t Value) override;
+    Reply<> Refresh() override;  // nothing to send again: the plug-in holds its LO
+    Reply<int32_t> OscOut() const override;
+    Reply<> LetOscOut(int32_t Value) override;
+    Reply<std::string> Name() const override;
+    Reply<> LetName(const std::string& Value) override;
+    Reply<clsDDSInterface*> IFHandler() const override;
+    Reply<> LetIFHandler(clsDDSInterface* Transport) override;
+    // Hz. Held as ten times the value; setting it puts MaxFreq at half of that.
+    Reply<double> ClkIn() const override;
+    Reply<> LetClkIn(double ClockHz) override;
+    // Hz. Setting it recomputes MaxFreq and MinFreq around it from ClkIn and FreqScaling.
+    Reply<int32_t> BaseFrequency() const override;
+    Reply<> LetBaseFrequency(int32_t FrequencyHz) override;
+    Reply<double> MaxFreq() const override;  // held as a 32-bit float
+    Reply<> LetMaxFreq(double Value) override;
+    Reply<double> MinFreq() const override;
+    Reply<> LetMinFreq(double Value) override;
+    // Restores the settings; touches no hardware.
+    Reply<> Initialise() override;
+    // StopHW, CloseHW, then unloads the plug-in.
+    Reply<> Terminate() override;
+    // SetHWLO with FrequencyToSet / 10 Hz (clamped to MaxFreq; the tuning core clamps below),
+    // then TuneChanged with that less the IF centre. Nothing before Initialise.
+    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
+    Reply<> SaveSettings() override;
+    Reply<> RestoreSettings() override;
+    Reply<> ShowGui() override;
+    Reply<> HideGUI() override;
+    Reply<bool> CMDOutActive() const override;
+    Reply<> LetCMDOutActive(bool Value) override;
+
+    // The plug-in binding, for the tests and the plug-in button's owner.
+    clsExtio& Extio() { return Extio_; }
+
+private:
+    clsExtio Extio_;
+    std::string Name_ = "clsExtioDDS";
+    std::string RxName_;
+    int32_t RigNo_ = 0;
+    std::string RigDesc_;
+    bool Initialised_ = false;
+    clsVFO* Parent_ = nullptr;
+    float FreqScaling_ = 1.0f;
+    bool AutoRefresh_ = false;
+    int32_t CurrentTuningWord_ = 0;
+    int32_t OscOut_ = 0;
+    clsDDSInterface* IFHandler_ = nullptr;
+    double ClkIn_ = 0;  // 0.1 Hz
+    int32_t BaseFrequency_ = 0;  // Hz
+    float MaxFreq_ = 0;  // 0.1 Hz
+    float MinFreq_ = 0;  // 0.1 Hz
+    bool CMDOutActive_ = false;
+    bool InitialiseBusy = false;
+    bool SetFrequencyBusy = false;
 };

@@ -2,4 +2,4 @@
 
 #include "frame/modTiming.h"
 
-clsFT232IF::clsFT232IF() { modTiming::InitTiming(); }
+clsFT232IF::clsFT232IF() : TransportStandIn("clsFT232IF", 1.0 / 230400) { modTiming::InitTiming(); }

@@ -2,4 +2,6 @@
 
 #include "frame/modTiming.h"
 
-clsFTDIDRB30::clsFTDIDRB30() { modTiming::InitTiming(); }
+clsFTDIDRB30::clsFTDIDRB30() : BitBangTransportStandIn("clsFTDIDRB30", 1, 2, 0) {
+    modTiming::InitTiming();
+}

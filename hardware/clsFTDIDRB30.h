@@ -1,16 +1,17 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
-#include <cstdint>
-#include <string>
+// The FTDI line transport of the NTI DRB30/DRB32 USB adapter.
+// Stand-in: the members this transport offers keep their values and touch no device; its
+// line operations come later.
+#include "hardware/StandIns.h"
 
-class clsFTDIDRB30 {
+class clsFTDIDRB30 : public BitBangTransportStandIn {
 public:
     clsFTDIDRB30();
-    std::string Name = "clsFTDIDRB30";
-    std::string RxName;
-    double WaitTime = 5e-06;  // s
-    int32_t PortAddress = 888;
-    bool Inverting = false;
-    int32_t SDATABitNo = 1, SCLCKBitNo = 2, IOUPDBitNo = 0;
+
+    Reply<> UpdatePortState() override { return Member::Done(); }
+    Reply<bool> HighIPMode() const override { return Member::Done(HighIPModeValue); }
+    Reply<> LetHighIPMode(bool Value) override { HighIPModeValue = Value; return Member::Done(); }
+
+private:
+    bool HighIPModeValue = false;
 };

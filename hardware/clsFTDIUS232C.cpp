@@ -2,4 +2,6 @@
 
 #include "frame/modTiming.h"
 
-clsFTDIUS232C::clsFTDIUS232C() { modTiming::InitTiming(); }
+clsFTDIUS232C::clsFTDIUS232C() : BitBangTransportStandIn("clsFTDIUS232C", 2, 0, 4) {
+    modTiming::InitTiming();
+}

@@ -1,16 +1,29 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
+// The FTDI US232C line transport.
+// Stand-in: the members this transport offers keep their values and touch no device; its
+// line operations come later.
 #include <cstdint>
-#include <string>
+#include <span>
 
-class clsFTDIUS232C {
+#include "hardware/StandIns.h"
+
+class clsFTDIUS232C : public BitBangTransportStandIn {
 public:
     clsFTDIUS232C();
-    std::string Name = "clsFTDIUS232C";
-    std::string RxName;
-    double WaitTime = 5e-06;  // s
-    int32_t PortAddress = 888;
-    bool Inverting = false;
-    int32_t SDATABitNo = 2, SCLCKBitNo = 0, IOUPDBitNo = 4;
+
+    Reply<> UpdatePortState() override { return Member::Done(); }
+    Reply<bool> FT_Error_Report() const override { return Member::Done(FT_Error_ReportValue); }
+    Reply<> LetFT_Error_Report(bool Value) override { FT_Error_ReportValue = Value; return Member::Done(); }
+    // Nothing to read: no bytes, driver status 0.
+    Reply<int32_t> Read_USB_Device(std::span<uint8_t>, int32_t, int32_t& NumBytesRead) override {
+        NumBytesRead = 0;
+        return Member::Done(0);
+    }
+    Reply<int32_t> Get_USB_Device_Queue_Status(int32_t& NumBytes) override {
+        NumBytes = 0;
+        return Member::Done(0);
+    }
+
+private:
+    bool FT_Error_ReportValue = false;
 };

@@ -2,4 +2,4 @@
 
 #include "frame/modTiming.h"
 
-clsFTDIUSB::clsFTDIUSB() { modTiming::InitTiming(); }
+clsFTDIUSB::clsFTDIUSB() : BitBangTransportStandIn("clsFTDIUSB", 1, 2, 0) { modTiming::InitTiming(); }

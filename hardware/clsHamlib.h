@@ -1,16 +1,91 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
+// The oscillator of a complete receiver or transceiver driven through Hamlib. For every
+// frequency the tuning core asks for it creates the rig, opens it, sets the frequency on
+// VFO A, closes and frees it again: the rig is never held between frequencies, so another
+// program (or a rigctld client) can use it in between.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
-class clsHamlib {
+#include "hardware/HamlibRig.h"
+#include "hardware/clsOscillator.h"
+
+class clsHamlib : public clsOscillator {
 public:
     clsHamlib();
-    std::string Name = "clsHamLib";
-    std::string RxName;
-    int32_t FreqScaling = 1;
-    bool CMDOutActive = false;
-    double ClkIn = 100000000;  // Hz
-    int32_t RigNo = 2502;
+    ~clsHamlib() override;
+
+    Reply<std::string> RxName() const override;
+    Reply<> LetRxName(const std::string& Value) override;
+    // Rig number as the catalogue stores it (maker x 100 + model).
+    Reply<int32_t> RigNo() const override;
+    Reply<> LetRigNo(int32_t Value) override;
+    Reply<std::string> RigDesc() const override;
+    Reply<> LetRigDesc(const std::string& Value) override;
+    Reply<bool> Initialised() const override;
+    Reply<clsVFO*> Parent() const override;
+    Reply<> LetParent(clsVFO* Value) override;
+    Reply<float> FreqScaling() const override;
+    Reply<> LetFreqScaling(float Value) override;
+    Reply<bool> AutoRefresh() const override;
+    Reply<> LetAutoRefresh(bool Value) override;
+    Reply<int32_t> CurrentTuningWord() const override;
+    Reply<> LetCurrentTuningWord(int32_t Value) override;
+    // Repeats the tuning word on the transport's lines; never calls Hamlib.
+    Reply<> Refresh() override;
+    Reply<int32_t> OscOut() const override;
+    Reply<> LetOscOut(int32_t Value) override;
+    Reply<std::string> Name() const override;
+    Reply<> LetName(const std::string& Value) override;
+    Reply<clsDDSInterface*> IFHandler() const override;
+    Reply<> LetIFHandler(clsDDSInterface* Value) override;
+    // Hz; held as ten times the value. A clock of 0 fails: it gives no tuning step.
+    Reply<double> ClkIn() const override;
+    Reply<> LetClkIn(double Value) override;
+    Reply<int32_t> BaseFrequency() const override;
+    Reply<> LetBaseFrequency(int32_t Value) override;
+    Reply<double> MaxFreq() const override;  // held as a 32-bit float
+    Reply<> LetMaxFreq(double Value) override;
+    Reply<double> MinFreq() const override;  // held as a 32-bit float
+    Reply<> LetMinFreq(double Value) override;
+    Reply<> Initialise() override;
+    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
+    Reply<> SaveSettings() override;
+    Reply<> RestoreSettings() override;
+    Reply<bool> CMDOutActive() const override;
+    Reply<> LetCMDOutActive(bool Value) override;
+
+    // Where Hamlib reaches the rig ("rig_pathname": a device, or "host:port" of a rigctld
+    // for the network rig, number 2); empty keeps Hamlib's default. Stored as "RigPort".
+    const std::string& RigPort() const { return RigPortValue; }
+    void LetRigPort(std::string Value) { RigPortValue = std::move(Value); }
+
+    // Sends the Hamlib calls to another implementation (tests watch them there).
+    void UseHamlib(HamlibRig::Api& Library) { Hamlib = &Library; }
+
+private:
+    void TuneRig(int32_t FrequencyToSet);
+    HamlibRig::Api& Library();
+
+    std::string NameValue = "clsHamLib";
+    std::string RxNameValue;
+    int32_t RigNoValue = 2502;
+    std::string RigDescValue;
+    std::string RigPortValue;
+    clsVFO* ParentValue = nullptr;
+    clsDDSInterface* IFHandlerValue = nullptr;
+    double ClkInStored = 0;  // 0.1 Hz
+    double TuningStep = 0;   // 2^32 / ClkInStored
+    int32_t BaseFrequencyValue = 0;  // Hz
+    float MaxFreqValue = 0, MinFreqValue = 0;  // 0.1 Hz
+    float FreqScalingValue = 1.0F;
+    bool AutoRefreshValue = false;
+    int32_t CurrentTuningWordValue = 0;
+    int32_t OscOutValue = 0;
+    bool InitialisedValue = false;
+    bool CMDOutActiveValue = false;
+    bool InitialiseBusy = false;
+    bool SetFrequencyBusy = false;
+    HamlibRig::Api* Hamlib = nullptr;  // the library itself unless a test replaced it
 };

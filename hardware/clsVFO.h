@@ -1,16 +1,119 @@
 #pragma once
-// Receiver hardware object in its start-up form: constructed with its defaults, touching no
-// hardware. Its operations arrive with the receiver hardware control.
+// The tuning core: every way of tuning the receiver (keypad, spectrum, dial, wheel, encoder,
+// presets, configuration) ends here. It holds the tuned frequency and turns it into an
+// oscillator frequency (IF, calibration, LO side, oscillator and PLL multipliers), keeps it
+// inside the model's limits, runs a pending hardware reset and hands the result to the
+// oscillator wired as OscType. Frequencies are in 0.1 Hz unless marked Hz.
+//
+// Property getters carry the member's name, setters "Let" and the name; members that are
+// plain values are public fields. Construction touches no hardware and reads no settings.
 #include <cstdint>
 #include <string>
 
-// The tuning core. Construction touches no hardware and reads no settings.
+class clsOscillator;
+
+// The reset timer as the tuning core drives it: the main window hands in its own timer
+// (tmrRxReset); tests hand in a recorder.
+class VFOResetTimer {
+public:
+    virtual ~VFOResetTimer() = default;
+    virtual void SetEnabled(bool Value) = 0;
+    virtual void SetInterval(int32_t Milliseconds) = 0;
+};
+
 class clsVFO {
 public:
-    int32_t OscMultiplier = 1;
-    int32_t PLLMultiplier = 1;
-    bool HiSideLo = true;
-    int32_t TunedFrequency = 100000000;  // 0.1 Hz: 10 MHz
-    int32_t RxResetTimeOut = 5000;       // ms
-    bool DoRxReset = false;
+    clsVFO() = default;
+    clsVFO(const clsVFO&) = delete;
+    clsVFO& operator=(const clsVFO&) = delete;
+    // Saves the settings (a tuning core without a Name stores nothing).
+    ~clsVFO();
+
+    bool DoRxReset = false;       // a hardware reset is due before the next retune
+    bool CanDoRxHWReset = false;  // the user's choice; stored, not used here
+
+    int32_t RxResetTimeOut = 5000;          // ms
+    VFOResetTimer* RXResetTimer = nullptr;  // not owned
+    bool TuneStepLock = false;              // TuneStep and TuneStepLSD ignore new values
+    int32_t DDSInterfaceType = 0;           // the model's transport code
+    std::string Name;                       // settings section: "RXModel." and the model name
+    bool AutoUpdate = false;                // the periodic refresh re-sends only while set
+    bool HiSideLo = true;                   // takes effect at the next Refresh
+    clsOscillator* OscType = nullptr;       // not owned
+
+    int32_t RXMinFreq() const;  // Hz
+    void LetRXMinFreq(int32_t Hz);
+    int32_t RxMaxFreq() const;  // Hz
+    void LetRxMaxFreq(int32_t Hz);
+
+    // TunedFrequency() as nine digits with leading zeros.
+    std::string FormattedTunedFreq() const;
+
+    double TuneStep() const { return TuneStep_; }
+    void LetTuneStep(double Value);  // also sets TuneStepLSD
+    double TuneStepLSD() const { return TuneStepLSD_; }
+    void LetTuneStepLSD(double Value);  // at most 10000 (1 kHz)
+
+    int32_t OscMultiplier() const { return OscMultiplier_; }
+    void LetOscMultiplier(int32_t Value);  // pushes FreqScaling to the oscillator
+    int32_t PLLMultiplier() const { return PLLMultiplier_; }
+    void LetPLLMultiplier(int32_t Value);  // pushes FreqScaling to the oscillator
+
+    // The last oscillator frequency, rounded down to the model's tuning resolution.
+    int32_t OscOut() const;
+    void LetOscOut(int32_t Value) { OscOut_ = Value; }
+
+    int32_t CalibOffset() const;  // Hz
+    void LetCalibOffset(int32_t Hz);
+    int32_t IFFrequency() const;  // Hz
+    void LetIFFrequency(int32_t Hz);
+
+    // The tuned frequency, rounded down to the model's tuning resolution.
+    int32_t TunedFrequency() const;
+    // The tuning request: stores |Value| within the limits, runs or re-arms the hardware
+    // reset, then Refresh. A request made while one runs is dropped.
+    void LetTunedFrequency(int32_t Value);
+    // Stores |Value| within the limits and does nothing else: the set-up names the frequency
+    // before the oscillator is wired to its transport, so nothing may be sent yet.
+    void PresetTunedFrequency(int32_t Value);
+
+    // Computes the oscillator frequency and sends it.
+    void Refresh();
+
+    // One step up by Increment, or by TuneStep when it is 0, from the tuned frequency snapped
+    // to TuneStepLSD. Returns the new tuned frequency; 0 when called while running.
+    double Inc_Freq(double Increment);
+    // One step down by |Decrement|, or by TuneStep when it is 0. The argument is a copy: the
+    // caller's variable (often the shared step of the tuning timer) keeps its sign.
+    double Dec_Freq(double Decrement);
+
+    // Reads the settings from section Name, each key with the current value as default. A
+    // stored value that is not a number keeps the current value, is traced, and the restore
+    // carries on; the result is false when that happened.
+    bool RestoreSettings();
+    // Writes the settings to section Name; each failed write is ignored.
+    void SaveSettings();
+
+private:
+    static int32_t ToResolution(int32_t Value);
+    void ClampTuned();
+    void PushFreqScaling();
+    void Retune(int32_t Value, bool Send);
+
+    int32_t Tuned_ = 100000000;  // 10 MHz
+    int32_t IF_ = 0;
+    int32_t Calib_ = 0;
+    int32_t OscOut_ = 0;
+    int32_t OscMultiplier_ = 1;
+    int32_t PLLMultiplier_ = 1;
+    double TuneStep_ = 0;
+    double TuneStepLSD_ = 0;
+    int32_t MaxFreq_ = 0;
+    int32_t MinFreq_ = 0;
+    double IncBase = 0;  // the snapped base of the last step
+
+    bool TuneBusy = false;
+    bool RefreshBusy = false;
+    bool IncBusy = false;
+    bool DecBusy = false;
 };

@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "dsp/Orvik.h"
+#include "dsp/modLMS.h"
 #include "frame/FiltersChanged.h"
 #include "frame/core/Convert.h"
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
+#include "frame/ProcessingObjects.h"
 #include "frame/frmLog.h"
 #include "frame/modIsProcessRunning.h"
+#include "hardware/RXDefinitions.h"
+#include "hardware/ReceiverObjects.h"
+#include "hardware/modSetupRX.h"
 #include "platform/process/Process.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
@@ -42,6 +47,16 @@ constexpr ColourKey ColourKeys[] = {
     {"ScrollableLabelFocusColour", &PublicVars::SDRColourSchemesRecord::ScrollableLabelFocus},
 };
 
+// Sets up the receiver for the stored model; a number above the table means its last row.
+void InitialiseReceiver() {
+    frmLog::AddLog("frmMain.InitialiseRX:Start");
+    if (auto V = ToBool(Get("EnableShaftEncoder", BoolText(EnableShaftEncoder)))) EnableShaftEncoder = *V;
+    if (auto V = ToLong(Get("SDRModelNo", "0"))) SDRModelNo = *V;
+    if (RXDefinitions::LastIndex >= 0 && SDRModelNo > RXDefinitions::LastIndex) SDRModelNo = RXDefinitions::LastIndex;
+    modSetupRX::InitialiseRX(-1);
+    frmLog::AddLog("frmMain.InitialiseRX:End");
+}
+
 }  // namespace
 
 frmMain::frmMain() : ui::Form("frmMain") {}
@@ -59,6 +74,8 @@ void frmMain::Form_Load() {
     SetBorderStyle(ui::BorderStyle::Sizable);
     Move(Left(), Top(), 9600, 3600);
     RestoreSettings();
+    InitialiseReceiver();
+    modLMS::InitLMS();
 
     frPower = std::make_unique<ui::Frame>(*this, "frPower");
     frPower->SetCaption("Power");
@@ -82,6 +99,8 @@ void frmMain::Form_Unload(int& /*Cancel*/) {
     ReceiverRunning = false;
     SaveSettings();
     PublicVars::MakeFiltersHook = nullptr;
+    if (ReceiverObjects::VFO) ReceiverObjects::VFO->SaveSettings();  // the process ends without destructors
+    ProcessingObjects::ReleaseProcessingObjects();  // the LMS filters and noise blanker save on release
     PowerSwitch.reset();
     frPower.reset();
     plat::FlushSettings();
@@ -108,6 +127,7 @@ void frmMain::SaveSettings() {
     Save("DRM.DreamProgArgs", DreamProgArgs);
     Save("DRM.DreamCloseOnExit", BoolText(DreamCloseOnExit));
     Save("UseSPL", BoolText(Orvik::SPLEnabled));
+    Save("SDRModelNo", Str(SDRModelNo));
 }
 
 void frmMain::optPwr_Click(int Index) {

@@ -31,7 +31,10 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Own) {
 
 }  // namespace
 
-ProgramSandbox::ProgramSandbox() = default;
+// A crystal I/Q receiver model: it needs no serial port, so start-up asks nothing about one.
+constexpr const char* CrystalModelSettings = "[frmMain]\r\nSDRModelNo=13\r\n";
+
+ProgramSandbox::ProgramSandbox() { WriteFile(ConfigDir() / "OrvikSDR.ini", CrystalModelSettings); }
 
 void ProgramSandbox::AddDspLibrary() { AddFile(BuildProgramDir() / "libOrvik.so", "libOrvik.so"); }
 

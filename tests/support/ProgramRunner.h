@@ -14,6 +14,7 @@ namespace testsupport {
 
 class ProgramSandbox {
 public:
+    // The settings store starts with a receiver model that needs no hardware.
     ProgramSandbox();
 
     const std::filesystem::path& ProgramDir() const { return Program.Path(); }

@@ -1,0 +1,99 @@
+#include "hardware/HamlibRig.h"
+
+#include <hamlib/rig.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <thread>
+
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+
+namespace HamlibRig {
+
+std::optional<int32_t> ToHamlibModel(int32_t RigNo) {
+    if (RigNo <= 0) return std::nullopt;
+    const int64_t Model = static_cast<int64_t>(RigNo / 100) * 1000 + RigNo % 100;
+    if (Model > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(Model);
+}
+
+namespace {
+
+std::thread::id TraceThread;
+
+// Each line of the library's debug output becomes one trace-log line. The log belongs to
+// the user-interface thread; the network back end may report from threads of its own.
+int DebugToTrace(enum rig_debug_level_e, rig_ptr_t, const char* Format, va_list Args) {
+    if (!TraceOn || std::this_thread::get_id() != TraceThread || Format == nullptr) return 0;
+    char Text[1024];
+    const int Length = std::vsnprintf(Text, sizeof Text, Format, Args);
+    if (Length <= 0) return 0;
+    std::string_view Rest(Text, std::min<size_t>(static_cast<size_t>(Length), sizeof Text - 1));
+    while (!Rest.empty()) {
+        const size_t End = Rest.find('\n');
+        std::string_view Line = Rest.substr(0, End);
+        while (!Line.empty() && (Line.back() == '\r' || Line.back() == ' ')) Line.remove_suffix(1);
+        if (!Line.empty()) frmLog::AddLog(Line);
+        if (End == std::string_view::npos) break;
+        Rest.remove_prefix(End + 1);
+    }
+    return 0;
+}
+
+class RealLibrary final : public Api {
+public:
+    RealLibrary() {
+        TraceThread = std::this_thread::get_id();
+        rig_set_debug_callback(DebugToTrace, nullptr);
+        // Without this the library finds no back end at all, not even the dummy rig.
+        rig_load_all_backends();
+    }
+
+    bool ModelAvailable(int32_t HamlibModel) override {
+        return HamlibModel > 0 && rig_get_caps(static_cast<rig_model_t>(HamlibModel)) != nullptr;
+    }
+
+    void SetDebug(int32_t Level) override { rig_set_debug(static_cast<rig_debug_level_e>(Level)); }
+
+    RigHandle Init(int32_t HamlibModel) override {
+        if (!ModelAvailable(HamlibModel)) return nullptr;
+        return rig_init(static_cast<rig_model_t>(HamlibModel));
+    }
+
+    int32_t SetConf(RigHandle Rig, const std::string& Name, const std::string& Value) override {
+        if (Rig == nullptr) return -RIG_EINVAL;
+        const token_t Token = rig_token_lookup(Rig, Name.c_str());
+        if (Token == RIG_CONF_END) return -RIG_EINVAL;
+        return rig_set_conf(Rig, Token, Value.c_str());
+    }
+
+    int32_t Open(RigHandle Rig) override { return Rig == nullptr ? -RIG_EINVAL : rig_open(Rig); }
+
+    int32_t SetFreq(RigHandle Rig, int32_t Vfo, double FrequencyHz) override {
+        return Rig == nullptr ? -RIG_EINVAL : rig_set_freq(Rig, static_cast<vfo_t>(Vfo), FrequencyHz);
+    }
+
+    int32_t Close(RigHandle Rig) override { return Rig == nullptr ? -RIG_EINVAL : rig_close(Rig); }
+
+    int32_t Cleanup(RigHandle Rig) override { return Rig == nullptr ? -RIG_EINVAL : rig_cleanup(Rig); }
+
+    std::string ErrorText(int32_t Status) override {
+        // The library may append its recent debug messages after the first line.
+        const char* Text = rigerror(Status);
+        std::string_view Result = Text != nullptr ? Text : "";
+        Result = Result.substr(0, Result.find_first_of("\r\n"));
+        return std::string(Result);
+    }
+};
+
+}  // namespace
+
+Api& Library() {
+    static RealLibrary Instance;
+    return Instance;
+}
+
+}  // namespace HamlibRig

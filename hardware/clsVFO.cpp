@@ -1,0 +1,222 @@
+#include "hardware/clsVFO.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "frame/core/Convert.h"
+#include "frame/core/Format.h"
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+#include "hardware/clsOscillator.h"
+#include "platform/settings/Settings.h"
+
+namespace {
+
+constexpr const char* App = "OrvikSDR";
+constexpr double MaxStepLSD = 10000;  // 1 kHz: coarser steps snap to a whole kilohertz
+
+int32_t Saturate(int64_t Value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Nearest integer (halves to even), held within 32 bits.
+int32_t RoundSaturate(double Value) {
+    if (std::isnan(Value)) return 0;
+    const double R = std::nearbyint(Value);
+    if (R >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (R <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(R);
+}
+
+// Hertz held as tenths, read back to the nearest hertz.
+int32_t TenthsToHz(int32_t Tenths) { return IntFloor(Tenths / 10.0 + 0.5); }
+
+}  // namespace
+
+clsVFO::~clsVFO() { SaveSettings(); }
+
+int32_t clsVFO::RXMinFreq() const { return RoundSaturate(MinFreq_ / 10.0); }
+void clsVFO::LetRXMinFreq(int32_t Hz) { MinFreq_ = Saturate(int64_t{Hz} * 10); }
+int32_t clsVFO::RxMaxFreq() const { return RoundSaturate(MaxFreq_ / 10.0); }
+void clsVFO::LetRxMaxFreq(int32_t Hz) { MaxFreq_ = Saturate(int64_t{Hz} * 10); }
+
+std::string clsVFO::FormattedTunedFreq() const { return Format(TunedFrequency(), "000000000"); }
+
+void clsVFO::LetTuneStep(double Value) {
+    if (TuneStepLock) return;
+    TuneStep_ = Value;
+    LetTuneStepLSD(Value);
+}
+
+void clsVFO::LetTuneStepLSD(double Value) {
+    if (TuneStepLock) return;
+    TuneStepLSD_ = Value > MaxStepLSD ? MaxStepLSD : Value;
+}
+
+void clsVFO::LetOscMultiplier(int32_t Value) {
+    OscMultiplier_ = Value;
+    PushFreqScaling();
+}
+
+void clsVFO::LetPLLMultiplier(int32_t Value) {
+    PLLMultiplier_ = Value;
+    PushFreqScaling();
+}
+
+void clsVFO::PushFreqScaling() {
+    // A PLL multiplier of 0 has no ratio; the oscillator keeps its scaling.
+    if (OscType == nullptr || PLLMultiplier_ == 0) return;
+    OscType->LetFreqScaling(static_cast<float>(static_cast<double>(OscMultiplier_) / PLLMultiplier_));
+}
+
+int32_t clsVFO::ToResolution(int32_t Value) {
+    const int64_t R = TuneResolution;
+    if (R <= 0) return Value;
+    return Saturate(((Value / R) / 10) * R * 10);
+}
+
+int32_t clsVFO::OscOut() const { return ToResolution(OscOut_); }
+
+int32_t clsVFO::CalibOffset() const { return TenthsToHz(Calib_); }
+void clsVFO::LetCalibOffset(int32_t Hz) { Calib_ = Saturate(int64_t{Hz} * 10); }
+int32_t clsVFO::IFFrequency() const { return TenthsToHz(IF_); }
+void clsVFO::LetIFFrequency(int32_t Hz) { IF_ = Saturate(int64_t{Hz} * 10); }
+
+int32_t clsVFO::TunedFrequency() const { return ToResolution(Tuned_); }
+
+void clsVFO::ClampTuned() {
+    if (Tuned_ > MaxFreq_) Tuned_ = MaxFreq_;
+    if (Tuned_ < MinFreq_) Tuned_ = MinFreq_;
+}
+
+void clsVFO::PresetTunedFrequency(int32_t Value) { Retune(Value, false); }
+
+void clsVFO::LetTunedFrequency(int32_t Value) { Retune(Value, true); }
+
+void clsVFO::Retune(int32_t Value, bool Send) {
+    if (TuneBusy) return;
+    TuneBusy = true;
+    Tuned_ = Saturate(std::llabs(int64_t{Value}));
+    ClampTuned();
+    if (Send) {
+        if (DoRxReset) {
+            DoRxReset = false;
+            if (OscType != nullptr) {
+                if (clsDDSInterface* Transport = OscType->IFHandler().ValueOr(nullptr)) Transport->ResetDevice();
+                OscType->Initialise();
+            }
+            if (RXResetTimer != nullptr) {
+                RXResetTimer->SetInterval(RxResetTimeOut);
+                RXResetTimer->SetEnabled(true);
+            }
+        } else if (RXResetTimer != nullptr) {
+            // Restarting the countdown at every retune makes the reset follow a pause in tuning.
+            RXResetTimer->SetEnabled(false);
+            RXResetTimer->SetInterval(RxResetTimeOut);
+            RXResetTimer->SetEnabled(true);
+        }
+        Refresh();
+    }
+    TuneBusy = false;
+}
+
+void clsVFO::Refresh() {
+    if (RefreshBusy) return;
+    RefreshBusy = true;
+    ClampTuned();
+    // The ratio is held in single precision, as the oscillators receive it.
+    const float S = PLLMultiplier_ == 0 ? 0.0f : static_cast<float>(static_cast<double>(OscMultiplier_) / PLLMultiplier_);
+    const int64_t C = Calib_, F = IF_;
+    // Summed in 64 bits: a tuned frequency near the top of its range plus the IF would
+    // otherwise wrap around and tune the oscillator to a nonsense frequency.
+    const int64_t Sum = HiSideLo ? Tuned_ + C + F : Tuned_ + C - F;
+    OscOut_ = RoundSaturate(std::fabs(static_cast<double>(S) * static_cast<double>(Sum)));
+
+    if (OscType != nullptr) {
+        // The tuned frequency that this oscillator frequency stands for.
+        auto FollowOscOut = [&] {
+            if (S == 0.0f) return;
+            const double Back = OscOut_ / static_cast<double>(S) - static_cast<double>(C);
+            Tuned_ = RoundSaturate(HiSideLo ? Back - static_cast<double>(F) : Back + static_cast<double>(F));
+        };
+        if (auto Max = OscType->MaxFreq(); Max.Ok() && OscOut_ > Max.Value()) {
+            OscOut_ = RoundSaturate(Max.Value());
+            FollowOscOut();
+        }
+        if (auto Min = OscType->MinFreq(); Min.Ok() && OscOut_ < Min.Value()) {
+            OscOut_ = RoundSaturate(Min.Value());
+            FollowOscOut();
+        }
+        OscType->SetFrequency(OscOut_);
+    }
+    RefreshBusy = false;
+}
+
+double clsVFO::Inc_Freq(double Increment) {
+    if (IncBusy) return 0;
+    IncBusy = true;
+    const bool SavedAutoUpdate = AutoUpdate;
+    AutoUpdate = false;
+    // A step grid of 0 (never set) has no multiples: step from the tuned frequency itself.
+    IncBase = TuneStepLSD_ > 0 ? std::floor(Tuned_ / TuneStepLSD_ + 0.5) * TuneStepLSD_ : static_cast<double>(Tuned_);
+    const double Target = IncBase + (Increment != 0 ? Increment : TuneStep_);
+    // A target beyond 32 bits is no frequency at all: the request is dropped.
+    if (auto Value = CLng(Target)) LetTunedFrequency(*Value);
+    AutoUpdate = SavedAutoUpdate;
+    const double Result = TunedFrequency();
+    IncBusy = false;
+    return Result;
+}
+
+double clsVFO::Dec_Freq(double Decrement) {
+    if (DecBusy) return 0;
+    DecBusy = true;
+    const double X = Decrement != 0 ? Decrement : TuneStep_;
+    const double Result = Inc_Freq(-std::fabs(X));
+    DecBusy = false;
+    return Result;
+}
+
+bool clsVFO::RestoreSettings() {
+    if (Name.empty()) return true;
+    bool AllRead = true;
+    auto Read = [&](const char* Key, const std::string& Current, auto Convert, auto Apply) {
+        const std::string Text = plat::GetSetting(App, Name, Key, Current);
+        if (auto Value = Convert(Text)) {
+            Apply(*Value);
+            return;
+        }
+        AllRead = false;
+        frmLog::AddLog("clsVFO.RestoreSettings: " + Name + "." + Key + " \"" + Text +
+                       "\" is not readable; kept " + Current);
+    };
+    Read("IFFrequency", Str(IFFrequency()), ToLong, [&](int32_t V) { LetIFFrequency(V); });
+    Read("HiSideLo", BoolText(HiSideLo), ToBool, [&](bool V) { HiSideLo = V; });
+    Read("AutoUpdate", BoolText(AutoUpdate), ToBool, [&](bool V) { AutoUpdate = V; });
+    // The stored frequency is taken as it is: the set-up wires the oscillator afterwards.
+    Read("TunedFrequency", Str(Tuned_), ToLong, [&](int32_t V) { Tuned_ = V; });
+    Read("TuneStep", Str(TuneStep_), ToDouble, [&](double V) { TuneStep_ = V; });
+    Read("OscMultiplier", Str(OscMultiplier_), ToLong, [&](int32_t V) { OscMultiplier_ = V; });
+    Read("PLLMultiplier", Str(PLLMultiplier_), ToLong, [&](int32_t V) { PLLMultiplier_ = V; });
+    Read("CalibOffset", Str(CalibOffset()), ToLong, [&](int32_t V) { LetCalibOffset(V); });
+    Read("DDSInterfaceType", Str(DDSInterfaceType), ToLong, [&](int32_t V) { DDSInterfaceType = V; });
+    Read("CanDoRxHWReset", BoolText(CanDoRxHWReset), ToBool, [&](bool V) { CanDoRxHWReset = V; });
+    return AllRead;
+}
+
+void clsVFO::SaveSettings() {
+    if (Name.empty()) return;
+    auto Save = [&](const char* Key, const std::string& Value) { plat::SaveSetting(App, Name, Key, Value); };
+    Save("IFFrequency", Str(IFFrequency()));
+    Save("HiSideLo", BoolText(HiSideLo));
+    Save("AutoUpdate", BoolText(AutoUpdate));
+    Save("TunedFrequency", Str(TunedFrequency()));
+    Save("TuneStep", Str(IntFloor(TuneStep_ + 0.5)));
+    Save("OscMultiplier", Str(OscMultiplier_));
+    Save("PLLMultiplier", Str(PLLMultiplier_));
+    Save("CalibOffset", Str(CalibOffset()));
+    Save("DDSInterfaceType", Str(DDSInterfaceType));
+    Save("CanDoRxHWReset", BoolText(CanDoRxHWReset));
+}

@@ -1,0 +1,349 @@
+#include "hardware/clsEXTIODDS.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/core/SharedVars.h"
+#include "hardware/tests/ExtioFixture.h"
+
+namespace {
+
+using extiotest::IsMapped;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+const Lines Selection{"InitHW 257 257", "OpenHW", "StartHW 0", "ShowGUI", "ShowGUI"};
+
+class ExtioDDS : public extiotest::PluginFolder {
+protected:
+    ExtioDDS() { IFCentreFrequency = 12000; }
+    ~ExtioDDS() override { IFCentreFrequency = 0; }
+
+    // An initialised oscillator running the plug-in installed as File.
+    std::unique_ptr<clsEXTIODDS> Running(const std::string& File) {
+        auto Osc = std::make_unique<clsEXTIODDS>();
+        Osc->Initialise();
+        Osc->LetLibraryName(File);
+        ForgetCalls();
+        return Osc;
+    }
+};
+
+TEST_F(ExtioDDS, CreationLoadsNothing) {
+    Install("EXTIO_X.so");
+    {
+        clsEXTIODDS Osc;
+        EXPECT_EQ(Osc.Name().Value(), "clsExtioDDS");
+        EXPECT_EQ(Osc.FreqScaling().Value(), 1.0f);
+        EXPECT_EQ(Osc.ClkIn().Value(), 100000000.0);
+        EXPECT_EQ(Osc.MaxFreq().Value(), 500000000.0);
+        EXPECT_EQ(Osc.MinFreq().Value(), 0.0);
+        EXPECT_FALSE(Osc.CMDOutActive().Value());
+        EXPECT_FALSE(Osc.Initialised().Value());
+        EXPECT_EQ(Osc.OscOut().Value(), 0);
+        EXPECT_EQ(Osc.CurrentTuningWord().Value(), 0);
+        EXPECT_EQ(Osc.LibraryName().Value(), "");
+    }
+    EXPECT_FALSE(IsMapped(Program / "EXTIO_X.so"));
+    EXPECT_TRUE(Calls().empty());
+}
+
+// The members of the plug-in oscillator's row of the interface, and no others.
+TEST_F(ExtioDDS, OffersExactlyItsMembersOfTheOscillatorInterface) {
+    clsEXTIODDS Osc;
+    clsOscillator& O = Osc;
+    const std::vector<std::pair<const char*, bool>> Offered = {
+        {"RxName", O.LetRxName("").Offered() && O.RxName().Offered()},
+        {"Initialised", O.Initialised().Offered()},
+        {"Parent", O.LetParent(nullptr).Offered() && O.Parent().Offered()},
+        {"FreqScaling", O.LetFreqScaling(1.0f).Offered() && O.FreqScaling().Offered()},
+        {"AutoRefresh", O.LetAutoRefresh(false).Offered() && O.AutoRefresh().Offered()},
+        {"CurrentTuningWord", O.LetCurrentTuningWord(0).Offered() && O.CurrentTuningWord().Offered()},
+        {"Refresh", O.Refresh().Offered()},
+        {"OscOut", O.LetOscOut(0).Offered() && O.OscOut().Offered()},
+        {"Name", O.LetName("clsExtioDDS").Offered() && O.Name().Offered()},
+        {"IFHandler", O.LetIFHandler(nullptr).Offered() && O.IFHandler().Offered()},
+        {"ClkIn", O.LetClkIn(100000000.0).Offered() && O.ClkIn().Offered()},
+        {"BaseFrequency", O.LetBaseFrequency(0).Offered() && O.BaseFrequency().Offered()},
+        {"MaxFreq", O.MaxFreq().Offered() && O.LetMaxFreq(O.MaxFreq().Value()).Offered()},
+        {"MinFreq", O.MinFreq().Offered() && O.LetMinFreq(O.MinFreq().Value()).Offered()},
+        {"SetFrequency", O.SetFrequency(0).Offered()},
+        {"SaveSettings", O.SaveSettings().Offered()},
+        {"RestoreSettings", O.RestoreSettings().Offered()},
+        {"CMDOutActive", O.CMDOutActive().Offered() && O.LetCMDOutActive(false).Offered()},
+        {"RigNo", O.LetRigNo(0).Offered() && O.RigNo().Offered()},
+        {"RigDesc", O.LetRigDesc("").Offered() && O.RigDesc().Offered()},
+        {"LibraryName", O.LibraryName().Offered()},
+        {"ShowGui", O.ShowGui().Offered()},
+        {"HideGUI", O.HideGUI().Offered()},
+        {"Terminate", O.Terminate().Offered()},
+        {"Initialise", O.Initialise().Offered()},
+    };
+    for (const auto& [Member, IsOffered] : Offered) EXPECT_TRUE(IsOffered) << Member;
+
+    const std::vector<std::pair<const char*, bool>> NotOffered = {
+        {"CalibMode", O.CalibMode().Offered() || O.LetCalibMode(true).Offered()},
+        {"InitialiseChip", O.InitialiseChip().Offered()},
+        {"XtalCap", O.XtalCap().Offered() || O.LetXtalCap(1).Offered() || O.SetXtalCap(1).Offered()},
+        {"TuneHz", O.TuneHz(1).Offered()},
+        {"SetFrequency_OLD", O.SetFrequency_OLD(1).Offered()},
+        {"AD9834 port", O.SDATABitNo().Offered() || O.PortState().Offered() || O.FSYNC(1).Offered() ||
+                            O.SCLK(1).Offered() || O.sData(1).Offered() || O.UpdatePortState().Offered()},
+    };
+    for (const auto& [Member, IsOffered] : NotOffered) EXPECT_FALSE(IsOffered) << Member;
+}
+
+TEST_F(ExtioDDS, SelectionLoadsInitialisesOpensStartsAndShowsThePlugin) {
+    Install("EXTIO_X.so");
+    SetOptions("Cwd");
+    fs::current_path(Work.Path());
+    clsEXTIODDS Osc;
+    Osc.Initialise();
+    Osc.LetLibraryName("EXTIO_X.dll");
+    EXPECT_EQ(Osc.LibraryName().Value(), "EXTIO_X.dll");
+    const std::string In = " in " + fs::canonical(Program.Path()).string();
+    Lines Expected;
+    for (const std::string& Call : Selection) Expected.push_back(Call + In);
+    EXPECT_EQ(Calls(), Expected);
+}
+
+TEST_F(ExtioDDS, APluginReportingFailureIsStillOpenedStartedAndShown) {
+    Install("EXTIO_X.so");
+    SetOptions("InitFails");
+    clsEXTIODDS Osc;
+    Osc.LetLibraryName("EXTIO_X.dll");
+    EXPECT_EQ(Calls(), Selection);
+}
+
+struct RetuneCase {
+    int32_t FrequencyToSet;  // 0.1 Hz
+    int32_t IFCentre;        // Hz
+    Lines Expected;
+    Lines ExpectedWithoutTuneChanged;
+    friend void PrintTo(const RetuneCase& C, std::ostream* Os) { *Os << C.FrequencyToSet << " IF " << C.IFCentre; }
+};
+
+class Retune : public ExtioDDS, public testing::WithParamInterface<RetuneCase> {};
+
+TEST_P(Retune, SetsTheLOThenTellsTheTunedFrequency) {
+    const RetuneCase& C = GetParam();
+    Install("EXTIO_X.so");
+    Install("EXTIO_FWH.so", "ExtIO_TestMin.so");
+    IFCentreFrequency = C.IFCentre;
+    {
+        auto Osc = Running("EXTIO_X.dll");
+        Osc->SetFrequency(C.FrequencyToSet);
+        EXPECT_EQ(Calls(), C.Expected);
+    }
+    ForgetCalls();
+    {
+        auto Osc = Running("EXTIO_FWH.dll");  // like a plug-in without TuneChanged
+        Osc->SetFrequency(C.FrequencyToSet);
+        EXPECT_EQ(Calls(), C.ExpectedWithoutTuneChanged);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, Retune, testing::Values(
+    RetuneCase{70005559, 12000, {"SetHWLO 7000555", "TuneChanged 6988555"}, {"SetHWLO 7000555"}},
+    RetuneCase{70005559, 0, {"SetHWLO 7000555", "TuneChanged 7000555"}, {"SetHWLO 7000555"}},
+    // Above MaxFreq (500,000,000 from the 100 MHz default clock) the top of the range is used.
+    RetuneCase{600000007, 12000, {"SetHWLO 50000000", "TuneChanged 49988000"}, {"SetHWLO 50000000"}},
+    RetuneCase{500000009, 12000, {"SetHWLO 50000000", "TuneChanged 49988000"}, {"SetHWLO 50000000"}},
+    // No lower bound here; the division truncates toward zero.
+    RetuneCase{-19, 12000, {"SetHWLO -1", "TuneChanged -12001"}, {"SetHWLO -1"}},
+    RetuneCase{9, 12000, {"SetHWLO 0", "TuneChanged -12000"}, {"SetHWLO 0"}}));
+
+TEST_F(ExtioDDS, NothingIsTunedBeforeInitialise) {
+    Install("EXTIO_X.so");
+    clsEXTIODDS Osc;
+    Osc.LetLibraryName("EXTIO_X.dll");
+    ForgetCalls();
+    EXPECT_FALSE(Osc.SetFrequency(70005559).Value());
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ExtioDDS, AMissingLibraryIsRecordedAndNothingIsTuned) {
+    Install("EXTIO_X.so");
+    clsEXTIODDS Osc;
+    Osc.Initialise();
+    Osc.LetLibraryName("EXTIO_MISSING.dll");
+    EXPECT_NE(Osc.Extio().DllCall().LastErrorCode(), 0);
+    EXPECT_EQ(Osc.LibraryName().Value(), "");
+    Osc.SetFrequency(70005559);
+    Osc.ShowGui();
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ExtioDDS, AModelChangeStopsClosesAndUnloadsThePlugin) {
+    const fs::path File = Install("EXTIO_X.so");
+    {
+        auto Osc = Running("EXTIO_X.dll");
+        Osc->Terminate();
+        EXPECT_EQ(Calls(), (Lines{"StopHW", "CloseHW", "Unload"}));
+        EXPECT_FALSE(IsMapped(File));
+        EXPECT_EQ(Osc->LibraryName().Value(), "");
+        EXPECT_TRUE(Osc->Initialised().Value());
+        ForgetCalls();
+        // After it, nothing reaches a plug-in, destruction included.
+        Osc->SetFrequency(70005559);
+        Osc->ShowGui();
+        Osc->HideGUI();
+    }
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ExtioDDS, DestructionStopsClosesAndHidesThePluginAndLeavesItLoaded) {
+    const fs::path File = Install("EXTIO_X.so");
+    Running("EXTIO_X.dll").reset();
+    EXPECT_EQ(Calls(), (Lines{"StopHW", "CloseHW", "HideGUI"}));
+    EXPECT_TRUE(IsMapped(File));
+}
+
+// Loading over a running plug-in closes it first: it ends its threads in CloseHW, and they
+// must not outlive its code.
+TEST_F(ExtioDDS, SelectingAgainClosesTheRunningPluginBeforeUnloadingIt) {
+    Install("EXTIO_X.so");
+    Install("EXTIO_Y.so");
+    auto Osc = Running("EXTIO_X.dll");
+    Osc->LetLibraryName("EXTIO_X.dll");
+    Lines Expected{"StopHW", "CloseHW", "Unload"};
+    Expected.insert(Expected.end(), Selection.begin(), Selection.end());
+    EXPECT_EQ(Calls(), Expected);
+
+    ForgetCalls();
+    Osc->LetLibraryName("EXTIO_Y.dll");
+    EXPECT_EQ(Calls(), Expected);
+    EXPECT_FALSE(IsMapped(Program / "EXTIO_X.so"));
+    Osc->Terminate();
+}
+
+TEST_F(ExtioDDS, ShowGuiAndHideGUIReachThePlugin) {
+    Install("EXTIO_X.so");
+    auto Osc = Running("EXTIO_X.dll");
+    Osc->HideGUI();
+    Osc->ShowGui();
+    Osc->Refresh();  // nothing to send again
+    EXPECT_EQ(Calls(), (Lines{"HideGUI", "ShowGUI"}));
+    Osc->Terminate();
+}
+
+// A handler run by the plug-in's message pump may ask for another frequency meanwhile.
+TEST_F(ExtioDDS, ANestedRetuneIsIgnored) {
+    Install("EXTIO_X.so");
+    auto Osc = Running("EXTIO_X.dll");
+    extiotest::Hook Nested;
+    Nested.OnCall = [&](std::string_view Export) {
+        if (Export != "SetHWLO") return;
+        Osc->SetFrequency(10000000);    // the oscillator's own guard
+        Osc->Extio().SetHWLO(1000000);  // the binding's guard
+    };
+    auto Lib = SetHook("EXTIO_X.dll", Nested);
+    Osc->SetFrequency(70005559);
+    Nested.OnCall = {};
+    Osc->SetFrequency(70015559);
+    EXPECT_EQ(Calls(), (Lines{"SetHWLO 7000555", "TuneChanged 6988555", "SetHWLO 7001555", "TuneChanged 6989555"}));
+    Lib.reset();
+    Osc->Terminate();
+}
+
+// A model change applied from a handler while the plug-in's OpenHW runs its dialog.
+TEST_F(ExtioDDS, TerminateDuringAPluginCallUnloadsWhenTheCallReturns) {
+    const fs::path File = Install("EXTIO_X.so");
+    clsEXTIODDS Osc;
+    extiotest::Hook Nested;
+    auto Lib = SetHook("EXTIO_X.dll", Nested);
+    Nested.OnCall = [&](std::string_view Export) {
+        if (Export == "InitHW") Lib.reset();  // the oscillator holds the only reference now
+        if (Export == "OpenHW") Osc.Terminate();
+    };
+    Osc.LetLibraryName("EXTIO_X.dll");
+    EXPECT_EQ(Calls(), (Lines{"InitHW 257 257", "OpenHW", "StopHW", "CloseHW", "Unload"}));
+    EXPECT_FALSE(IsMapped(File));
+}
+
+struct RangeCase {
+    double ClockHz;
+    int32_t BaseHz;
+    float FreqScaling;
+    float Max, Min;  // 0.1 Hz
+    friend void PrintTo(const RangeCase& C, std::ostream* Os) {
+        *Os << C.ClockHz << " Hz base " << C.BaseHz << " scaling " << C.FreqScaling;
+    }
+};
+
+class Range : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(Range, ClockAndBaseSetTheTuningRange) {
+    const RangeCase& C = GetParam();
+    clsEXTIODDS Osc;
+    Osc.LetFreqScaling(C.FreqScaling);
+    Osc.LetClkIn(C.ClockHz);
+    Osc.LetBaseFrequency(C.BaseHz);
+    EXPECT_EQ(Osc.MaxFreq().Value(), static_cast<double>(C.Max));
+    EXPECT_EQ(Osc.MinFreq().Value(), static_cast<double>(C.Min));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, Range, testing::Values(
+    RangeCase{300000000, 0, 1.0f, 1500000000.0f, -1500000000.0f},
+    RangeCase{300000000, -1, 1.0f, 1499999990.0f, -1500000010.0f},  // the same two floats
+    RangeCase{100000000, 10000000, 1.0f, 600000000.0f, -400000000.0f},
+    RangeCase{100000000, 10000000, 0.25f, 225000000.0f, -25000000.0f},
+    // The range uses the clock as read back, in whole hertz.
+    RangeCase{2000.4, 0, 1.0f, 10000.0f, -10000.0f}));
+
+TEST(ExtioDDSClock, HeldInTenthsOfAHertzAndReadBackInWholeHertz) {
+    clsEXTIODDS Osc;
+    Osc.LetClkIn(12345678.96);
+    EXPECT_EQ(Osc.ClkIn().Value(), 12345679.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), static_cast<double>(static_cast<float>(123456789.6 / 2)));
+    Osc.LetClkIn(0.04);
+    EXPECT_EQ(Osc.ClkIn().Value(), 0.0);
+}
+
+TEST_F(ExtioDDS, SettingsAreSavedAndRestoredUnderRxName) {
+    {
+        clsEXTIODDS Osc;
+        Osc.LetRxName("RXModel.Plugin Test");
+        Osc.LetBaseFrequency(4000000);
+        Osc.LetAutoRefresh(true);
+        Osc.SaveSettings();
+    }
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", "RXModel.Plugin Test", "BaseFrequency", ""), "4000000");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", "RXModel.Plugin Test", "AutoRefresh", ""), "True");
+
+    clsEXTIODDS Osc;
+    Osc.LetRxName("RXModel.Plugin Test");
+    Osc.Initialise();
+    EXPECT_TRUE(Osc.AutoRefresh().Value());
+    EXPECT_EQ(Osc.BaseFrequency().Value(), 4000000);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 540000000.0);  // recomputed through the setter
+    EXPECT_EQ(Osc.MinFreq().Value(), -460000000.0);
+}
+
+TEST_F(ExtioDDS, DestructionSavesOnlyOnceInitialised) {
+    {
+        clsEXTIODDS Osc;
+        Osc.LetRxName("RXModel.A");
+        Osc.LetBaseFrequency(1000);
+    }
+    {
+        clsEXTIODDS Osc;
+        Osc.LetRxName("RXModel.B");
+        Osc.Initialise();
+        Osc.LetBaseFrequency(2000);
+    }
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", "RXModel.A", "BaseFrequency", "none"), "none");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", "RXModel.B", "BaseFrequency", "none"), "2000");
+}
+
+TEST_F(ExtioDDS, WithoutRxNameNothingIsStoredOrRead) {
+    clsEXTIODDS Osc;
+    Osc.LetBaseFrequency(7);
+    Osc.SaveSettings();
+    Osc.Initialise();
+    EXPECT_EQ(Osc.BaseFrequency().Value(), 7);
+    EXPECT_FALSE(fs::exists(Work / "config" / "OrvikSDR.ini"));
+}
+
+}  // namespace

@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <hamlib/rig.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/core/Convert.h"
+#include "hardware/HamlibRig.h"
+#include "hardware/clsDDSNullIF.h"
+#include "hardware/clsHamlib.h"
+#include "hardware/modRigList.h"
+#include "hardware/tests/ReceiverTestFixture.h"
+#include "platform/process/Process.h"
+
+namespace {
+
+// Passes every call on to the library and writes it down; can make rig_init or rig_open
+// fail without asking the library.
+class RecordingHamlib final : public HamlibRig::Api {
+public:
+    std::vector<std::string> Calls;
+    std::optional<double> RigFrequencyHz;  // what the rig reported right after rig_set_freq
+    bool FailInit = false;
+    bool FailOpen = false;
+
+    bool ModelAvailable(int32_t Model) override {
+        Calls.push_back("rig_get_caps(" + Str(Model) + ")");
+        return Real().ModelAvailable(Model);
+    }
+    void SetDebug(int32_t Level) override {
+        Calls.push_back("rig_set_debug(" + Str(Level) + ")");
+        Real().SetDebug(Level);
+    }
+    HamlibRig::RigHandle Init(int32_t Model) override {
+        Calls.push_back("rig_init(" + Str(Model) + ")");
+        return FailInit ? nullptr : Real().Init(Model);
+    }
+    int32_t SetConf(HamlibRig::RigHandle Rig, const std::string& Name, const std::string& Value) override {
+        Calls.push_back("rig_set_conf(" + Name + "=" + Value + ")");
+        return Real().SetConf(Rig, Name, Value);
+    }
+    int32_t Open(HamlibRig::RigHandle Rig) override {
+        Calls.push_back("rig_open");
+        return FailOpen ? -RIG_EIO : Real().Open(Rig);
+    }
+    int32_t SetFreq(HamlibRig::RigHandle Rig, int32_t Vfo, double Hz) override {
+        Calls.push_back("rig_set_freq(" + Str(Vfo) + "," + Str(Hz) + ")");
+        const int32_t Status = Real().SetFreq(Rig, Vfo, Hz);
+        freq_t Now = 0;
+        if (rig_get_freq(Rig, RIG_VFO_A, &Now) == RIG_OK) RigFrequencyHz = Now;
+        return Status;
+    }
+    int32_t Close(HamlibRig::RigHandle Rig) override {
+        Calls.push_back("rig_close");
+        return Real().Close(Rig);
+    }
+    int32_t Cleanup(HamlibRig::RigHandle Rig) override {
+        Calls.push_back("rig_cleanup");
+        return Real().Cleanup(Rig);
+    }
+    std::string ErrorText(int32_t Status) override { return Real().ErrorText(Status); }
+
+private:
+    HamlibRig::Api& Real() { return HamlibRig::Library(); }
+};
+
+// A transport that writes down the line and byte members it is asked for.
+class RecordingTransport final : public clsDDSInterface {
+public:
+    std::vector<std::string> Calls;
+    Reply<> Out8LSB(uint8_t Data) override { return Note("Out8LSB(" + Str(Data) + ")"); }
+    Reply<> IOUPD(int32_t State) override { return Note("IOUPD(" + Str(State) + ")"); }
+    Reply<> SCLCK(int32_t State) override { return Note("SCLCK(" + Str(State) + ")"); }
+    Reply<> sData(int32_t State) override { return Note("sData(" + Str(State) + ")"); }
+
+private:
+    Reply<> Note(std::string Call) {
+        Calls.push_back(std::move(Call));
+        return Member::Done();
+    }
+};
+
+class HamlibOscillatorTest : public ReceiverTest {
+protected:
+    // An initialised oscillator for the model section, tuning through the recorder.
+    std::unique_ptr<clsHamlib> Ready(int32_t RigNo) {
+        auto Osc = std::make_unique<clsHamlib>();
+        Osc->UseHamlib(Recorder);
+        Osc->LetRxName(Section);
+        Osc->LetIFHandler(&NullIF);
+        Osc->Initialise();
+        Osc->LetRigNo(RigNo);
+        Recorder.Calls.clear();
+        return Osc;
+    }
+
+    const std::string Section = "RXModel.Hamlib";
+    RecordingHamlib Recorder;
+    clsDDSNullIF NullIF;
+};
+
+TEST_F(HamlibOscillatorTest, CreatedWithItsDefaults) {
+    clsHamlib Osc;
+    EXPECT_EQ(Osc.Name().Value(), "clsHamLib");
+    EXPECT_EQ(Osc.RigNo().Value(), 2502);
+    EXPECT_EQ(Osc.ClkIn().Value(), 100000000.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 500000000.0);  // half the clock, 0.1 Hz
+    EXPECT_EQ(Osc.FreqScaling().Value(), 1.0F);
+    EXPECT_FALSE(Osc.CMDOutActive().Value());
+    EXPECT_FALSE(Osc.Initialised().Value());
+    EXPECT_EQ(Osc.CurrentTuningWord().Value(), 0);
+    EXPECT_EQ(Osc.OscOut().Value(), 0);
+}
+
+TEST_F(HamlibOscillatorTest, BeforeInitialiseNothingIsCalledOrShown) {
+    clsHamlib Osc;
+    Osc.UseHamlib(Recorder);
+    const auto Result = Osc.SetFrequency(70005559);
+    EXPECT_TRUE(Result.Ok());
+    EXPECT_FALSE(Result.Value().has_value());
+    EXPECT_TRUE(Recorder.Calls.empty());
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(HamlibOscillatorTest, FirstInitialiseRestoresTheDummyRigAndLeavesItAlone) {
+    clsHamlib Osc;
+    Osc.UseHamlib(Recorder);
+    Osc.LetRxName(Section);
+    EXPECT_EQ(Osc.RigNo().Value(), 2502);
+    ASSERT_TRUE(Osc.Initialise().Ok());
+    EXPECT_EQ(Osc.RigNo().Value(), 1);
+    EXPECT_EQ(Osc.RigDesc().Value(), "Dummy");
+    EXPECT_TRUE(Osc.Initialised().Value());
+    EXPECT_TRUE(Recorder.Calls.empty());
+
+    // Initialising again tunes the rig to 0 Hz.
+    ASSERT_TRUE(Osc.Initialise().Ok());
+    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(1)", "rig_init(1)", "rig_open",
+                                           "rig_set_freq(1,0)", "rig_close", "rig_cleanup"};
+    EXPECT_EQ(Recorder.Calls, Want);
+}
+
+TEST_F(HamlibOscillatorTest, TunesTheDummyRigWithTheBoundCallsInOrder) {
+    auto Osc = Ready(1);
+    const auto Result = Osc->SetFrequency(70005559);
+    ASSERT_TRUE(Result.Ok());
+    EXPECT_EQ(Result.Value(), std::optional<int32_t>(70005559));
+    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(1)", "rig_init(1)", "rig_open",
+                                           "rig_set_freq(1,7000555)", "rig_close", "rig_cleanup"};
+    EXPECT_EQ(Recorder.Calls, Want);
+    EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(7000555.0)) << "the dummy rig did not take it";
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(HamlibOscillatorTest, AFrequencyAboveTheRangeReachesTheRigAsItsTop) {
+    auto Osc = Ready(1);
+    Osc->LetClkIn(10000000);  // top: 50000000 (0.1 Hz)
+    ASSERT_EQ(Osc->MaxFreq().Value(), 50000000.0);
+    EXPECT_EQ(Osc->SetFrequency(60000001).Value(), std::optional<int32_t>(50000000));
+    EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(5000000.0));
+    // No lower bound here.
+    Recorder.Calls.clear();
+    EXPECT_EQ(Osc->SetFrequency(-20).Value(), std::optional<int32_t>(-20));
+    EXPECT_NE(std::find(Recorder.Calls.begin(), Recorder.Calls.end(), "rig_set_freq(1,-2)"), Recorder.Calls.end());
+}
+
+TEST_F(HamlibOscillatorTest, StoredNumbersReachTheLibraryInItsNumbering) {
+    auto Osc = Ready(2502);
+    Recorder.FailOpen = true;  // keeps the real serial rig closed
+    Osc->SetFrequency(100000000);
+    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(25002)", "rig_init(25002)", "rig_open",
+                                           "rig_cleanup"};
+    EXPECT_EQ(Recorder.Calls, Want) << "a rig that did not open is neither set nor closed";
+}
+
+TEST_F(HamlibOscillatorTest, FailuresAreTracedAndTheRigIsStillFreed) {
+    TraceOn = true;
+    auto Osc = Ready(1);
+    Recorder.FailOpen = true;
+    Osc->SetFrequency(100000000);
+    EXPECT_EQ(Recorder.Calls.back(), "rig_cleanup");
+    bool Traced = false;
+    for (const std::string& L : TraceLines()) Traced |= L.rfind("clsHamlib.SetFrequency: rig_open failed for RigNo 1", 0) == 0;
+    EXPECT_TRUE(Traced);
+
+    // A rig that cannot be created stops the sequence: the library crashes on a null rig.
+    Recorder = RecordingHamlib();
+    Recorder.FailInit = true;
+    Osc->UseHamlib(Recorder);
+    Osc->SetFrequency(100000000);
+    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(1)", "rig_init(1)"};
+    EXPECT_EQ(Recorder.Calls, Want);
+    EXPECT_EQ(TraceLines().back(), "clsHamlib.SetFrequency: rig_init failed for RigNo 1");
+}
+
+TEST_F(HamlibOscillatorTest, UnknownOrUnbuiltRigsNeverReachRigInit) {
+    std::vector<int32_t> Numbers = {999, 102, 0, -3, 2504, INT32_MAX};
+    modRigList::InitRigList();
+    for (const RigListEntry& E : modRigList::RigList)
+        if (!HamlibRig::Library().ModelAvailable(*HamlibRig::ToHamlibModel(E.ModelNumber))) Numbers.push_back(E.ModelNumber);
+    for (int32_t RigNo : Numbers) {
+        auto Osc = Ready(RigNo);
+        for (int Retune = 0; Retune < 100; ++Retune) {
+            TraceOn = Retune == 99;  // one traced retune is enough to read the line
+            EXPECT_TRUE(Osc->SetFrequency(70000000 + Retune * 10).Ok());
+        }
+        TraceOn = false;
+        for (const std::string& Call : Recorder.Calls) ASSERT_NE(Call.rfind("rig_init", 0), 0u) << RigNo;
+        EXPECT_EQ(TraceLines().back(), "clsHamlib.SetFrequency: RigNo " + Str(RigNo) + " is not available in Hamlib");
+    }
+}
+
+TEST_F(HamlibOscillatorTest, ANegativeClockShowsTheMessageAndLeavesTheRigAlone) {
+    auto Osc = Ready(1);
+    Osc->LetClkIn(-5);
+    Osc->SetFrequency(1000);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Prompt, "Clkin is not set correctly, Clkin=-5");
+    EXPECT_EQ(Boxes[0].Buttons, ui::vbOKOnly);
+    EXPECT_EQ(Boxes[0].Title, "OrvikSDR_256");
+    EXPECT_TRUE(Recorder.Calls.empty());
+}
+
+TEST_F(HamlibOscillatorTest, RefreshRepeatsTheWordOnTheLinesWithoutHamlib) {
+    auto Osc = Ready(1);
+    RecordingTransport Lines;
+    Osc->LetIFHandler(&Lines);
+    Osc->LetCurrentTuningWord(0x12345678);
+    ASSERT_TRUE(Osc->Refresh().Ok());
+    const std::vector<std::string> Want = {"Out8LSB(120)", "Out8LSB(86)", "Out8LSB(52)", "Out8LSB(18)",
+                                           "Out8LSB(1)",   "IOUPD(1)",    "IOUPD(0)",    "IOUPD(1)"};
+    EXPECT_EQ(Lines.Calls, Want);
+    EXPECT_TRUE(Recorder.Calls.empty());
+
+    // A negative word is taken apart by signed division.
+    Lines.Calls.clear();
+    Osc->LetCurrentTuningWord(-2);
+    Osc->Refresh();
+    EXPECT_EQ(Lines.Calls[0], "Out8LSB(254)");
+    EXPECT_EQ(Lines.Calls[1], "Out8LSB(0)");
+
+    // While a send is in progress nothing more is sent.
+    Lines.Calls.clear();
+    Osc->LetCMDOutActive(true);
+    Osc->Refresh();
+    EXPECT_TRUE(Lines.Calls.empty());
+    EXPECT_TRUE(Osc->CMDOutActive().Value());
+}
+
+TEST_F(HamlibOscillatorTest, InitialiseSetsTheFrameLinesOfItsTransport) {
+    clsHamlib Osc;
+    Osc.UseHamlib(Recorder);
+    RecordingTransport Lines;
+    Osc.LetIFHandler(&Lines);
+    Osc.Initialise();
+    const std::vector<std::string> Want = {"sData(0)", "SCLCK(0)", "IOUPD(0)", "IOUPD(1)", "IOUPD(0)"};
+    EXPECT_EQ(Lines.Calls, Want);
+}
+
+TEST_F(HamlibOscillatorTest, BaseFrequencyMovesTheRange) {
+    clsHamlib Osc;
+    Osc.LetFreqScaling(0.5F);
+    Osc.LetBaseFrequency(1000);
+    EXPECT_EQ(Osc.MaxFreq().Value(), static_cast<double>(static_cast<float>((25000000.0 + 1000) * 10)));
+    EXPECT_EQ(Osc.MinFreq().Value(), static_cast<double>(static_cast<float>((1000 - 25000000.0) * 10)));
+    EXPECT_TRUE(Osc.LetClkIn(0).Failed()) << "a zero clock gives no tuning step";
+}
+
+TEST_F(HamlibOscillatorTest, SettingsRoundTripInTheModelSection) {
+    {
+        clsHamlib Osc;
+        Osc.LetRxName(Section);
+        Osc.LetClkIn(12345678);
+        Osc.LetBaseFrequency(-7);
+        Osc.LetAutoRefresh(true);
+        Osc.LetRigNo(2);
+        Osc.LetRigDesc("Hamlib:NET rigctl");
+        Osc.LetRigPort("127.0.0.1:4532");
+        Osc.SaveSettings();
+    }
+    plat::ReloadSettings();
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "ClkIn", ""), "12345678");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "BaseFrequency", ""), "-7");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "AutoRefresh", ""), "True");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "RigNo", ""), "2");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "RigDesc", ""), "Hamlib:NET rigctl");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "RigPort", ""), "127.0.0.1:4532");
+
+    clsHamlib Back;
+    Back.LetRxName(Section);
+    ASSERT_TRUE(Back.RestoreSettings().Ok());
+    EXPECT_EQ(Back.ClkIn().Value(), 12345678.0);
+    EXPECT_EQ(Back.BaseFrequency().Value(), -7);
+    EXPECT_TRUE(Back.AutoRefresh().Value());
+    EXPECT_EQ(Back.RigNo().Value(), 2);
+    EXPECT_EQ(Back.RigDesc().Value(), "Hamlib:NET rigctl");
+    EXPECT_EQ(Back.RigPort(), "127.0.0.1:4532");
+}
+
+TEST_F(HamlibOscillatorTest, WithoutASectionNothingIsStored) {
+    {
+        clsHamlib Osc;
+        Osc.UseHamlib(Recorder);
+        Osc.Initialise();
+        Osc.LetRigNo(77);
+    }
+    EXPECT_FALSE(std::filesystem::exists(plat::SettingsDir() / "OrvikSDR.ini"));
+}
+
+TEST_F(HamlibOscillatorTest, AnInitialisedObjectSavesWhenDestroyed) {
+    {
+        auto Osc = Ready(123);
+    }
+    plat::ReloadSettings();
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "RigNo", ""), "123");
+}
+
+TEST_F(HamlibOscillatorTest, HamlibDebugOutputReachesOnlyTheTraceLog) {
+    auto Osc = Ready(1);
+    testing::internal::CaptureStderr();
+    Osc->SetFrequency(70000000);
+    TraceOn = true;
+    Osc->SetFrequency(70000010);
+    const std::string Stderr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Stderr, "");
+    const auto Lines = TraceLines();
+    EXPECT_GT(Lines.size(), 3u) << "the library's trace did not reach the log";
+    for (const std::string& L : Lines) EXPECT_EQ(L.find('\n'), std::string::npos);
+}
+
+// ---- A real rigctld on loopback, reached through the network rig -------------------------
+
+std::optional<std::filesystem::path> FindProgram(const std::string& Name) {
+    const char* Path = std::getenv("PATH");
+    std::string Dirs = Path != nullptr ? Path : "/usr/bin:/bin";
+    size_t Start = 0;
+    while (Start <= Dirs.size()) {
+        const size_t End = Dirs.find(':', Start);
+        const std::filesystem::path Candidate =
+            std::filesystem::path(Dirs.substr(Start, End == std::string::npos ? std::string::npos : End - Start)) / Name;
+        if (::access(Candidate.c_str(), X_OK) == 0) return Candidate;
+        if (End == std::string::npos) break;
+        Start = End + 1;
+    }
+    return std::nullopt;
+}
+
+int FreeLoopbackPort() {
+    const int S = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = 0;
+    socklen_t Len = sizeof A;
+    int Port = 0;
+    if (::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 &&
+        ::getsockname(S, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
+        Port = ntohs(A.sin_port);
+    ::close(S);
+    return Port;
+}
+
+// One rigctld command over a fresh connection; the first line of the answer, or nothing.
+std::optional<std::string> AskRigctld(int Port, const std::string& Command) {
+    const int S = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = htons(static_cast<uint16_t>(Port));
+    std::optional<std::string> Answer;
+    if (::connect(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 &&
+        ::send(S, Command.data(), Command.size(), 0) == static_cast<ssize_t>(Command.size())) {
+        std::string Text;
+        char C = 0;
+        while (::recv(S, &C, 1, 0) == 1 && C != '\n') Text += C;
+        Answer = Text;
+    }
+    ::close(S);
+    return Answer;
+}
+
+class RigctldTest : public HamlibOscillatorTest {
+protected:
+    void SetUp() override {
+        HamlibOscillatorTest::SetUp();
+        const auto Rigctld = FindProgram("rigctld");
+        if (!Rigctld) GTEST_SKIP() << "rigctld is not installed (Debian package libhamlib-utils)";
+        for (int Attempt = 0; Attempt < 5 && Pid <= 0; ++Attempt) {
+            Port = FreeLoopbackPort();
+            ASSERT_GT(Port, 0);
+            Pid = plat::StartProcess(Rigctld->string(), {"-m", "1", "-T", "127.0.0.1", "-t", Str(Port)});
+            ASSERT_GT(Pid, 0);
+            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!AskRigctld(Port, "f\n") && plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!AskRigctld(Port, "f\n")) {  // lost the port to someone else: try another
+                plat::RequestCloseChild(Pid);
+                Pid = -1;
+            }
+        }
+        ASSERT_GT(Pid, 0) << "rigctld did not start";
+    }
+    void TearDown() override {
+        if (Pid > 0) {
+            plat::RequestCloseChild(Pid);
+            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        HamlibOscillatorTest::TearDown();
+    }
+    int Port = 0;
+    int32_t Pid = -1;
+};
+
+TEST_F(RigctldTest, TheNetworkRigHoldsEachTunedFrequency) {
+    plat::SaveSetting("OrvikSDR", Section, "RigNo", "2");
+    plat::SaveSetting("OrvikSDR", Section, "RigPort", "127.0.0.1:" + Str(Port));
+    clsHamlib Osc;  // the library itself, no recorder
+    Osc.LetRxName(Section);
+    Osc.LetIFHandler(&NullIF);
+    ASSERT_TRUE(Osc.Initialise().Ok());
+    ASSERT_EQ(Osc.RigNo().Value(), 2);
+
+    Osc.SetFrequency(70005559);
+    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("7000555"));
+    Osc.SetFrequency(144000000);
+    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("14400000"));
+}
+
+TEST_F(RigctldTest, AnUnreachableRigctldIsTracedAndSurvived) {
+    TraceOn = true;
+    auto Osc = Ready(2);
+    Osc->LetRigPort("127.0.0.1:" + Str(FreeLoopbackPort()));
+    for (int Retune = 0; Retune < 3; ++Retune) EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
+    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(2)", "rig_init(2)",
+                                           "rig_set_conf(rig_pathname=" + Osc->RigPort() + ")", "rig_open",
+                                           "rig_cleanup"};
+    EXPECT_EQ(std::vector<std::string>(Recorder.Calls.begin(), Recorder.Calls.begin() + 6), Want);
+    bool Traced = false;
+    for (const std::string& L : TraceLines()) Traced |= L.rfind("clsHamlib.SetFrequency: rig_open failed for RigNo 2", 0) == 0;
+    EXPECT_TRUE(Traced);
+    // The rigctld of this test still answers.
+    EXPECT_TRUE(AskRigctld(Port, "f\n").has_value());
+}
+
+}  // namespace

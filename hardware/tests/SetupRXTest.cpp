@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/core/PublicConstants.h"
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+#include "hardware/BFOReadout.h"
+#include "hardware/RXDefinitions.h"
+#include "hardware/ReceiverObjects.h"
+#include "hardware/modSetupRX.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int32_t SoftRock40 = 13;  // "Soft Rock 40-7.055MHz"
+constexpr int32_t IQAD9850 = 2;     // "IQ,AD9850 DDS"
+
+// The receiver objects as start-up makes them, and an empty settings store.
+class SetupRXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PublicConstants::InitConstants();
+        CurrentIFOffset = PublicConstants::IFOffset;
+        plat::ReloadSettings();
+        RXDefinitions::IsInitialised = false;
+        modSetupRX::CurrentModelNo = 0;
+        SDRModelNo = 0;
+        EnableShaftEncoder = false;
+        using namespace ReceiverObjects;
+        VFO = std::make_unique<clsVFO>();
+        DDSSerialIF = std::make_unique<clsDDSSerialIF>();
+        DDSParallelIF = std::make_unique<clsDDSParallelIF>();
+        DDSNullIF = std::make_unique<clsDDSNullIF>();
+        FTDIDRB30 = std::make_unique<clsFTDIDRB30>();
+        FTDIUS232C = std::make_unique<clsFTDIUS232C>();
+        FT232IF = std::make_unique<clsFT232IF>();
+        FTDIUSB = std::make_unique<clsFTDIUSB>();
+        AD9834 = std::make_unique<clsAD9834>();
+        AD9835 = std::make_unique<clsAD9835>();
+        AD9850 = std::make_unique<clsAD9850>();
+        AD9851 = std::make_unique<clsAD9851>();
+        AD9951 = std::make_unique<clsAD9951>();
+        SoftDDS = std::make_unique<clsSoftDDS>();
+        Hamlib = std::make_unique<clsHamlib>();
+        EXTIODDS = std::make_unique<clsEXTIODDS>();
+        BFOReadout::SetValue = [this](float V) { BFOValue = V; };
+        BFOReadout::lblBFO_Wheel = [this] { ++BFOHandlerRuns; };
+        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+            Boxes.push_back(R.Prompt);
+            return ui::vbOK;
+        });
+    }
+    void TearDown() override {
+        modSetupRX::ReleaseRX();
+        using namespace ReceiverObjects;
+        VFO.reset();
+        EXTIODDS.reset();
+        Hamlib.reset();
+        SoftDDS.reset();
+        AD9951.reset();
+        AD9851.reset();
+        AD9850.reset();
+        AD9835.reset();
+        AD9834.reset();
+        FTDIUSB.reset();
+        FT232IF.reset();
+        FTDIUS232C.reset();
+        FTDIDRB30.reset();
+        DDSNullIF.reset();
+        DDSParallelIF.reset();
+        DDSSerialIF.reset();
+        BFOReadout::SetValue = nullptr;
+        BFOReadout::lblBFO_Wheel = nullptr;
+        ui::SetMsgBoxResponder(nullptr);
+        frmLog::Reset();
+        TraceOn = false;
+        IQInput = false;
+        TuneResolution = 0;
+        std::filesystem::current_path(StartDir);
+        plat::ReloadSettings();
+    }
+    static void Store(const std::string& Section, const char* Key, const char* Value) {
+        plat::SaveSetting("OrvikSDR", Section, Key, Value);
+    }
+
+    testsupport::TempDir Config{"orvik-setup"};
+    testsupport::ScopedEnv ConfigEnv{"ORVIKSDR_CONFIG_DIR", Config.Path().string()};
+    testsupport::TempDir Home{"orvik-setup-home"};
+    testsupport::ScopedEnv HomeEnv{"ORVIKSDR_HOME", Home.Path().string()};
+    std::filesystem::path StartDir = std::filesystem::current_path();
+    float BFOValue = -99999.0f;
+    int BFOHandlerRuns = 0;
+    std::vector<std::string> Boxes;
+};
+
+TEST_F(SetupRXTest, CrystalModelFromAnEmptyStore) {
+    ASSERT_TRUE(modSetupRX::InitialiseRX(SoftRock40));
+    auto& VFO = *ReceiverObjects::VFO;
+    auto& Dds = *ReceiverObjects::SoftDDS;
+    auto* Null = ReceiverObjects::DDSNullIF.get();
+
+    EXPECT_EQ(modSetupRX::RxSection, "RXModel.Soft Rock 40-7.055MHz");
+    EXPECT_EQ(modSetupRX::Oscillator, &Dds);
+    EXPECT_EQ(modSetupRX::Transport, Null);
+    EXPECT_TRUE(IQInput);
+    EXPECT_FALSE(VFOControl);
+    EXPECT_TRUE(Boxes.empty());
+
+    EXPECT_EQ(VFO.Name, "RXModel.Soft Rock 40-7.055MHz");
+    EXPECT_EQ(VFO.OscType, &Dds);
+    EXPECT_EQ(VFO.TunedFrequency(), 70430000);  // 28220000 / 4 - 12000 Hz
+    EXPECT_EQ(VFO.IFFrequency(), 12000);
+    EXPECT_EQ(VFO.OscMultiplier(), 4);
+    EXPECT_EQ(VFO.TuneStep(), 100);
+    EXPECT_TRUE(VFO.HiSideLo);
+    EXPECT_FALSE(VFO.AutoUpdate);
+
+    EXPECT_EQ(Dds.Name().Value(), "DDSChip.SoftDDS");
+    EXPECT_EQ(Dds.RxName().Value(), "RXModel.Soft Rock 40-7.055MHz");
+    EXPECT_EQ(Dds.Parent().Value(), &VFO);
+    EXPECT_EQ(Dds.IFHandler().Value(), Null);
+    EXPECT_FLOAT_EQ(Dds.FreqScaling().Value(), 4.0f);
+    EXPECT_EQ(Dds.ClkIn().Value(), 48000);
+    EXPECT_EQ(Dds.BaseFrequency().Value(), 28220000);
+    EXPECT_EQ(Dds.MaxFreq().Value(), 282680000);
+    EXPECT_EQ(Dds.MinFreq().Value(), 281720000);
+    EXPECT_TRUE(Dds.Initialised().Value());
+    EXPECT_EQ(Null->Name().Value(), "DDSInterface.Null");
+    EXPECT_EQ(Null->RxName().Value(), "RXModel.Soft Rock 40-7.055MHz");
+    EXPECT_DOUBLE_EQ(Null->WaitTime().Value(), 0.000005);
+
+    // The set-up names the frequency but sends nothing: the readout has not moved.
+    EXPECT_EQ(BFOHandlerRuns, 0);
+}
+
+TEST_F(SetupRXTest, TuningTheCrystalModelMovesTheBFOReadout) {
+    ASSERT_TRUE(modSetupRX::InitialiseRX(SoftRock40));
+    auto& VFO = *ReceiverObjects::VFO;
+    struct TuneCase {
+        int32_t Tuned;      // 0.1 Hz
+        float BFO;          // Hz
+        int32_t TunedAfter; // 0.1 Hz
+    };
+    const TuneCase Cases[] = {
+        {70430000, 0, 70430000},         // the crystal's own frequency lands on the IF
+        {70480000, 5000, 70480000},      // 5 kHz up
+        {70340000, -9000, 70340000},     // 9 kHz down
+        {70550000, 12000, 70550000},     // Fs/4 above: the edge
+        {71000000, 12000, 70550000},     // beyond it: held at the edge
+        {69000000, -12000, 70310000},    // below: held at the lower edge
+    };
+    for (const auto& C : Cases) {
+        const int Runs = BFOHandlerRuns;
+        VFO.LetTunedFrequency(C.Tuned);
+        EXPECT_EQ(BFOHandlerRuns, Runs + 1) << C.Tuned;
+        EXPECT_EQ(BFOValue, C.BFO) << C.Tuned;
+        EXPECT_EQ(VFO.TunedFrequency(), C.TunedAfter) << C.Tuned;
+    }
+}
+
+TEST_F(SetupRXTest, EffectiveModelIsTheRowOverriddenByItsSection) {
+    const std::string Section = "RXModel.IQ,AD9850 DDS";
+    Store(Section, "LOOffset", "15000");
+    Store(Section, "HiSideLo", "False");
+    Store(Section, "TuneStep", "500");
+    Store(Section, "DDSInterfaceType", "3");
+    Store(Section, "XtalFrequency", "-1");
+    Store(Section, "RXMaxFreq", "20000000");
+    Store(Section, "DDSChipName", "AD9850B");
+    Store(Section, "WaitTime", "0.00002");
+    Store(Section, "TuneResolution", "10");
+    ASSERT_TRUE(modSetupRX::SetRx(IQAD9850));
+
+    // Stored keys win ...
+    EXPECT_EQ(modSetupRX::LOOffset, 15000);
+    EXPECT_FALSE(modSetupRX::HiSideLo);
+    EXPECT_EQ(modSetupRX::TuneStep, 500);
+    EXPECT_EQ(modSetupRX::DDSInterfaceType, 3);
+    EXPECT_EQ(modSetupRX::DDSInterfaceName, "DDSInterface.Null");
+    EXPECT_EQ(modSetupRX::Transport, ReceiverObjects::DDSNullIF.get());
+    EXPECT_EQ(modSetupRX::XtalFrequency, 0);  // no crystal
+    EXPECT_EQ(modSetupRX::RXMaxFreq, 20000000);
+    EXPECT_EQ(modSetupRX::OscillatorName, "DDSChip.AD9850B");
+    EXPECT_DOUBLE_EQ(modSetupRX::WaitTime, 0.00002);
+    EXPECT_EQ(TuneResolution, 10);
+    // ... the row fills the rest.
+    EXPECT_EQ(modSetupRX::TunedFrequency, 100000000);
+    EXPECT_EQ(modSetupRX::DDSChip, 9850);
+    EXPECT_EQ(modSetupRX::Oscillator, ReceiverObjects::AD9850.get());
+    EXPECT_EQ(modSetupRX::DDSClock, 100000000);
+    EXPECT_EQ(modSetupRX::OscMultiplier, 4);
+    EXPECT_EQ(modSetupRX::PLLMultiplier, 1);
+    EXPECT_EQ(modSetupRX::RXMinFreq, 10000);
+    EXPECT_TRUE(modSetupRX::IQMode);
+    EXPECT_TRUE(VFOControl);
+    EXPECT_FALSE(modSetupRX::AutoUpdate);
+    EXPECT_EQ(modSetupRX::CalibOffset, 0);
+    EXPECT_EQ(IFCount, 1);
+}
+
+TEST_F(SetupRXTest, TransportByInterfaceCode) {
+    struct TransportCase {
+        const char* Code;
+        clsDDSInterface* Expected;
+        const char* Name;
+    };
+    using namespace ReceiverObjects;
+    const TransportCase Cases[] = {
+        {"0", DDSSerialIF.get(), "DDSInterface.Serial"},
+        {"1", DDSParallelIF.get(), "DDSInterface.Parallel"},
+        {"2", DDSNullIF.get(), "DDSInterface.Null"},
+        {"3", DDSNullIF.get(), "DDSInterface.Null"},
+        {"4", FTDIDRB30.get(), "DDSInterface.NTIUSB"},
+        {"5", FTDIUS232C.get(), "DDSInterface.DDSFTDIUS232C"},
+        {"6", FT232IF.get(), "DDSInterface.DDSFTDIFT232IF"},
+        {"7", FTDIUSB.get(), "DDSInterface.DDSFTDIUSB"},
+        {"12", DDSNullIF.get(), "DDSInterface.Null"},
+    };
+    for (const auto& C : Cases) {
+        Store("RXModel.IQ,AD9850 DDS", "DDSInterfaceType", C.Code);
+        ASSERT_TRUE(modSetupRX::SetRx(IQAD9850));
+        EXPECT_EQ(modSetupRX::Transport, C.Expected) << C.Code;
+        EXPECT_EQ(modSetupRX::DDSInterfaceName, C.Name) << C.Code;
+    }
+}
+
+TEST_F(SetupRXTest, ModelNumberIsClampedOrKept) {
+    SDRModelNo = 40;
+    ASSERT_TRUE(modSetupRX::InitialiseRX(-1));
+    EXPECT_EQ(modSetupRX::CurrentModelNo, 34);
+    EXPECT_EQ(modSetupRX::RxSection, "RXModel.EXTIO_SI570.dll");
+
+    ASSERT_TRUE(modSetupRX::SetRx(IQAD9850));
+    ASSERT_TRUE(modSetupRX::SetRx(-5));  // a negative number keeps the current model
+    EXPECT_EQ(modSetupRX::CurrentModelNo, IQAD9850);
+    EXPECT_EQ(modSetupRX::TunedFrequency, 100000000);  // 10 MHz
+}
+
+TEST_F(SetupRXTest, UnknownChipFallsBackToTheSoftwareOscillator) {
+    Store("RXModel.IQ,AD9850 DDS", "DDSChip", "1234");
+    ASSERT_TRUE(modSetupRX::SetRx(IQAD9850));
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Unknown DDSChip"});
+    EXPECT_EQ(modSetupRX::Oscillator, ReceiverObjects::SoftDDS.get());
+}
+
+TEST_F(SetupRXTest, UnreadableKeyTakesItsDefaultAndTheSetUpFinishes) {
+    frmLog::Reset();
+    TraceOn = true;
+    const std::string Section = "RXModel.Soft Rock 40-7.055MHz";
+    Store(Section, "TuneStep", "ten");
+    Store(Section, "XtalFrequency", "28.22 MHz");
+    Store(Section, "TunedFrequency", "7 MHz");  // read by the set-up and by the tuning core
+
+    EXPECT_FALSE(modSetupRX::InitialiseRX(SoftRock40));  // reported, but finished
+    auto& Dds = *ReceiverObjects::SoftDDS;
+    EXPECT_EQ(modSetupRX::TuneStep, 100);
+    EXPECT_EQ(modSetupRX::XtalFrequency, 28220000);
+    EXPECT_EQ(ReceiverObjects::VFO->TunedFrequency(), 70430000);
+    EXPECT_EQ(Dds.IFHandler().Value(), ReceiverObjects::DDSNullIF.get());
+    EXPECT_EQ(ReceiverObjects::DDSNullIF->Name().Value(), "DDSInterface.Null");
+    EXPECT_TRUE(Dds.Initialised().Value());
+
+    const std::string Log = testsupport::ReadFile(Home / "OrvikSDR_256.log");
+    EXPECT_NE(Log.find("Soft Rock 40-7.055MHz.TuneStep"), std::string::npos) << Log;
+    EXPECT_NE(Log.find("Soft Rock 40-7.055MHz.XtalFrequency"), std::string::npos) << Log;
+    EXPECT_NE(Log.find("modSetupRx.InitialiseRX:End"), std::string::npos) << Log;
+}
+
+TEST_F(SetupRXTest, ReusedOscillatorGetsNothingBeforeItIsRewired) {
+    // First a plain AD9850 model on the parallel port, then the same chip on the null
+    // transport: the new model's frequency must not reach the old transport.
+    ASSERT_TRUE(modSetupRX::InitialiseRX(IQAD9850));
+    auto& Chip = *ReceiverObjects::AD9850;
+    EXPECT_EQ(Chip.IFHandler().Value(), ReceiverObjects::DDSParallelIF.get());
+    ReceiverObjects::VFO = std::make_unique<clsVFO>();
+    Store("RXModel.IQ,AD9850 DDS", "DDSInterfaceType", "3");
+    ASSERT_TRUE(modSetupRX::InitialiseRX(IQAD9850));
+    EXPECT_EQ(Chip.IFHandler().Value(), ReceiverObjects::DDSNullIF.get());
+    EXPECT_EQ(ReceiverObjects::VFO->OscType, &Chip);
+    EXPECT_EQ(Chip.OscOut().Value(), 0);  // nothing was handed over during the set-up
+}
+
+TEST_F(SetupRXTest, SerialPortThatWillNotOpenIsReported) {
+    // "Sat Schneider DRT1" drives its chip over the serial port; no port opens here.
+    ASSERT_TRUE(modSetupRX::InitialiseRX(0));
+    auto* Serial = ReceiverObjects::DDSSerialIF.get();
+    EXPECT_EQ(Serial->Name().Value(), "DDSInterface.Serial");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].rfind("Unable to open Serial Interface COM1\nmodSetupRx.InitialiseRX:", 0), 0u) << Boxes[0];
+    EXPECT_NE(Boxes[0].find("\nError Code=0\nError Desc="), std::string::npos);
+    EXPECT_TRUE(ReceiverObjects::AD9951->Initialised().Value());  // the set-up carried on
+}
+
+TEST_F(SetupRXTest, PluginModelLoadsItsLibrary) {
+    // The recording test plug-in stands in for the model's library in the program folder.
+    constexpr int32_t QuillonTZ4 = 32;
+    std::filesystem::copy_file(testsupport::BuildProgramDir() / "ExtIO_Test.so", Home / "EXTIO_TZ4.so");
+    testsupport::TempDir Work{"orvik-setup-extio"};
+    testsupport::ScopedEnv CallLog{"ORVIK_EXTIO_TEST_LOG", (Work / "calls.log").string()};
+
+    EXPECT_TRUE(modSetupRX::InitialiseRX(QuillonTZ4));
+    EXPECT_EQ(modSetupRX::Oscillator, ReceiverObjects::EXTIODDS.get());
+    EXPECT_EQ(ReceiverObjects::EXTIODDS->LibraryName().Value(), "EXTIO_TZ4.dll");
+    const auto Calls = testsupport::SplitLines(testsupport::ReadFile(Work / "calls.log"));
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls.front().rfind("InitHW", 0), 0u) << Calls.front();
+    ReceiverObjects::EXTIODDS.reset();  // stops and closes the plug-in while its log still exists
+}
+
+TEST_F(SetupRXTest, WithoutATuningCoreNothingIsWired) {
+    ReceiverObjects::VFO.reset();
+    EXPECT_FALSE(modSetupRX::InitialiseRX(SoftRock40));
+    EXPECT_EQ(ReceiverObjects::SoftDDS->IFHandler().Value(), nullptr);
+}
+
+TEST_F(SetupRXTest, ReleaseDropsTheChosenObjects) {
+    ASSERT_TRUE(modSetupRX::SetRx(SoftRock40));
+    modSetupRX::ReleaseRX();
+    EXPECT_EQ(modSetupRX::Oscillator, nullptr);
+    EXPECT_EQ(modSetupRX::Transport, nullptr);
+}
+
+}  // namespace
