@@ -2,12 +2,14 @@
 
 #include "controls/modBandPlan.h"
 #include "cy27ee16/clsCY27EE16.h"
+#include "dsp/clsFFT.h"
 #include "frame/ProcessingObjects.h"
 #include "frame/frmSupervisor.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/modRigList.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ui/MsgBox.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ void CreateReceiverObjects() {
 }  // namespace
 
 void InstallStartupHooks() {
+    FFTMessageHook = [](const std::string& Text) { ui::MsgBox(Text, ui::vbOKOnly); };
     auto& Hooks = frmSupervisor::Hooks;
     Hooks.CreateReceiverObjects = CreateReceiverObjects;
     Hooks.RegisterBandPlan = modBandPlan::RegisterBandPlan;

@@ -118,6 +118,7 @@ protected:
 // byte with its line bits, inversion and the port address.
 class BitBangTransportStandIn : public LineTransportStandIn {
 public:
+    Reply<int32_t> OpenPort(bool) override { return Member::Done(1); }  // these ports need no opening
     Reply<int32_t> SendSeqLSB(std::span<const uint8_t>, int32_t) override { return Member::Done(0); }
     Reply<> Out8LSB(uint8_t) override { return Member::Done(); }
     Reply<bool> Inverting() const override { return Member::Done(InvertingValue); }

@@ -11,6 +11,11 @@ class clsDDSSerialIF : public LineTransportStandIn {
 public:
     clsDDSSerialIF();
 
+    // No port is opened yet: opening reports failure (0) and keeps the event mode.
+    Reply<int32_t> OpenPort(bool Mode) override {
+        EventModeValue = Mode;
+        return Member::Done(0);
+    }
     Reply<int32_t> PortNo() const override { return Member::Done(PortNoValue); }
     Reply<> LetPortNo(int32_t Value) override { PortNoValue = Value; return Member::Done(); }
     Reply<MSComm*> MSCommCtl() const override { return Member::Done(MSCommCtlValue); }
