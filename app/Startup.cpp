@@ -4,6 +4,7 @@
 #include "cy27ee16/clsCY27EE16.h"
 #include "dsp/clsFFT.h"
 #include "frame/ProcessingObjects.h"
+#include "frame/frmLog.h"
 #include "frame/frmSupervisor.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
@@ -29,6 +30,7 @@ void CreateReceiverObjects() {
     AD9851 = std::make_unique<clsAD9851>();
     AD9951 = std::make_unique<clsAD9951>();
     CY27EE16 = std::make_unique<clsCY27EE16>();
+    CY27EE16Hooks::Trace = frmLog::AddLog;  // the clock generator's folder has no trace log of its own
     CY27EE16Oscillator = CY27EE16.get();  // the set-up reaches it through hardware/
     SoftDDS = std::make_unique<clsSoftDDS>();
     Hamlib = std::make_unique<clsHamlib>();

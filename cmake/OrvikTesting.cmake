@@ -1,4 +1,7 @@
 # orvik_add_test(NAME name SOURCES ... LIBS ... [QT])
+# Window tests get QT_QPA_PLATFORM=offscreen from the shared Qt main.
+# Every test runs with the simulated device backends: a test must never drive a real port of
+# the machine it runs on. Tests of a real backend select it themselves.
 # QT: the binary gets the shared main that makes one offscreen QApplication.
 if(ORVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -28,6 +31,7 @@ function(orvik_add_test)
       ORVIK_PROGRAM_DIR="${ORVIK_PROGRAM_DIR}"
       ORVIK_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(${T_NAME}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      DISCOVERY_TIMEOUT 60)
+      PROPERTIES ENVIRONMENT "ORVIKSDR_SIMULATE=serial,parport,ftdi,tinyscr"
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -1,8 +1,8 @@
 #pragma once
-// Shared bodies of the oscillator and transport classes whose hardware operations are not
-// written yet: each member their class offers keeps the value it is given and sends nothing
-// to any device. A class derives from the base that matches the members it offers and adds
-// its own, so a call by member name already finds or misses a member as it will later.
+// Shared bodies of the transport classes whose hardware operations are not written yet: each
+// member their class offers keeps the value it is given and sends nothing to any device. A
+// class derives from the base that matches the members it offers and adds its own, so a call
+// by member name already finds or misses a member as it will later.
 // Header only and free of Qt.
 #include <cstdint>
 #include <optional>
@@ -12,61 +12,6 @@
 
 #include "hardware/clsOscillator.h"
 #include "hardware/clsTransport.h"
-
-// The members every oscillator offers.
-class OscillatorStandIn : public clsOscillator {
-public:
-    Reply<std::string> RxName() const override { return Member::Done(RxNameValue); }
-    Reply<> LetRxName(const std::string& Value) override { RxNameValue = Value; return Member::Done(); }
-    Reply<bool> Initialised() const override { return Member::Done(InitialisedValue); }
-    Reply<clsVFO*> Parent() const override { return Member::Done(ParentValue); }
-    Reply<> LetParent(clsVFO* Value) override { ParentValue = Value; return Member::Done(); }
-    Reply<float> FreqScaling() const override { return Member::Done(FreqScalingValue); }
-    Reply<> LetFreqScaling(float Value) override { FreqScalingValue = Value; return Member::Done(); }
-    Reply<int32_t> CurrentTuningWord() const override { return Member::Done(TuningWordValue); }
-    Reply<> LetCurrentTuningWord(int32_t Value) override { TuningWordValue = Value; return Member::Done(); }
-    Reply<> Refresh() override { return Member::Done(); }
-    Reply<int32_t> OscOut() const override { return Member::Done(OscOutValue); }
-    Reply<> LetOscOut(int32_t Value) override { OscOutValue = Value; return Member::Done(); }
-    Reply<std::string> Name() const override { return Member::Done(NameValue); }
-    Reply<> LetName(const std::string& Value) override { NameValue = Value; return Member::Done(); }
-    Reply<clsDDSInterface*> IFHandler() const override { return Member::Done(IFHandlerValue); }
-    Reply<> LetIFHandler(clsDDSInterface* Value) override { IFHandlerValue = Value; return Member::Done(); }
-    Reply<double> ClkIn() const override { return Member::Done(ClkInValue); }
-    Reply<> LetClkIn(double Value) override { ClkInValue = Value; return Member::Done(); }
-    Reply<int32_t> BaseFrequency() const override { return Member::Done(BaseFrequencyValue); }
-    Reply<> LetBaseFrequency(int32_t Value) override { BaseFrequencyValue = Value; return Member::Done(); }
-    Reply<double> MaxFreq() const override { return Member::Done(MaxFreqValue); }
-    Reply<> LetMaxFreq(double Value) override { MaxFreqValue = Value; return Member::Done(); }
-    Reply<double> MinFreq() const override { return Member::Done(MinFreqValue); }
-    Reply<> LetMinFreq(double Value) override { MinFreqValue = Value; return Member::Done(); }
-    Reply<> Initialise() override { InitialisedValue = true; return Member::Done(); }
-    // Accepts the frequency and writes nothing.
-    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override {
-        return Member::Done(std::optional<int32_t>(FrequencyToSet));
-    }
-    Reply<> SaveSettings() override { return Member::Done(); }
-    Reply<> RestoreSettings() override { return Member::Done(); }
-    Reply<bool> CMDOutActive() const override { return Member::Done(CMDOutActiveValue); }
-    Reply<> LetCMDOutActive(bool Value) override { CMDOutActiveValue = Value; return Member::Done(); }
-
-protected:
-    OscillatorStandIn(std::string ClassName, double ClkInHz)
-        : NameValue(std::move(ClassName)), ClkInValue(ClkInHz) {}
-
-    std::string RxNameValue;
-    bool InitialisedValue = false;
-    clsVFO* ParentValue = nullptr;
-    float FreqScalingValue = 1.0F;
-    int32_t TuningWordValue = 0;
-    int32_t OscOutValue = 0;
-    std::string NameValue;
-    clsDDSInterface* IFHandlerValue = nullptr;
-    double ClkInValue = 0;  // Hz
-    int32_t BaseFrequencyValue = 0;
-    double MaxFreqValue = 0, MinFreqValue = 0;
-    bool CMDOutActiveValue = false;
-};
 
 // The members every transport offers.
 class TransportStandIn : public clsDDSInterface {

@@ -1,16 +1,42 @@
 #pragma once
-// The AD9850 oscillator.
-// Stand-in: the members this oscillator offers keep their values and write nothing to the
-// chip; its chip operations come later.
-#include "hardware/StandIns.h"
+// The AD9850 oscillator, and the design it shares with the AD9851: a 32-bit tuning word and
+// one control byte, 40 bits shifted in least significant bit first and taken over by the
+// rising edge of the frequency-update line (IOUPD). Frequencies in 0.1 Hz unless marked Hz.
+#include <cstdint>
+#include <optional>
 
-class clsAD9850 : public OscillatorStandIn {
+#include "hardware/DDSChipOscillator.h"
+
+class AD985xOscillator : public DDSChipOscillator {
 public:
-    clsAD9850();
+    // Kept with the settings only.
+    Reply<bool> AutoRefresh() const override { return Member::Done(AutoRefresh_); }
+    Reply<> LetAutoRefresh(bool Value) override;
+    // Sends CurrentTuningWord again: its bytes and the control byte through Out8LSB, then
+    // IOUPD 1, 0, 1. Nothing while CMDOutActive; nothing without a transport.
+    Reply<> Refresh() override;
+    // Lines at rest and one pulse on the update line, then the frequency 0 (written from the
+    // second call on). Restores the settings first: the AD9851 every time, the AD9850 once per
+    // set-up, so a clock applied since (a calibration try) outlives a hardware reset. Failed
+    // when the transport lacks or fails a member; a nested call returns at once.
+    Reply<> Initialise() override;
+    // Clamps to MaxFreq and writes the word through SendSeqLSB. Empty before Initialise and
+    // when the word does not fit (half the clock or more: nothing is written, the word stays,
+    // traced); a nested call returns its argument; Failed when the transport did not take the
+    // frame.
+    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
 
-    Reply<bool> AutoRefresh() const override { return Member::Done(AutoRefreshValue); }
-    Reply<> LetAutoRefresh(bool Value) override { AutoRefreshValue = Value; return Member::Done(); }
+protected:
+    AD985xOscillator(const ChipTraits& Traits, uint8_t ControlByte, bool RestoresEveryInitialise);
 
 private:
-    bool AutoRefreshValue = false;
+    uint8_t ControlByte_;
+    bool RestoresEveryInitialise_;
+    bool Initialising = false;
+    bool Setting = false;
+};
+
+class clsAD9850 : public AD985xOscillator {
+public:
+    clsAD9850();
 };

@@ -1,16 +1,10 @@
 #pragma once
-// The AD9851 oscillator.
-// Stand-in: the members this oscillator offers keep their values and write nothing to the
-// chip; its chip operations come later.
-#include "hardware/StandIns.h"
+// The AD9851 oscillator: the AD9850 design with the control bit that switches on the chip's
+// 6 x reference-clock multiplier (ClkIn is the multiplied clock), a range held in 32-bit
+// floats, and the settings restored at every Initialise.
+#include "hardware/clsAD9850.h"
 
-class clsAD9851 : public OscillatorStandIn {
+class clsAD9851 : public AD985xOscillator {
 public:
     clsAD9851();
-
-    Reply<bool> AutoRefresh() const override { return Member::Done(AutoRefreshValue); }
-    Reply<> LetAutoRefresh(bool Value) override { AutoRefreshValue = Value; return Member::Done(); }
-
-private:
-    bool AutoRefreshValue = false;
 };

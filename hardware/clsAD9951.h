@@ -1,17 +1,47 @@
 #pragma once
-// The AD9951 oscillator.
-// Stand-in: the members this oscillator offers keep their values and write nothing to the
-// chip; its chip operations come later.
-#include "hardware/StandIns.h"
+// The AD9951 oscillator: instruction bytes and register contents shifted in most significant
+// bit first, taken into effect by the I/O-update line. Initialising resets the chip and writes
+// its control registers CFR1 and CFR2; a frequency goes into FTW0. Frequencies in 0.1 Hz
+// unless marked Hz.
+#include <cstdint>
+#include <optional>
 
-class clsAD9951 : public OscillatorStandIn {
+#include "hardware/DDSChipOscillator.h"
+
+class clsAD9951 : public DDSChipOscillator {
 public:
     clsAD9951();
 
-    Reply<bool> CalibMode() const override { return Member::Done(CalibModeValue); }
-    Reply<> LetCalibMode(bool Value) override { CalibModeValue = Value; return Member::Done(); }
-    Reply<> InitialiseChip() override { return Member::Done(); }
+    // Stored only (the main window's calibration input).
+    Reply<bool> CalibMode() const override { return Member::Done(CalibMode_); }
+    Reply<> LetCalibMode(bool Value) override;
+    // A negative value is stored as 0.
+    Reply<> LetMinFreq(double Value) override;
+    // Lines at rest, then InitialiseChip. The settings are restored by the first Initialise
+    // after a set-up names the section, not by later ones: Refresh runs Initialise every few
+    // seconds and would undo a clock applied since. Failed when the transport lacks or fails
+    // a member; a nested call returns at once.
+    Reply<> Initialise() override;
+    // ResetDevice, CFR1, UpdateDevice, CFR2, UpdateDevice.
+    Reply<> InitialiseChip() override;
+    // Initialise, then the last requested frequency again; CMDOutActive is not involved.
+    Reply<> Refresh() override;
+    // Clamps to the range and writes FTW0 (a failing transport call is skipped). Empty before
+    // Initialise and when the word does not fit (half the clock or more: nothing is written,
+    // the word stays, traced); a nested call returns its argument.
+    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
+
+    // Last byte of CFR2 for a clock: the VCO's high range (250 to 400 MHz) above 250 MHz.
+    static uint8_t CFR2LastByte(double ClockHz);
+
+protected:
+    // Both limits recomputed around BaseFrequency; a value that does not fit leaves its limit.
+    bool ClockLimits() override;
+    bool BaseLimits() override;
 
 private:
-    bool CalibModeValue = false;
+    bool CalibMode_ = false;
+    int32_t LastRequested_ = 0;  // before any clamp
+    bool Initialising = false;
+    bool Setting = false;
 };

@@ -1,7 +1,356 @@
 #include "hardware/clsDDSSerialIF.h"
 
-#include "frame/modTiming.h"
+#include <source_location>
 
-clsDDSSerialIF::clsDDSSerialIF() : LineTransportStandIn("clsDDSSerialIF", 1.0 / 230400) {
-    modTiming::InitTiming();
+#include "frame/core/Convert.h"
+#include "frame/frmLog.h"
+#include "frame/modTiming.h"
+#include "platform/serial/MSComm.h"
+#include "platform/serial/SerialPort.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
+
+namespace {
+
+constexpr const char* App = "OrvikSDR";
+constexpr const char* ValidPortHint = "Please Set valid COM port in Configuration, then Close and Restart";
+
+// The control is the main window's; it may be gone by the time this transport lets go of it.
+MSComm* Live(MSComm* Control) { return MSComm::Exists(Control) ? Control : nullptr; }
+
+}  // namespace
+
+clsDDSSerialIF::clsDDSSerialIF() { modTiming::InitTiming(); }
+
+clsDDSSerialIF::~clsDDSSerialIF() {
+    ClosePort();
+    SaveSettings();
+    MSCommCtlValue = nullptr;
 }
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetRxName(const std::string& Value) {
+    RxNameValue = Value;
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetI2CSCL(int32_t Value) {
+    I2CSCLValue = Value;
+    SetRTSLine(Value > 0 ? 1 : 0);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::I2CSDA() const {
+    ModemStatus();
+    return Member::Done(1);  // as CTS
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetI2CSDA(int32_t Value) {
+    SetDTRLine(Value > 0 ? 1 : 0);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LethComm(int32_t Value) {
+    hCommValue = Value;
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetEventMode(bool Value) {
+    EventModeValue = Value;
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetMSCommCtl(MSComm* Value) {
+    MSCommCtlValue = Value;
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetWaitTime(double Seconds) {
+    WaitTimeUs = Seconds * 1000000.0;
+    return Member::Done();
+}
+
+int32_t clsDDSSerialIF::ModemStatus() const {
+    int32_t Status = 0;
+    if (hCommValue > 0 && plat::GetCommModemStatus(hCommValue, Status)) return Status;
+    return 0;
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::GetEncoderBits() { return Member::Done(ModemStatus()); }
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::GetEncoderB1() { return Member::Done(ModemStatus() & 2); }
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::GetEncoderB0() { return Member::Done(ModemStatus() & 1); }
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetName(const std::string& Value) {
+    NameValue = Value;
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::Send(uint8_t ByteToSend) {
+    if (hCommValue <= 0) return Member::Done(1);
+    Out8(ByteToSend);
+    return Member::Done(0);
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) {
+    if (!InitialisedValue) return Member::Done(0);
+    // A bit period over 500 us runs the message pump, which can call in here again.
+    if (SendSeqBusy) return Member::Done(-32767);
+    // Checked before the busy flag is set, so a bad count cannot leave the sender locked.
+    if (NumBytes > 0 && static_cast<size_t>(NumBytes) > Buffer.size()) return Member::Failed();
+    SendSeqBusy = true;
+    IOUPD(0);
+    SCLCK(0);
+    for (int32_t Index = 0; Index < NumBytes; ++Index) {
+        for (int Mask = 128; Mask >= 1; Mask >>= 1) {
+            sData(Buffer[static_cast<size_t>(Index)] & Mask);
+            SCLCK(1);
+            SCLCK(0);
+        }
+    }
+    IOUPD(1);
+    SendSeqBusy = false;
+    return Member::Done(0);
+}
+
+// The chip latches on a rising strobe, which the port's inverting driver makes of a cleared DTR.
+clsDDSSerialIF::Reply<> clsDDSSerialIF::IOUPD(int32_t State) {
+    IOUPDNoWait(State);
+    Wait();
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::IOUPDNoWait(int32_t State) {
+    SetDTRLine(State > 0 ? 0 : 1);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::SCLCK(int32_t State) {
+    SCLCKNoWait(State);
+    Wait();
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::SCLCKNoWait(int32_t State) {
+    SetBreakLine(State & 1);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::sData(int32_t State) {
+    SetRTSLine(State != 0 ? 0 : 1);
+    Wait();
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::CTS() {
+    ModemStatus();
+    return Member::Done(1);
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::StartSequence() {
+    SetDTRLine(1);
+    return Member::Done(0);
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::EndSequence() {
+    SetDTRLine(0);
+    return Member::Done(0);
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::ClosePort() {
+    if (hCommValue <= 0) return Member::Done(0);
+    const int32_t Handle = hCommValue;
+    hCommValue = 0;
+    if (!EventModeValue) return Member::Done(plat::CloseSerialPort(Handle) ? 1 : 0);
+    if (MSComm* Control = Live(MSCommCtlValue)) Control->SetPortOpen(false);
+    return Member::Done(0);
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::OpenPort(bool Mode) {
+    // The mode is taken only when a port is opened: ClosePort must close the port the way
+    // it was opened, or a directly opened port would never be released.
+    if (hCommValue > 0) return Member::Done(hCommValue);
+    EventModeValue = Mode;
+
+    if (EventModeValue) {
+        MSComm* Control = Live(MSCommCtlValue);
+        if (Control != nullptr) {
+            Control->SetCommPort(static_cast<int16_t>(PortNoValue));
+            Control->SetSettings("1200,n,8,1");
+            Control->SetDTREnable(false);
+            Control->SetHandshaking(MSComm::comNone);
+            Control->SetEOFEnable(false);
+            Control->SetInputMode(MSComm::comInputModeBinary);
+            Control->SetRTSEnable(false);
+            Control->SetPortOpen(true);
+        }
+        if (Control == nullptr || !Control->PortOpen()) {
+            if (Control != nullptr)
+                frmLog::AddLog(NameValue + ".OpenPort: COM" + Str(Control->CommPort()) + " " +
+                               std::string(plat::SerialErrorText(Control->LastError())));
+            const auto Line = std::source_location::current().line();
+            const int32_t Port = Control != nullptr ? Control->CommPort() : PortNoValue;
+            ui::MsgBox("clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM" + Str(Port) + "\n" +
+                           ValidPortHint + "\nclsDDSSerialIF:clsDDSSerialIF:OpenPort:" + Str(Line),
+                       ui::vbOKOnly);
+            return Member::Done(0);
+        }
+        hCommValue = Control->CommID();
+        return Member::Done(hCommValue);
+    }
+
+    if (MSComm* Control = Live(MSCommCtlValue); Control != nullptr && Control->PortOpen())
+        Control->SetPortOpen(false);
+    plat::SerialError Error = plat::SerialError::None;
+    const int32_t Handle = plat::OpenSerialPort("COM" + Str(PortNoValue), &Error);
+    if (Handle <= 0) {
+        frmLog::AddLog(NameValue + ".OpenPort: COM" + Str(PortNoValue) + " " +
+                       std::string(plat::SerialErrorText(Error)));
+        ui::MsgBox("clsDDSSerialIF:clsDDSSerialIF:OpenPort : PollMode : Unable to Open COM" + Str(PortNoValue) +
+                       "\n" + ValidPortHint,
+                   ui::vbOKOnly);
+        return Member::Done(0);
+    }
+    hCommValue = Handle;
+    // 9600 8N1 binary with DTR and RTS left to this transport; a failure leaves the
+    // system's line format, which the line switching does not depend on.
+    if (auto Format = plat::ParseSerialMode("9600,N,8,1")) plat::SetSerialMode(Handle, *Format);
+    return Member::Done(hCommValue);
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::Initialise() {
+    modTiming::InitTiming();
+    RestoreSettings();
+    sData(0);
+    IOUPD(0);
+    SCLCK(0);
+    InitialisedValue = true;
+    return Member::Done(0);
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::LetPortNo(int32_t Value) {
+    PortNoValue = Value;
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::Out8(uint8_t Data) {
+    SCLCK(0);
+    for (int Mask = 128; Mask >= 1; Mask >>= 1) {
+        sData(Data & Mask);
+        SCLCK(1);
+        SCLCK(0);
+    }
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::Out16(int32_t Data) {
+    IOUPDNoWait(0);
+    SCLCKNoWait(0);
+    for (int32_t Mask = 0x8000; Mask >= 1; Mask >>= 1) {
+        sData(Data & Mask);
+        SCLCK(1);
+        SCLCK(0);
+    }
+    IOUPDNoWait(1);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::Out32(int32_t Data) {
+    IOUPD(0);
+    SCLCKNoWait(0);
+    const auto Word = static_cast<uint32_t>(Data);
+    for (uint32_t Mask = 0x80000000U; Mask >= 1; Mask >>= 1) {
+        sData((Word & Mask) != 0 ? 1 : 0);
+        SCLCK(1);
+        SCLCK(0);
+    }
+    IOUPD(1);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::SaveSettings() {
+    if (RxNameValue.empty() || !InitialisedValue) return Member::Done();
+    plat::SaveSetting(App, RxNameValue, "PortNo", Str(PortNoValue));
+    plat::SaveSetting(App, RxNameValue, "SerialWaitTime", Str(WaitTime().Value()));
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::RestoreSettings() {
+    if (RxNameValue.empty()) return Member::Done();
+    if (const auto Port = ToLong(plat::GetSetting(App, RxNameValue, "PortNo", Str(PortNoValue))))
+        PortNoValue = *Port;
+    if (PortNoValue <= 0) PortNoValue = 1;
+    if (const auto Seconds = ToDouble(plat::GetSetting(App, RxNameValue, "SerialWaitTime", Str(WaitTime().Value()))))
+        LetWaitTime(*Seconds);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::I2COutByte(uint8_t ByteToSend) {
+    for (int Mask = 128; Mask >= 1; Mask >>= 1) {
+        LetI2CSDA(ByteToSend & Mask);
+        LetI2CSCL(1);
+        I2CWait();
+        LetI2CSCL(0);
+    }
+    LetI2CSDA(1);  // released for the acknowledge
+    LetI2CSCL(1);
+    I2CWait();
+    const int32_t Ack = I2CSDA().Value();
+    LetI2CSCL(0);
+    I2CWait();
+    return Member::Done(Ack == 1 ? 0 : -1);
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CInit() {
+    LetI2CSCL(1);
+    LetI2CSDA(1);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CStart() {
+    LetI2CSDA(0);
+    I2CWait();
+    LetI2CSCL(0);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CStop() {
+    LetI2CSCL(0);
+    LetI2CSDA(0);
+    I2CWait();
+    LetI2CSCL(1);
+    I2CWait();
+    LetI2CSDA(1);
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::I2CSendSeq(std::span<const uint8_t> Sequ, int32_t NumBytes) {
+    if (NumBytes > 0 && static_cast<size_t>(NumBytes) > Sequ.size()) return Member::Failed();
+    I2CInit();
+    modTiming::DelayMicroseconds(1.0F);
+    I2CStart();
+    for (int32_t Index = 0; Index < NumBytes; ++Index) I2COutByte(Sequ[static_cast<size_t>(Index)]);
+    I2CStop();
+    return Member::Done(0);
+}
+
+clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CWait() {
+    Wait();
+    return Member::Done();
+}
+
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::ResetDevice() { return Member::Done(0); }
+clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::UpdateDevice() { return Member::Done(0); }
+
+// A closed port (handle 0) makes each switch a failing call that changes nothing.
+void clsDDSSerialIF::SetDTRLine(int State) {
+    plat::EscapeCommFunction(hCommValue, State > 0 ? plat::CommFunction::SETDTR : plat::CommFunction::CLRDTR);
+}
+
+void clsDDSSerialIF::SetRTSLine(int State) {
+    plat::EscapeCommFunction(hCommValue, State > 0 ? plat::CommFunction::SETRTS : plat::CommFunction::CLRRTS);
+}
+
+void clsDDSSerialIF::SetBreakLine(int State) {
+    plat::EscapeCommFunction(hCommValue, State > 0 ? plat::CommFunction::SETBREAK : plat::CommFunction::CLRBREAK);
+}
+
+void clsDDSSerialIF::Wait() const { modTiming::DelayMicroseconds(static_cast<float>(WaitTimeUs)); }

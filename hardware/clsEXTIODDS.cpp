@@ -169,7 +169,7 @@ Member::Reply<std::optional<int32_t>> clsEXTIODDS::SetFrequency(int32_t Frequenc
     }
     const int32_t Hz = FrequencyToSet / 10;  // truncated toward zero
     Extio_.SetHWLO(Hz);
-    const int64_t Tuned = int64_t{Hz} - IFCentreFrequency;
+    const int64_t Tuned = int64_t{Hz} - IFCentre;
     if (Tuned < INT32_MIN || Tuned > INT32_MAX) return Member::Failed();
     Extio_.TuneChanged(static_cast<int32_t>(Tuned));
     return Member::Done(std::optional<int32_t>(FrequencyToSet));

@@ -16,7 +16,7 @@ inline std::string PathToDream;        // DRM decoder program
 inline std::string DreamProgArgs;      // DRM decoder arguments
 
 // ---- Spectrum display and readouts ------------------------------------------------------------
-inline int32_t IFCentreFrequency = 0;  // Hz; the receive chain's current IF centre, set by the IF readouts
+inline int32_t IFCentre = 12000;  // Hz; the receive chain's current IF centre, set by the IF readouts
 
 // ---- Receiver hardware control ------------------------------------------------------------
 // The selected receiver model's effective values, written by modSetupRX::SetRx / InitialiseRX.

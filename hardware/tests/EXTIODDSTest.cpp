@@ -17,8 +17,8 @@ const Lines Selection{"InitHW 257 257", "OpenHW", "StartHW 0", "ShowGUI", "ShowG
 
 class ExtioDDS : public extiotest::PluginFolder {
 protected:
-    ExtioDDS() { IFCentreFrequency = 12000; }
-    ~ExtioDDS() override { IFCentreFrequency = 0; }
+    ExtioDDS() { IFCentre = 12000; }
+    ~ExtioDDS() override { IFCentre = 12000; }
 
     // An initialised oscillator running the plug-in installed as File.
     std::unique_ptr<clsEXTIODDS> Running(const std::string& File) {
@@ -130,7 +130,7 @@ TEST_P(Retune, SetsTheLOThenTellsTheTunedFrequency) {
     const RetuneCase& C = GetParam();
     Install("EXTIO_X.so");
     Install("EXTIO_FWH.so", "ExtIO_TestMin.so");
-    IFCentreFrequency = C.IFCentre;
+    IFCentre = C.IFCentre;
     {
         auto Osc = Running("EXTIO_X.dll");
         Osc->SetFrequency(C.FrequencyToSet);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/serial/SerialSim.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -286,13 +288,16 @@ TEST_F(SetupRXTest, ReusedOscillatorGetsNothingBeforeItIsRewired) {
 }
 
 TEST_F(SetupRXTest, SerialPortThatWillNotOpenIsReported) {
-    // "Sat Schneider DRT1" drives its chip over the serial port; no port opens here.
+    // "Sat Schneider DRT1" drives its chip over the serial port; here COM1 does not exist.
+    plat::SerialSim::SetAbsent("/dev/ttyS0", true);
     ASSERT_TRUE(modSetupRX::InitialiseRX(0));
+    plat::SerialSim::Reset();
     auto* Serial = ReceiverObjects::DDSSerialIF.get();
     EXPECT_EQ(Serial->Name().Value(), "DDSInterface.Serial");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].rfind("Unable to open Serial Interface COM1\nmodSetupRx.InitialiseRX:", 0), 0u) << Boxes[0];
-    EXPECT_NE(Boxes[0].find("\nError Code=0\nError Desc="), std::string::npos);
+    ASSERT_EQ(Boxes.size(), 2u);  // the transport's own report, then the set-up's
+    EXPECT_NE(Boxes[0].find("Unable to Open COM1"), std::string::npos) << Boxes[0];
+    EXPECT_EQ(Boxes[1].rfind("Unable to open Serial Interface COM1\nmodSetupRx.InitialiseRX:", 0), 0u) << Boxes[1];
+    EXPECT_NE(Boxes[1].find("\nError Code=0\nError Desc="), std::string::npos);
     EXPECT_TRUE(ReceiverObjects::AD9951->Initialised().Value());  // the set-up carried on
 }
 

@@ -54,6 +54,7 @@ pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
         EnvEntry("XDG_RUNTIME_DIR", RuntimeDir().string()),
         EnvEntry("XDG_DATA_HOME", (Scratch.Path() / "data").string()),
         EnvEntry("QT_QPA_PLATFORM", "offscreen"),
+        EnvEntry("ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr"),  // never a real port of this machine
         EnvEntry("ORVIKSDR_MSGBOX_LOG", MsgBoxLog().string()),
         EnvEntry("ORVIKSDR_MSGBOX_ANSWERS", MsgBoxAnswers.empty() ? std::string("ok") : MsgBoxAnswers),
     };

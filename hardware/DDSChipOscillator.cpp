@@ -1,0 +1,190 @@
+#include "hardware/DDSChipOscillator.h"
+
+#include <cmath>
+
+#include "frame/core/Convert.h"
+#include "frame/frmLog.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
+
+namespace {
+
+constexpr const char* App = "OrvikSDR";
+
+}  // namespace
+
+DDSChipOscillator::DDSChipOscillator(const ChipTraits& Traits)
+    : ClassName_(Traits.ClassName), Name_(Traits.ClassName), WordSpan_(Traits.WordSpan),
+      Limits_(Traits.Limits), KeepsAutoRefresh_(Traits.KeepsAutoRefresh) {
+    // With BaseFrequency 0 and FreqScaling 1 the range is 0 up to half the clock.
+    Clock_ = Traits.ClockHz * 10;
+    WordFactor_ = WordSpan_ / Clock_;
+    StoreLimit(MaxFreq_, Clock_ / 2);
+}
+
+DDSChipOscillator::~DDSChipOscillator() {
+    if (Initialised_) WriteSettings();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetRxName(const std::string& Value) {
+    RxName_ = Value;
+    RestorePending_ = true;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetParent(clsVFO* Value) {
+    Parent_ = Value;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetFreqScaling(float Value) {
+    FreqScaling_ = Value;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetCurrentTuningWord(int32_t Value) {
+    CurrentTuningWord_ = Value;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetOscOut(int32_t Value) {
+    OscOut_ = Value;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetName(const std::string& Value) {
+    Name_ = Value;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetIFHandler(clsDDSInterface* Value) {
+    IFHandler_ = Value;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetCMDOutActive(bool Value) {
+    CMDOutActive_ = Value;
+    return Member::Done();
+}
+
+DDSChipOscillator::Reply<double> DDSChipOscillator::ClkIn() const {
+    return Member::Done(std::floor(Clock_ / 10 + 0.5));
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetClkIn(double Hz) {
+    // Dividing by such a clock would leave an infinite or undefined word factor behind, and
+    // every later frequency would go out as a nonsense word.
+    if (Hz == 0 || !std::isfinite(Hz)) {
+        Trace("ClkIn", "a clock of " + Str(Hz) + " Hz gives no tuning word; keeping " +
+                           Str(ClkIn().Value()) + " Hz");
+        return Member::Failed();
+    }
+    Clock_ = Hz * 10;
+    WordFactor_ = WordSpan_ / Clock_;
+    return ClockLimits() ? Member::Done() : Member::Failed();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetBaseFrequency(int32_t Hz) {
+    BaseFrequency_ = Hz;
+    return BaseLimits() ? Member::Done() : Member::Failed();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetMaxFreq(double Value) {
+    return StoreLimit(MaxFreq_, Value) ? Member::Done() : Member::Failed();
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::LetMinFreq(double Value) {
+    return StoreLimit(MinFreq_, Value) ? Member::Done() : Member::Failed();
+}
+
+bool DDSChipOscillator::ClockLimits() { return StoreLimit(MaxFreq_, Clock_ / 2); }
+
+double DDSChipOscillator::HalfSpan() const {
+    return ClkIn().Value() / 2 * static_cast<double>(FreqScaling_);
+}
+
+bool DDSChipOscillator::BaseLimits() {
+    const double H = HalfSpan();
+    return StoreLimit(MaxFreq_, (H + BaseFrequency_) * 10) && StoreLimit(MinFreq_, (BaseFrequency_ - H) * 10);
+}
+
+bool DDSChipOscillator::StoreLimit(double& Limit, double Value) const {
+    if (Limits_ == LimitType::Float32) {
+        Limit = static_cast<double>(static_cast<float>(Value));
+        return true;
+    }
+    const auto V = CLng(Value);
+    if (!V) return false;
+    Limit = *V;
+    return true;
+}
+
+bool DDSChipOscillator::TakeRestorePending() {
+    const bool Pending = RestorePending_;
+    RestorePending_ = false;
+    return Pending;
+}
+
+bool DDSChipOscillator::ClampToMax(int32_t& F) const {
+    if (!(static_cast<double>(F) > MaxFreq_)) return true;
+    const auto Max = CLng(MaxFreq_);
+    if (!Max) return false;
+    F = *Max;
+    return true;
+}
+
+std::optional<int32_t> DDSChipOscillator::Word(int32_t F) const { return CLng(F * WordFactor_); }
+
+void DDSChipOscillator::TraceNoWord(int32_t F) const {
+    Trace("SetFrequency", Str(F) + " (0.1 Hz) has no tuning word at a clock of " + Str(ClkIn().Value()) +
+                              " Hz; nothing written");
+}
+
+void DDSChipOscillator::ClockNotSet() const {
+    ui::MsgBox("Clkin is not set correctly, Clkin=" + Str(ClkIn().Value()), ui::vbOKOnly);
+}
+
+void DDSChipOscillator::Trace(std::string_view Routine, std::string_view Text) const {
+    std::string Line = ClassName_;
+    Line += '.';
+    Line += Routine;
+    Line += ": ";
+    Line += Text;
+    frmLog::AddLog(Line);
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::SaveSettings() {
+    WriteSettings();
+    return Member::Done();
+}
+
+void DDSChipOscillator::WriteSettings() const {
+    if (RxName_.empty()) return;
+    plat::SaveSetting(App, RxName_, "CLKIn", Str(ClkIn().Value()));
+    plat::SaveSetting(App, RxName_, "BaseFrequency", Str(BaseFrequency_));
+    if (KeepsAutoRefresh_) plat::SaveSetting(App, RxName_, "AutoRefresh", BoolText(AutoRefresh_));
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::RestoreSettings() {
+    if (RxName_.empty()) return Member::Done();
+    bool AllRead = true;
+    auto Unreadable = [&](const char* Key, const std::string& Text) {
+        AllRead = false;
+        Trace("RestoreSettings", RxName_ + "." + Key + " \"" + Text + "\" is not readable");
+    };
+    const std::string Clock = plat::GetSetting(App, RxName_, "ClkIn", Str(ClkIn().Value()));
+    if (auto V = ToDouble(Clock)) {
+        if (!LetClkIn(*V)) AllRead = false;
+    } else {
+        Unreadable("ClkIn", Clock);
+    }
+    if (KeepsAutoRefresh_) {
+        const std::string Refresh = plat::GetSetting(App, RxName_, "AutoRefresh", BoolText(AutoRefresh_));
+        if (auto V = ToBool(Refresh)) AutoRefresh_ = *V;
+        else Unreadable("AutoRefresh", Refresh);
+    }
+    const std::string Base = plat::GetSetting(App, RxName_, "BaseFrequency", Str(BaseFrequency_));
+    if (auto V = ToLong(Base)) LetBaseFrequency(*V);
+    else Unreadable("BaseFrequency", Base);
+    return AllRead ? Member::Done() : Member::Failed();
+}

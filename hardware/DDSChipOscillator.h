@@ -1,0 +1,139 @@
+#pragma once
+// What the DDS chip oscillators (AD9850, AD9851, AD9951, AD9835, AD9834) and the text-command
+// oscillator share: the plain members, the clock with its tuning-word factor, the output range
+// and the settings. Each chip class adds how it initialises the chip, writes a frequency and
+// refreshes. Frequencies in 0.1 Hz unless marked Hz.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hardware/clsOscillator.h"
+
+class DDSChipOscillator : public clsOscillator {
+public:
+    // Saves the settings when the object was initialised.
+    ~DDSChipOscillator() override;
+
+    Reply<std::string> RxName() const override { return Member::Done(RxName_); }
+    // Also marks the stored settings as due for the next Initialise of a class that restores
+    // them once per set-up.
+    Reply<> LetRxName(const std::string& Value) override;
+    Reply<bool> Initialised() const override { return Member::Done(Initialised_); }
+    Reply<clsVFO*> Parent() const override { return Member::Done(Parent_); }
+    Reply<> LetParent(clsVFO* Value) override;
+    // Stored only: the range follows at the next ClkIn or BaseFrequency.
+    Reply<float> FreqScaling() const override { return Member::Done(FreqScaling_); }
+    Reply<> LetFreqScaling(float Value) override;
+    Reply<int32_t> CurrentTuningWord() const override { return Member::Done(CurrentTuningWord_); }
+    Reply<> LetCurrentTuningWord(int32_t Value) override;
+    Reply<int32_t> OscOut() const override { return Member::Done(OscOut_); }
+    Reply<> LetOscOut(int32_t Value) override;
+    Reply<std::string> Name() const override { return Member::Done(Name_); }
+    Reply<> LetName(const std::string& Value) override;
+    Reply<clsDDSInterface*> IFHandler() const override { return Member::Done(IFHandler_); }
+    Reply<> LetIFHandler(clsDDSInterface* Value) override;
+    // Hz, read back to the nearest whole hertz (halves upward). Setting recomputes the word
+    // factor and the range. A clock of 0 or one that is no number gives no word factor: it is
+    // refused (Failed, traced) and the old clock stays.
+    Reply<double> ClkIn() const override;
+    Reply<> LetClkIn(double Hz) override;
+    // Hz: centre of the range; setting it recomputes the range.
+    Reply<int32_t> BaseFrequency() const override { return Member::Done(BaseFrequency_); }
+    Reply<> LetBaseFrequency(int32_t Hz) override;
+    // Held as a 32-bit integer or a 32-bit float, as the class says; a value that does not fit
+    // an integer range fails and the old one stays.
+    Reply<double> MaxFreq() const override { return Member::Done(MaxFreq_); }
+    Reply<> LetMaxFreq(double Value) override;
+    Reply<double> MinFreq() const override { return Member::Done(MinFreq_); }
+    Reply<> LetMinFreq(double Value) override;
+    // "CLKIn" (whole hertz), "BaseFrequency" and, where the class keeps it, "AutoRefresh" in
+    // section RxName; nothing when RxName is empty.
+    Reply<> SaveSettings() override;
+    // Reads them back through the setters, each with the current value as default. A stored
+    // value that is not a number, or a clock that is refused, keeps the current value and is
+    // traced; the rest is still read, and the result is Failed.
+    Reply<> RestoreSettings() override;
+    Reply<bool> CMDOutActive() const override { return Member::Done(CMDOutActive_); }
+    Reply<> LetCMDOutActive(bool Value) override;
+
+    // Tuning-word counts per 0.1 Hz.
+    double WordFactor() const { return WordFactor_; }
+
+protected:
+    enum class LimitType { Int32, Float32 };
+    struct ChipTraits {
+        const char* ClassName;
+        double ClockHz;   // clock after creation
+        double WordSpan;  // 2^32, or 2^28 for a 28-bit frequency register
+        LimitType Limits;
+        bool KeepsAutoRefresh;
+    };
+    explicit DDSChipOscillator(const ChipTraits& Traits);
+
+    // Range after a new clock: MaxFreq half the clock, MinFreq unchanged. False when the value
+    // does not fit.
+    virtual bool ClockLimits();
+    // Range around BaseFrequency: half the clock times FreqScaling either way. False at the
+    // first value that does not fit; it and what follows keep their values.
+    virtual bool BaseLimits();
+    // Half the clock times FreqScaling, Hz.
+    double HalfSpan() const;
+    // Stores Value in the class's limit type; false when it does not fit.
+    bool StoreLimit(double& Limit, double Value) const;
+
+    // True once after each LetRxName: for the classes that restore their settings once per
+    // set-up rather than at every Initialise.
+    bool TakeRestorePending();
+
+    // f clamped down to MaxFreq; false when MaxFreq is no 32-bit frequency (a negative clock
+    // that large).
+    bool ClampToMax(int32_t& F) const;
+    // The tuning word for F: nearest integer of F times the word factor; empty when it does
+    // not fit 32 bits.
+    std::optional<int32_t> Word(int32_t F) const;
+    // Traces a frequency whose word does not fit (for a 32-bit word: half the clock or more).
+    void TraceNoWord(int32_t F) const;
+    // The message for a clock that gives no positive word factor.
+    void ClockNotSet() const;
+    // One trace line: the class name, the routine and the text.
+    void Trace(std::string_view Routine, std::string_view Text) const;
+
+    const char* ClassName_;
+    std::string Name_;
+    std::string RxName_;
+    bool Initialised_ = false;
+    clsVFO* Parent_ = nullptr;
+    clsDDSInterface* IFHandler_ = nullptr;
+    float FreqScaling_ = 1.0F;
+    int32_t CurrentTuningWord_ = 0;
+    int32_t OscOut_ = 0;
+    int32_t BaseFrequency_ = 0;  // Hz
+    double Clock_ = 0;           // 0.1 Hz: ten times the value last given to ClkIn
+    double WordFactor_ = 0;      // word counts per 0.1 Hz
+    double MaxFreq_ = 0;
+    double MinFreq_ = 0;
+    bool CMDOutActive_ = false;
+    bool AutoRefresh_ = false;
+
+private:
+    void WriteSettings() const;
+
+    double WordSpan_;
+    LimitType Limits_;
+    bool KeepsAutoRefresh_;
+    bool RestorePending_ = false;
+};
+
+// Sets a flag for the lifetime of the object: a busy flag or guard that is released on every
+// way out of its routine.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& Flag) : Flag_(Flag) { Flag_ = true; }
+    ~BusyFlag() { Flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& Flag_;
+};

@@ -1,0 +1,89 @@
+#include "platform/ftdi/Ftdi.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "platform/ftdi/SimulatedFtdi.h"
+#include "platform/settings/Settings.h"
+
+namespace plat {
+
+namespace {
+
+// Never destroyed: transports release their adapters from their own destructors, which may
+// run after this file's statics at exit.
+std::unique_ptr<FtdiDriver>& DriverSlot() {
+    static auto* Slot = new std::unique_ptr<FtdiDriver>();
+    return *Slot;
+}
+
+std::string Lower(std::string_view Text) {
+    std::string Out(Text);
+    std::transform(Out.begin(), Out.end(), Out.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Out;
+}
+
+std::string_view Trim(std::string_view Text) {
+    while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front()))) Text.remove_prefix(1);
+    while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back()))) Text.remove_suffix(1);
+    return Text;
+}
+
+// Whether a comma list names "ftdi" (blanks around a name and letter case ignored).
+bool NamesFtdi(std::string_view List) {
+    while (true) {
+        const size_t Comma = List.find(',');
+        if (Lower(Trim(List.substr(0, Comma))) == "ftdi") return true;
+        if (Comma == std::string_view::npos) return false;
+        List.remove_prefix(Comma + 1);
+    }
+}
+
+}  // namespace
+
+bool FtdiSimulationRequested() {
+    if (const char* List = std::getenv("ORVIKSDR_SIMULATE"); List != nullptr && NamesFtdi(List)) return true;
+    return NamesFtdi(GetSetting("OrvikSDR", "Simulation", "Devices", ""));
+}
+
+FtdiDriver& Ftdi() {
+    auto& Slot = DriverSlot();
+    if (!Slot) {
+        if (FtdiSimulationRequested())
+            Slot = std::make_unique<SimulatedFtdi>();
+        else
+            Slot = MakeLibFtdiDriver();
+    }
+    return *Slot;
+}
+
+void SetFtdiDriver(std::unique_ptr<FtdiDriver> Driver) { DriverSlot() = std::move(Driver); }
+
+SimulatedFtdi& UseSimulatedFtdi() {
+    auto Sim = std::make_unique<SimulatedFtdi>();
+    SimulatedFtdi& Ref = *Sim;
+    DriverSlot() = std::move(Sim);
+    return Ref;
+}
+
+SimulatedFtdi* SimulatedFtdiInUse() { return dynamic_cast<SimulatedFtdi*>(DriverSlot().get()); }
+
+FT_STATUS FT_OpenEx(std::string_view Description, uint32_t Flags, FT_HANDLE& Handle) {
+    return Ftdi().OpenEx(Description, Flags, Handle);
+}
+FT_STATUS FT_Open(int32_t Index, FT_HANDLE& Handle) { return Ftdi().Open(Index, Handle); }
+FT_STATUS FT_Close(FT_HANDLE Handle) { return Ftdi().Close(Handle); }
+FT_STATUS FT_SetBitMode(FT_HANDLE Handle, uint8_t Mask, uint8_t Mode) { return Ftdi().SetBitMode(Handle, Mask, Mode); }
+FT_STATUS FT_GetBitMode(FT_HANDLE Handle, uint8_t& Pins) { return Ftdi().GetBitMode(Handle, Pins); }
+FT_STATUS FT_SetBaudRate(FT_HANDLE Handle, int32_t Baud) { return Ftdi().SetBaudRate(Handle, Baud); }
+FT_STATUS FT_Write(FT_HANDLE Handle, std::span<const uint8_t> Bytes, uint32_t& Written) {
+    return Ftdi().Write(Handle, Bytes, Written);
+}
+FT_STATUS FT_Read(FT_HANDLE Handle, std::span<uint8_t> Buffer, uint32_t& Read) { return Ftdi().Read(Handle, Buffer, Read); }
+FT_STATUS FT_GetQueueStatus(FT_HANDLE Handle, uint32_t& NumBytes) { return Ftdi().GetQueueStatus(Handle, NumBytes); }
+FT_STATUS FT_CyclePort(FT_HANDLE Handle) { return Ftdi().CyclePort(Handle); }
+
+}  // namespace plat

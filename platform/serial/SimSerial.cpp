@@ -1,0 +1,230 @@
+// The simulated serial backend and its test controls.
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/serial/SerialDevice.h"
+#include "platform/serial/SerialSim.h"
+
+namespace plat {
+
+namespace {
+
+struct SimPort {
+    bool Absent = false;
+    bool BusyElsewhere = false;
+    bool Open = false;
+    int32_t Status = 0;
+    SerialSim::LineLevels Lines;
+    std::vector<SerialSim::LineChange> Changes;
+    std::optional<SerialMode> Mode;
+    std::deque<uint8_t> Input;
+    ModemChangeFunction Watcher;
+};
+
+// Recursive: a watcher runs under the lock (so none runs once it is replaced) and may read
+// the port it watches.
+std::recursive_mutex& SimLock() {
+    static std::recursive_mutex Lock;
+    return Lock;
+}
+
+std::map<std::string, SimPort, std::less<>>& SimPorts() {
+    static std::map<std::string, SimPort, std::less<>> Ports;
+    return Ports;
+}
+
+SimPort& PortAt(std::string_view Device) {
+    auto& Ports = SimPorts();
+    auto It = Ports.find(Device);
+    if (It == Ports.end()) It = Ports.emplace(std::string(Device), SimPort{}).first;
+    return It->second;
+}
+
+double NowUs() {
+    const auto Since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::micro>(Since).count();
+}
+
+void Record(SimPort& Port, SerialSim::Line Which, bool Level) {
+    switch (Which) {
+    case SerialSim::Line::DTR: Port.Lines.Dtr = Level; break;
+    case SerialSim::Line::RTS: Port.Lines.Rts = Level; break;
+    case SerialSim::Line::Break: Port.Lines.Break = Level; break;
+    }
+    Port.Changes.push_back({Which, Level, NowUs()});
+}
+
+class SimulatedDevice final : public serialdetail::SerialDevice {
+public:
+    explicit SimulatedDevice(std::string Path) : Path_(std::move(Path)) {}
+    ~SimulatedDevice() override { Close(); }
+
+    bool SetMode(const SerialMode& Mode) override {
+        std::lock_guard Guard(SimLock());
+        SimPort& Port = PortAt(Path_);
+        if (!Port.Open) return false;
+        Port.Mode = Mode;
+        Record(Port, SerialSim::Line::DTR, Mode.Dtr);
+        Record(Port, SerialSim::Line::RTS, Mode.Rts);
+        return true;
+    }
+
+    bool Escape(CommFunction Function) override {
+        std::lock_guard Guard(SimLock());
+        SimPort& Port = PortAt(Path_);
+        if (!Port.Open) return false;
+        switch (Function) {
+        case CommFunction::SETDTR: Record(Port, SerialSim::Line::DTR, true); break;
+        case CommFunction::CLRDTR: Record(Port, SerialSim::Line::DTR, false); break;
+        case CommFunction::SETRTS: Record(Port, SerialSim::Line::RTS, true); break;
+        case CommFunction::CLRRTS: Record(Port, SerialSim::Line::RTS, false); break;
+        case CommFunction::SETBREAK: Record(Port, SerialSim::Line::Break, true); break;
+        case CommFunction::CLRBREAK: Record(Port, SerialSim::Line::Break, false); break;
+        }
+        return true;
+    }
+
+    bool ModemStatus(int32_t& Status) override {
+        std::lock_guard Guard(SimLock());
+        SimPort& Port = PortAt(Path_);
+        if (!Port.Open) return false;
+        Status = Port.Status;
+        return true;
+    }
+
+    int32_t Read(std::span<uint8_t> Buffer) override {
+        std::lock_guard Guard(SimLock());
+        SimPort& Port = PortAt(Path_);
+        if (!Port.Open) return -1;
+        size_t Count = 0;
+        while (Count < Buffer.size() && !Port.Input.empty()) {
+            Buffer[Count++] = Port.Input.front();
+            Port.Input.pop_front();
+        }
+        return static_cast<int32_t>(Count);
+    }
+
+    int32_t BytesQueued() override {
+        std::lock_guard Guard(SimLock());
+        SimPort& Port = PortAt(Path_);
+        return Port.Open ? static_cast<int32_t>(Port.Input.size()) : 0;
+    }
+
+    bool Watch(ModemChangeFunction Changed) override {
+        std::lock_guard Guard(SimLock());
+        SimPort& Port = PortAt(Path_);
+        if (!Port.Open) return false;
+        Port.Watcher = std::move(Changed);
+        return true;
+    }
+
+    bool Close() override {
+        if (Closed_) return false;
+        Closed_ = true;
+        std::lock_guard Guard(SimLock());
+        SimPort& Port = PortAt(Path_);
+        Port.Open = false;
+        Port.Watcher = nullptr;
+        return true;
+    }
+
+private:
+    std::string Path_;
+    bool Closed_ = false;
+};
+
+}  // namespace
+
+namespace serialdetail {
+
+std::unique_ptr<SerialDevice> OpenSimulatedDevice(const std::string& Path, SerialError& Error) {
+    std::lock_guard Guard(SimLock());
+    SimPort& Port = PortAt(Path);
+    if (Port.Absent) {
+        Error = SerialError::NoSuchPort;
+        return nullptr;
+    }
+    if (Port.BusyElsewhere || Port.Open) {
+        Error = SerialError::Busy;
+        return nullptr;
+    }
+    Port.Open = true;
+    Error = SerialError::None;
+    return std::make_unique<SimulatedDevice>(Path);
+}
+
+}  // namespace serialdetail
+
+namespace SerialSim {
+
+void Reset() {
+    std::lock_guard Guard(SimLock());
+    auto& Ports = SimPorts();
+    for (auto It = Ports.begin(); It != Ports.end();) {
+        if (It->second.Open) {
+            SimPort Fresh;
+            Fresh.Open = true;
+            Fresh.Watcher = std::move(It->second.Watcher);
+            It->second = std::move(Fresh);
+            ++It;
+        } else {
+            It = Ports.erase(It);
+        }
+    }
+}
+
+void SetAbsent(std::string_view Device, bool Absent) {
+    std::lock_guard Guard(SimLock());
+    PortAt(Device).Absent = Absent;
+}
+
+void SetBusy(std::string_view Device, bool Busy) {
+    std::lock_guard Guard(SimLock());
+    PortAt(Device).BusyElsewhere = Busy;
+}
+
+void SetModemStatus(std::string_view Device, int32_t Status) {
+    std::lock_guard Guard(SimLock());
+    SimPort& Port = PortAt(Device);
+    const int32_t Old = Port.Status;
+    Port.Status = Status;
+    if (Old != Status && Port.Open && Port.Watcher) Port.Watcher(Old, Status);
+}
+
+void QueueInput(std::string_view Device, std::span<const uint8_t> Bytes) {
+    std::lock_guard Guard(SimLock());
+    SimPort& Port = PortAt(Device);
+    Port.Input.insert(Port.Input.end(), Bytes.begin(), Bytes.end());
+}
+
+bool IsOpen(std::string_view Device) {
+    std::lock_guard Guard(SimLock());
+    return PortAt(Device).Open;
+}
+
+std::vector<LineChange> LineChanges(std::string_view Device) {
+    std::lock_guard Guard(SimLock());
+    return PortAt(Device).Changes;
+}
+
+void ClearLineChanges(std::string_view Device) {
+    std::lock_guard Guard(SimLock());
+    PortAt(Device).Changes.clear();
+}
+
+LineLevels Levels(std::string_view Device) {
+    std::lock_guard Guard(SimLock());
+    return PortAt(Device).Lines;
+}
+
+std::optional<SerialMode> Mode(std::string_view Device) {
+    std::lock_guard Guard(SimLock());
+    return PortAt(Device).Mode;
+}
+
+}  // namespace SerialSim
+
+}  // namespace plat

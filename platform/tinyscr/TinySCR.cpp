@@ -1,0 +1,116 @@
+#include "platform/tinyscr/TinySCR.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/settings/Settings.h"
+
+namespace plat {
+
+namespace {
+
+// No real backend: the device is simply absent.
+class NoTinySCR final : public TinySCRDevice {
+public:
+    int32_t OpenIO() override { return 0; }
+    int32_t Write(int32_t, std::span<const uint8_t>, int32_t& Written, int32_t) override {
+        Written = 0;
+        return -1;
+    }
+    int32_t Close() override { return 0; }
+};
+
+std::unique_ptr<TinySCRDevice>& Current() {
+    static std::unique_ptr<TinySCRDevice> Device;
+    return Device;
+}
+
+bool EqualNoCase(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+           });
+}
+
+std::string_view Trim(std::string_view S) {
+    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.front()))) S.remove_prefix(1);
+    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.back()))) S.remove_suffix(1);
+    return S;
+}
+
+bool ListNames(std::string_view List, std::string_view Name) {
+    while (!List.empty()) {
+        const size_t Comma = List.find(',');
+        if (EqualNoCase(Trim(List.substr(0, Comma)), Name)) return true;
+        if (Comma == std::string_view::npos) break;
+        List.remove_prefix(Comma + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t SimulatedTinySCR::OpenIO() {
+    ++Opens;
+    if (!Present || FailOpens > 0) {
+        if (FailOpens > 0) --FailOpens;
+        return 0;
+    }
+    IsOpen = true;
+    return Handle;
+}
+
+int32_t SimulatedTinySCR::Write(int32_t H, std::span<const uint8_t> Bytes, int32_t& Written, int32_t) {
+    Written = 0;
+    if (!Present) IsOpen = false;  // an unplugged device loses its handle
+    if (!IsOpen || H != Handle) return WriteFailed;
+    if (FailWrites > 0) {
+        --FailWrites;
+        return WriteFailed;
+    }
+    Commands.emplace_back(Bytes.begin(), Bytes.end());
+    Written = static_cast<int32_t>(Bytes.size());
+    return 0;
+}
+
+int32_t SimulatedTinySCR::Close() {
+    ++Closes;
+    IsOpen = false;
+    return 0;
+}
+
+bool TinySCRSimulationRequested() {
+    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env && ListNames(Env, "tinyscr")) return true;
+    return EqualNoCase(Trim(GetSetting("OrvikSDR", "Simulate", "TinySCR", "False")), "True");
+}
+
+TinySCRDevice& CurrentTinySCR() {
+    auto& Device = Current();
+    if (!Device) {
+        if (TinySCRSimulationRequested())
+            Device = std::make_unique<SimulatedTinySCR>();
+        else
+            Device = std::make_unique<NoTinySCR>();
+    }
+    return *Device;
+}
+
+SimulatedTinySCR* SimulatedTinySCRDevice() { return dynamic_cast<SimulatedTinySCR*>(&CurrentTinySCR()); }
+
+void ResetTinySCRDevice() { Current().reset(); }
+
+int32_t openIO_async() { return CurrentTinySCR().OpenIO(); }
+
+int32_t write_dev_async(int32_t Handle, const uint8_t* FirstByte, int32_t Count, int32_t& Written,
+                        int32_t TimeoutMs) {
+    Written = 0;
+    if (FirstByte == nullptr || Count < 0) return -1;
+    return CurrentTinySCR().Write(Handle, std::span<const uint8_t>(FirstByte, static_cast<size_t>(Count)), Written,
+                                  TimeoutMs);
+}
+
+int32_t close_async() { return CurrentTinySCR().Close(); }
+
+}  // namespace plat
