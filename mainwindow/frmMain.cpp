@@ -14,7 +14,11 @@
 #include "frame/modIsProcessRunning.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
+#include "hardware/ShaftEncoder.h"
+#include "hardware/clsTinySCR.h"
+#include "hardware/modEncoder.h"
 #include "hardware/modSetupRX.h"
+#include "platform/serial/MSComm.h"
 #include "platform/process/Process.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
@@ -74,8 +78,16 @@ void frmMain::Form_Load() {
     SetBorderStyle(ui::BorderStyle::Sizable);
     Move(Left(), Top(), 9600, 3600);
     RestoreSettings();
+    SerialControl = std::make_unique<MSComm>();
+    SerialControl->OnComm = [] { MouseOverS::DecodeSerialEncoder(); };
+    modSetupRX::MSComm1 = SerialControl.get();
+    ReceiverObjects::TinySCR = std::make_unique<clsTinySCR>();
     InitialiseReceiver();
     modLMS::InitLMS();
+    MouseOverS::InitEncoderHistory();
+    modEncoder::EncoderTimerId = 4;
+    modEncoder::EncoderTimerInterval = 10;
+    modEncoder::StartEncoderTimer();
 
     frPower = std::make_unique<ui::Frame>(*this, "frPower");
     frPower->SetCaption("Power");
@@ -99,7 +111,18 @@ void frmMain::Form_Unload(int& /*Cancel*/) {
     ReceiverRunning = false;
     SaveSettings();
     PublicVars::MakeFiltersHook = nullptr;
-    if (ReceiverObjects::VFO) ReceiverObjects::VFO->SaveSettings();  // the process ends without destructors
+    modEncoder::StopEncoderTimer();
+    // The process ends without destructors: everything that keeps settings saves them here.
+    if (ReceiverObjects::VFO) ReceiverObjects::VFO->SaveSettings();
+    if (modSetupRX::Oscillator) modSetupRX::Oscillator->SaveSettings();
+    if (modSetupRX::Transport) {
+        modSetupRX::Transport->SaveSettings();
+        modSetupRX::Transport->ClosePort();
+    }
+    modSetupRX::ReleaseRX();
+    modSetupRX::MSComm1 = nullptr;
+    SerialControl.reset();
+    ReceiverObjects::TinySCR.reset();  // writes the preselector's calibration file
     ProcessingObjects::ReleaseProcessingObjects();  // the LMS filters and noise blanker save on release
     PowerSwitch.reset();
     frPower.reset();

@@ -8,6 +8,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+class MSComm;
+
 class frmMain : public ui::Form {
 public:
     frmMain();
@@ -37,6 +39,7 @@ private:
     void RestoreSettings();
     void SaveSettings();
 
+    std::unique_ptr<MSComm> SerialControl;  // the serial control the serial transport opens ports through
     std::unique_ptr<ui::Frame> frPower;
     std::unique_ptr<ui::OptionButtonArray> PowerSwitch;
     bool MakeFiltersBusy = false;

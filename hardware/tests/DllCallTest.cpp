@@ -53,7 +53,9 @@ TEST_P(NameMapping, LoadsOnlyTheMatchingFileOfTheProgramFolder) {
         EXPECT_EQ(Dll.LibraryName(), C.Name);
         EXPECT_TRUE(IsMapped(Program / C.Loaded));
         for (const std::string& F : C.InProgram) {
-            if (F != C.Loaded) EXPECT_FALSE(IsMapped(Program / F)) << F;
+            if (F != C.Loaded) {
+                EXPECT_FALSE(IsMapped(Program / F)) << F;
+            }
         }
     }
     Dll.LetLibraryName("");
