@@ -8,6 +8,7 @@
 
 #include "platform/ftdi/SimulatedFtdi.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/Simulation.h"
 
 namespace plat {
 
@@ -20,34 +21,9 @@ std::unique_ptr<FtdiDriver>& DriverSlot() {
     return *Slot;
 }
 
-std::string Lower(std::string_view Text) {
-    std::string Out(Text);
-    std::transform(Out.begin(), Out.end(), Out.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-    return Out;
-}
-
-std::string_view Trim(std::string_view Text) {
-    while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front()))) Text.remove_prefix(1);
-    while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back()))) Text.remove_suffix(1);
-    return Text;
-}
-
-// Whether a comma list names "ftdi" (blanks around a name and letter case ignored).
-bool NamesFtdi(std::string_view List) {
-    while (true) {
-        const size_t Comma = List.find(',');
-        if (Lower(Trim(List.substr(0, Comma))) == "ftdi") return true;
-        if (Comma == std::string_view::npos) return false;
-        List.remove_prefix(Comma + 1);
-    }
-}
-
 }  // namespace
 
-bool FtdiSimulationRequested() {
-    if (const char* List = std::getenv("ORVIKSDR_SIMULATE"); List != nullptr && NamesFtdi(List)) return true;
-    return NamesFtdi(GetSetting("OrvikSDR", "Simulation", "Devices", ""));
-}
+bool FtdiSimulationRequested() { return SimulationRequested("ftdi"); }
 
 FtdiDriver& Ftdi() {
     auto& Slot = DriverSlot();

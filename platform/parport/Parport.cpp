@@ -16,6 +16,7 @@
 
 #include "platform/parport/ParportSim.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/Simulation.h"
 
 namespace plat {
 
@@ -25,21 +26,6 @@ std::string_view Trim(std::string_view Text) {
     while (!Text.empty() && (Text.front() == ' ' || Text.front() == '\t')) Text.remove_prefix(1);
     while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t')) Text.remove_suffix(1);
     return Text;
-}
-
-bool ListNames(std::string_view List, std::string_view Wanted) {
-    while (!List.empty()) {
-        const size_t Comma = List.find(',');
-        const std::string_view Item = Trim(List.substr(0, Comma));
-        if (Item.size() == Wanted.size() &&
-            std::equal(Item.begin(), Item.end(), Wanted.begin(), [](char A, char B) {
-                return std::tolower(static_cast<unsigned char>(A)) == B;
-            }))
-            return true;
-        if (Comma == std::string_view::npos) break;
-        List.remove_prefix(Comma + 1);
-    }
-    return false;
 }
 
 // Only the ppdev device files may be named, so an edited settings file cannot make the
@@ -119,10 +105,7 @@ std::optional<std::string> ParallelPortDevice(int32_t Address) {
     }
 }
 
-bool ParportSimulationRequested() {
-    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env != nullptr && ListNames(Env, "parport")) return true;
-    return ListNames(GetSetting("OrvikSDR", "Simulation", "Devices", ""), "parport");
-}
+bool ParportSimulationRequested() { return SimulationRequested("parport"); }
 
 ParportResult Out32(int32_t Address, int32_t Value) {
     State& S = Ports();

@@ -12,6 +12,7 @@
 
 #include "platform/serial/SerialDevice.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/Simulation.h"
 
 namespace plat {
 
@@ -33,16 +34,6 @@ bool EqualsNoCase(std::string_view A, std::string_view B) {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
                return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
            });
-}
-
-bool ListNames(std::string_view List, std::string_view Wanted) {
-    while (!List.empty()) {
-        const size_t Comma = List.find(',');
-        if (EqualsNoCase(Trim(List.substr(0, Comma)), Wanted)) return true;
-        if (Comma == std::string_view::npos) break;
-        List.remove_prefix(Comma + 1);
-    }
-    return false;
 }
 
 std::optional<int> ParseDecimal(std::string_view Text) {
@@ -137,10 +128,7 @@ std::optional<std::string> SerialDevicePath(std::string_view PortName, SerialErr
     return "/dev/ttyS" + std::to_string(*Number - 1);
 }
 
-bool SerialSimulationRequested() {
-    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env != nullptr && ListNames(Env, "serial")) return true;
-    return ListNames(GetSetting("OrvikSDR", "Simulation", "Devices", ""), "serial");
-}
+bool SerialSimulationRequested() { return SimulationRequested("serial"); }
 
 int32_t OpenSerialPort(std::string_view PortName, SerialError* Error) {
     SerialError Why = SerialError::None;

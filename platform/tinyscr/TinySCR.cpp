@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/settings/Settings.h"
+#include "platform/settings/Simulation.h"
 
 namespace plat {
 
@@ -26,28 +27,6 @@ public:
 std::unique_ptr<TinySCRDevice>& Current() {
     static std::unique_ptr<TinySCRDevice> Device;
     return Device;
-}
-
-bool EqualNoCase(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-           });
-}
-
-std::string_view Trim(std::string_view S) {
-    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.front()))) S.remove_prefix(1);
-    while (!S.empty() && std::isspace(static_cast<unsigned char>(S.back()))) S.remove_suffix(1);
-    return S;
-}
-
-bool ListNames(std::string_view List, std::string_view Name) {
-    while (!List.empty()) {
-        const size_t Comma = List.find(',');
-        if (EqualNoCase(Trim(List.substr(0, Comma)), Name)) return true;
-        if (Comma == std::string_view::npos) break;
-        List.remove_prefix(Comma + 1);
-    }
-    return false;
 }
 
 }  // namespace
@@ -81,10 +60,7 @@ int32_t SimulatedTinySCR::Close() {
     return 0;
 }
 
-bool TinySCRSimulationRequested() {
-    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env && ListNames(Env, "tinyscr")) return true;
-    return EqualNoCase(Trim(GetSetting("OrvikSDR", "Simulate", "TinySCR", "False")), "True");
-}
+bool TinySCRSimulationRequested() { return SimulationRequested("tinyscr"); }
 
 TinySCRDevice& CurrentTinySCR() {
     auto& Device = Current();

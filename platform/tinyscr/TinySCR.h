@@ -3,9 +3,9 @@
 // command, close) and the device behind them. The preselector's own protocol is not known to
 // us, so the only device is a simulated one; without it the calls report "no device".
 //
-// The simulated device is chosen when ORVIKSDR_SIMULATE (a comma list, letter case ignored)
-// names "tinyscr", or when the setting "Simulate" / "TinySCR" of application "OrvikSDR" is
-// "True". It records every command it accepts and fails on request. GUI thread only.
+// The simulated device is chosen when ORVIKSDR_SIMULATE or the setting "Simulation" /
+// "Devices" names "tinyscr" (plat::SimulationRequested). It records every command it accepts
+// and fails on request. GUI thread only.
 #include <cstdint>
 #include <memory>
 #include <span>

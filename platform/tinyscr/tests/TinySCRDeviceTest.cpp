@@ -33,7 +33,7 @@ protected:
 TEST_F(TinySCRDeviceTest, SimulationIsChosenByTheEnvironmentOrTheSettings) {
     struct Case {
         std::optional<std::string> Env;
-        const char* Setting;  // "Simulate"/"TinySCR", null for none
+        const char* Setting;  // "Simulation"/"Devices", null for none
         bool Simulated;
     };
     const Case Cases[] = {
@@ -42,14 +42,14 @@ TEST_F(TinySCRDeviceTest, SimulationIsChosenByTheEnvironmentOrTheSettings) {
         {"serial, TinySCR ,ftdi", nullptr, true},
         {"serial,ftdi", nullptr, false},
         {"tinyscrx", nullptr, false},
-        {std::nullopt, "True", true},
-        {std::nullopt, "False", false},
+        {std::nullopt, "serial,tinyscr", true},
+        {std::nullopt, "serial", false},
     };
     for (const Case& C : Cases) {
         testsupport::ScopedEnv Env("ORVIKSDR_SIMULATE", C.Env);
-        plat::DeleteSetting("OrvikSDR", "Simulate");
+        plat::DeleteSetting("OrvikSDR", "Simulation");
         if (C.Setting) {
-            ASSERT_TRUE(plat::SaveSetting("OrvikSDR", "Simulate", "TinySCR", C.Setting));
+            ASSERT_TRUE(plat::SaveSetting("OrvikSDR", "Simulation", "Devices", C.Setting));
         }
         plat::ResetTinySCRDevice();
         const std::string Label = C.Env.value_or("-") + " " + (C.Setting ? C.Setting : "-");

@@ -1,0 +1,12 @@
+#pragma once
+// Which device layers run on their simulated backend instead of real hardware.
+#include <string_view>
+
+namespace plat {
+
+// True when the comma list in ORVIKSDR_SIMULATE, or the setting "Devices" of section
+// "Simulation", names Device ("serial", "parport", "ftdi", "tinyscr"); blanks around a name
+// and letter case are ignored.
+bool SimulationRequested(std::string_view Device);
+
+}  // namespace plat
