@@ -4,6 +4,7 @@
 
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
+#include "hardware/ReceiverObjects.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 
@@ -15,7 +16,8 @@ constexpr const char* App = "OrvikSDR";
 
 DDSChipOscillator::DDSChipOscillator(const ChipTraits& Traits)
     : ClassName_(Traits.ClassName), Name_(Traits.ClassName), WordSpan_(Traits.WordSpan),
-      Limits_(Traits.Limits), KeepsAutoRefresh_(Traits.KeepsAutoRefresh) {
+      Limits_(Traits.Limits), KeepsAutoRefresh_(Traits.KeepsAutoRefresh), Clamp_(Traits.Clamp),
+      TunesByWord_(Traits.TunesByWord) {
     // With BaseFrequency 0 and FreqScaling 1 the range is 0 up to half the clock.
     Clock_ = Traits.ClockHz * 10;
     WordFactor_ = WordSpan_ / Clock_;
@@ -134,6 +136,39 @@ bool DDSChipOscillator::ClampToMax(int32_t& F) const {
 }
 
 std::optional<int32_t> DDSChipOscillator::Word(int32_t F) const { return CLng(F * WordFactor_); }
+
+DDSChipOscillator::Reply<std::optional<int32_t>> DDSChipOscillator::SetFrequency(int32_t FrequencyToSet) {
+    if (!Initialised_) return Member::Done(std::optional<int32_t>());
+    if (Setting_) return Member::Done(std::optional<int32_t>(FrequencyToSet));
+    BusyFlag Busy(Setting_);
+    LastRequested_ = FrequencyToSet;
+    int32_t F = FrequencyToSet;
+    if (!ClampToMax(F)) return Member::Failed();
+    if (Clamp_ == ClampType::BothWays && F < MinFreq_) F = static_cast<int32_t>(MinFreq_);
+    if (TunesByWord_) {
+        if (!(WordFactor_ > 0)) {
+            ClockNotSet();
+            return Member::Done(std::optional<int32_t>(F));
+        }
+        // A word of 2^31 or more stands for half the clock or above, beyond what the chip can
+        // make; sending a stand-in word would tune it to next to 0 Hz.
+        const auto W = Word(F);
+        if (!W) {
+            TraceNoWord(F);
+            return Member::Done(std::optional<int32_t>());
+        }
+        CurrentTuningWord_ = *W;
+    }
+    return Write(F);
+}
+
+DDSChipOscillator::Reply<> DDSChipOscillator::RefreshFromTuningCore() {
+    if (CMDOutActive_) return Member::Done();
+    BusyFlag Active(CMDOutActive_);
+    const clsVFO* VFO = ReceiverObjects::VFO.get();
+    if (VFO == nullptr) return Member::Done();
+    return SetFrequency(VFO->OscOut()).Failed() ? Member::Failed() : Member::Done();
+}
 
 void DDSChipOscillator::TraceNoWord(int32_t F) const {
     Trace("SetFrequency", Str(F) + " (0.1 Hz) has no tuning word at a clock of " + Str(ClkIn().Value()) +

@@ -56,20 +56,37 @@ public:
     Reply<> RestoreSettings() override;
     Reply<bool> CMDOutActive() const override { return Member::Done(CMDOutActive_); }
     Reply<> LetCMDOutActive(bool Value) override;
+    // Empty before Initialise; a nested call returns its argument. Otherwise clamps to
+    // MaxFreq (Failed when MaxFreq is no 32-bit frequency) and, where the class says so, to
+    // MinFreq. A chip tuned by a word then takes the word into CurrentTuningWord: a clock
+    // that gives no positive word factor is reported and the clamped frequency returned; a
+    // word that does not fit 32 bits (half the clock or more) is traced, nothing is written,
+    // the word stays and the result is empty. Write sends what is left.
+    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) final;
 
     // Tuning-word counts per 0.1 Hz.
     double WordFactor() const { return WordFactor_; }
 
 protected:
     enum class LimitType { Int32, Float32 };
+    enum class ClampType { MaxOnly, BothWays };
     struct ChipTraits {
         const char* ClassName;
         double ClockHz;   // clock after creation
         double WordSpan;  // 2^32, or 2^28 for a 28-bit frequency register
         LimitType Limits;
         bool KeepsAutoRefresh;
+        ClampType Clamp;
+        bool TunesByWord;  // false for a receiver tuned by a command text
     };
     explicit DDSChipOscillator(const ChipTraits& Traits);
+
+    // SetFrequency past its guards, the clamp and the word: sends F (CurrentTuningWord holds
+    // its word where the chip has one) and gives SetFrequency's reply.
+    virtual Reply<std::optional<int32_t>> Write(int32_t F) = 0;
+    // Writes the tuning core's current oscillator frequency again, not this object's own
+    // OscOut. Nothing while CMDOutActive or without a tuning core.
+    Reply<> RefreshFromTuningCore();
 
     // Range after a new clock: MaxFreq half the clock, MinFreq unchanged. False when the value
     // does not fit.
@@ -115,6 +132,8 @@ protected:
     double MinFreq_ = 0;
     bool CMDOutActive_ = false;
     bool AutoRefresh_ = false;
+    int32_t LastRequested_ = 0;  // SetFrequency's argument past the guards, before any clamp
+    bool Initialising_ = false;  // Initialise's guard against a nested call
 
 private:
     void WriteSettings() const;
@@ -122,7 +141,10 @@ private:
     double WordSpan_;
     LimitType Limits_;
     bool KeepsAutoRefresh_;
+    ClampType Clamp_;
+    bool TunesByWord_;
     bool RestorePending_ = false;
+    bool Setting_ = false;
 };
 
 // Sets a flag for the lifetime of the object: a busy flag or guard that is released on every

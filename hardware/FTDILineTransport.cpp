@@ -35,87 +35,15 @@ void FTDIPinImages::Append(uint8_t Image, const std::string& OwnerName) {
     }
 }
 
-FTDILineTransport::FTDILineTransport(const Layout& L) : Images(L.Capacity), Fixed(L), NameValue(L.ClassName) {
+FTDILineTransport::FTDILineTransport(const Layout& L)
+    : LinePortTransport(L.ClassName, L.SDATABit, L.SCLCKBit, L.IOUPDBit), Images(L.Capacity), Fixed(L) {
     modTiming::InitTiming();
-    SetClassPins();
 }
 
 void FTDILineTransport::SetClassPins() {
     LetSDATABitNo(Fixed.SDATABit);
     LetSCLCKBitNo(Fixed.SCLCKBit);
     LetIOUPDBitNo(Fixed.IOUPDBit);
-}
-
-FTDILineTransport::Reply<> FTDILineTransport::LetRxName(const std::string& Value) {
-    RxNameValue = Value;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetSDATABitNo(uint8_t Value) {
-    SDATABit = Value & 7;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetIOUPDBitNo(uint8_t Value) {
-    IOUPDBit = Value & 7;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetSCLCKBitNo(uint8_t Value) {
-    SCLCKBit = Value & 7;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetInverting(bool Value) {
-    InvertingValue = Value;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetPortState(uint8_t Value) {
-    PortStateValue = Value;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetWaitTime(double Seconds) {
-    WaitTimeMicroseconds = Seconds * 1e6;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetName(const std::string& Value) {
-    NameValue = Value;
-    return Member::Done();
-}
-FTDILineTransport::Reply<> FTDILineTransport::LetPortAddress(int32_t Value) {
-    PortAddressValue = Value;
-    return Member::Done();
-}
-
-FTDILineTransport::Reply<int32_t> FTDILineTransport::Send(uint8_t ByteToSend) {
-    Out8(ByteToSend);
-    return Member::Done(0);
-}
-
-FTDILineTransport::Reply<int32_t> FTDILineTransport::SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) {
-    return SendSequence(Buffer, NumBytes, false, SendSeqMSBBusy);
-}
-
-FTDILineTransport::Reply<int32_t> FTDILineTransport::SendSeqLSB(std::span<const uint8_t> Buffer, int32_t NumBytes) {
-    return SendSequence(Buffer, NumBytes, true, SendSeqLSBBusy);
-}
-
-FTDILineTransport::Reply<int32_t> FTDILineTransport::SendSequence(std::span<const uint8_t> Buffer, int32_t NumBytes,
-                                                                  bool LsbFirst, bool& Busy) {
-    if (!InitialisedValue) return Member::Done(0);
-    if (Busy) return Member::Done(-32767);
-    // Checked before the busy flag is set, so a bad count cannot leave the sender locked.
-    if (NumBytes > 0 && static_cast<size_t>(NumBytes) > Buffer.size()) return Member::Failed();
-    Busy = true;
-    IOUPD(0);
-    SCLCK(0);
-    for (int32_t Index = 0; Index < NumBytes; ++Index) {
-        for (int Bit = 0; Bit < 8; ++Bit) {
-            const int Mask = LsbFirst ? (1 << Bit) : (0x80 >> Bit);
-            sData(Buffer[static_cast<size_t>(Index)] & Mask);
-            SCLCK(1);
-            SCLCK(0);
-        }
-    }
-    IOUPD(1);
-    Busy = false;
-    return Member::Done(0);
 }
 
 FTDILineTransport::Reply<int32_t> FTDILineTransport::Initialise() {
@@ -128,17 +56,6 @@ FTDILineTransport::Reply<int32_t> FTDILineTransport::Initialise() {
     return Member::Done(0);
 }
 
-FTDILineTransport::Reply<> FTDILineTransport::SaveSettings() {
-    if (!StoresSettings()) return Member::Done();
-    plat::SaveSetting(App, RxNameValue, "PortAddress", Str(PortAddressValue));
-    plat::SaveSetting(App, RxNameValue, "ParallelWaitTime", Str(WaitTime().Value()));
-    plat::SaveSetting(App, RxNameValue, "Inverting", BoolText(InvertingValue));
-    plat::SaveSetting(App, RxNameValue, "IOUPDBitNo", Str(IOUPDBit));
-    plat::SaveSetting(App, RxNameValue, "SDATABitNo", Str(SDATABit));
-    plat::SaveSetting(App, RxNameValue, "SCLCKBitNo", Str(SCLCKBit));
-    return Member::Done();
-}
-
 FTDILineTransport::Reply<> FTDILineTransport::RestoreSettings() {
     if (RxNameValue.empty()) return Member::Done();
     // A stored text that is no number keeps the present value.
@@ -149,38 +66,6 @@ FTDILineTransport::Reply<> FTDILineTransport::RestoreSettings() {
     if (auto V = StoredByte(plat::GetSetting(App, RxNameValue, "IOUPDBitNo", Str(IOUPDBit)))) LetIOUPDBitNo(*V);
     if (auto V = StoredByte(plat::GetSetting(App, RxNameValue, "SDATABitNo", Str(SDATABit)))) LetSDATABitNo(*V);
     if (auto V = StoredByte(plat::GetSetting(App, RxNameValue, "SCLCKBitNo", Str(SCLCKBit)))) LetSCLCKBitNo(*V);
-    return Member::Done();
-}
-
-FTDILineTransport::Reply<> FTDILineTransport::Out8(uint8_t Data) {
-    SCLCK(0);
-    for (int Bit = 7; Bit >= 0; --Bit) {
-        sData(Data & (1 << Bit));
-        SCLCK(1);
-        SCLCK(0);
-    }
-    return Member::Done();
-}
-
-FTDILineTransport::Reply<> FTDILineTransport::Out8LSB(uint8_t Data) {
-    SCLCK(0);
-    for (int Bit = 0; Bit <= 7; ++Bit) {
-        sData(Data & (1 << Bit));
-        SCLCK(1);
-        SCLCK(0);
-    }
-    return Member::Done();
-}
-
-FTDILineTransport::Reply<> FTDILineTransport::Out16(int32_t Data) {
-    IOUPD(0);
-    SCLCK(0);
-    for (int Bit = 15; Bit >= 0; --Bit) {
-        sData(Data & (1 << Bit));
-        SCLCK(1);
-        SCLCK(0);
-    }
-    IOUPD(1);
     return Member::Done();
 }
 

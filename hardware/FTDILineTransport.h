@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "hardware/LinePortTransport.h"
 #include "hardware/clsD2XX.h"
-#include "hardware/clsTransport.h"
 
 // The pending pin images, bounded by the class's capacity. A caller that never flushes (the
 // AD9850/AD9851 frames carry no UpdateDevice) would run past it: the excess is dropped and the
@@ -38,46 +38,12 @@ private:
     bool OverflowReported = false;
 };
 
-class FTDILineTransport : public clsDDSInterface {
+// PortState is the pin image; setting it appends and writes nothing. WaitTime is kept and
+// stored only: these transports never wait.
+class FTDILineTransport : public LinePortTransport {
 public:
-    Reply<std::string> RxName() const override { return Member::Done(RxNameValue); }
-    Reply<> LetRxName(const std::string& Value) override;
-    // The setters keep the pin number AND 7.
-    Reply<uint8_t> SDATABitNo() const override { return Member::Done(SDATABit); }
-    Reply<> LetSDATABitNo(uint8_t Value) override;
-    Reply<uint8_t> IOUPDBitNo() const override { return Member::Done(IOUPDBit); }
-    Reply<> LetIOUPDBitNo(uint8_t Value) override;
-    Reply<uint8_t> SCLCKBitNo() const override { return Member::Done(SCLCKBit); }
-    Reply<> LetSCLCKBitNo(uint8_t Value) override;
-    Reply<bool> Initialised() const override { return Member::Done(InitialisedValue); }
-    Reply<bool> Inverting() const override { return Member::Done(InvertingValue); }
-    Reply<> LetInverting(bool Value) override;
-    // The pin image; setting it appends and writes nothing.
-    Reply<uint8_t> PortState() const override { return Member::Done(PortStateValue); }
-    Reply<> LetPortState(uint8_t Value) override;
-    // Seconds, held in microseconds; kept and stored only, these transports never wait.
-    Reply<double> WaitTime() const override { return Member::Done(WaitTimeMicroseconds / 1e6); }
-    Reply<> LetWaitTime(double Seconds) override;
-    Reply<int32_t> GetEncoderBits() override { return Member::Done(0); }
-    Reply<int32_t> GetEncoderB1() override { return Member::Done(0); }
-    Reply<int32_t> GetEncoderB0() override { return Member::Done(0); }
-    Reply<std::string> Name() const override { return Member::Done(NameValue); }
-    Reply<> LetName(const std::string& Value) override;
-    Reply<int32_t> PortAddress() const override { return Member::Done(PortAddressValue); }
-    Reply<> LetPortAddress(int32_t Value) override;
-    Reply<int32_t> Send(uint8_t ByteToSend) override;
-    // Before Initialise: 0, nothing appended; re-entered: -32767, nothing appended. A count
-    // beyond the buffer fails and appends nothing.
-    Reply<int32_t> SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override;
-    Reply<int32_t> SendSeqLSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override;
-    Reply<int32_t> ClosePort() override { return Member::Done(0); }
-    Reply<int32_t> OpenPort(bool) override { return Member::Done(1); }  // nothing to open
     Reply<int32_t> Initialise() override;
-    Reply<> SaveSettings() override;
     Reply<> RestoreSettings() override;
-    Reply<> Out8(uint8_t Data) override;
-    Reply<> Out8LSB(uint8_t Data) override;
-    Reply<> Out16(int32_t Data) override;
     // One pin image appended per call, also when the line keeps its level. IOUPD and SCLCK
     // take a 16-bit State (Failed, nothing appended, beyond it).
     Reply<> IOUPD(int32_t State) override;
@@ -101,28 +67,13 @@ protected:
     // is open already; at the first failing step closes it and answers that status.
     int32_t OpenForBitBang(const std::string& Description, uint8_t Mask);
     int32_t WritePending() { return D2XX.Write_USB_Device_Buffer(Images.Pending(), Images.Count()); }
-    const std::string& ObjectName() const { return NameValue; }
-    // Whether SaveSettings writes anything.
-    bool StoresSettings() const { return !RxNameValue.empty() && InitialisedValue; }
-    const std::string& Section() const { return RxNameValue; }
 
     clsD2XX D2XX;
     FTDIPinImages Images;
-    uint8_t PortStateValue = 0;
 
 private:
     Reply<> SetLine(int32_t State, uint8_t BitNo);
-    Reply<int32_t> SendSequence(std::span<const uint8_t> Buffer, int32_t NumBytes, bool LsbFirst, bool& Busy);
     void SetClassPins();
 
     Layout Fixed;
-    std::string NameValue;
-    std::string RxNameValue;
-    uint8_t SDATABit = 0, SCLCKBit = 0, IOUPDBit = 0;
-    bool InvertingValue = false;
-    double WaitTimeMicroseconds = 5;
-    int32_t PortAddressValue = 888;
-    bool InitialisedValue = false;
-    bool SendSeqMSBBusy = false;
-    bool SendSeqLSBBusy = false;
 };

@@ -2,8 +2,6 @@
 
 #include <span>
 
-#include "hardware/ReceiverObjects.h"
-
 namespace {
 
 constexpr int32_t ResetBit = 0x0100;
@@ -19,7 +17,8 @@ uint8_t BitMask(int32_t BitNo) { return static_cast<uint8_t>(1U << (BitNo & 7));
 
 }  // namespace
 
-clsAD9834::clsAD9834() : DDSChipOscillator({"clsAD9834", 75000000, 268435456.0, LimitType::Int32, false}) {}
+clsAD9834::clsAD9834()
+    : DDSChipOscillator({"clsAD9834", 75000000, 268435456.0, LimitType::Int32, false, ClampType::BothWays, true}) {}
 
 clsAD9834::Reply<> clsAD9834::LetSDATABitNo(int32_t Value) {
     SDATABitNo_ = Value & 7;
@@ -93,18 +92,9 @@ bool clsAD9834::SendSequence() {
         .Ok();
 }
 
-clsAD9834::Reply<> clsAD9834::Refresh() {
-    if (CMDOutActive_) return Member::Done();
-    BusyFlag Active(CMDOutActive_);
-    // The frequency the tuning core last worked out, not this object's own OscOut.
-    const clsVFO* VFO = ReceiverObjects::VFO.get();
-    if (VFO == nullptr) return Member::Done();
-    return SetFrequency(VFO->OscOut()).Failed() ? Member::Failed() : Member::Done();
-}
-
 clsAD9834::Reply<> clsAD9834::Initialise() {
-    if (Initialising) return Member::Done();
-    BusyFlag Guard(Initialising);
+    if (Initialising_) return Member::Done();
+    BusyFlag Guard(Initialising_);
     RestoreSettings();
     if (IFHandler_ == nullptr || !IFHandler_->LetUSB_Device_Name("FT245R USB FIFO")) {
         Trace("Initialise", "the transport has no adapter to name");
@@ -128,32 +118,17 @@ clsAD9834::Reply<> clsAD9834::Initialise() {
     return Member::Done();
 }
 
-clsAD9834::Reply<std::optional<int32_t>> clsAD9834::SetFrequency(int32_t FrequencyToSet) {
-    if (!Initialised_) return Member::Done(std::optional<int32_t>());
-    if (Setting) return Member::Done(std::optional<int32_t>(FrequencyToSet));
-    BusyFlag Busy(Setting);
-    int32_t F = FrequencyToSet;
-    if (F > MaxFreq_) F = static_cast<int32_t>(MaxFreq_);
-    if (F < MinFreq_) F = static_cast<int32_t>(MinFreq_);
-    if (!(WordFactor_ > 0)) {
-        ClockNotSet();
-        return Member::Done(std::optional<int32_t>(F));
-    }
-    const auto W = Word(F);
-    if (!W) {
-        TraceNoWord(F);
-        return Member::Done(std::optional<int32_t>());
-    }
-    CurrentTuningWord_ = *W;
+clsAD9834::Reply<std::optional<int32_t>> clsAD9834::Write(int32_t F) {
     if (IFHandler_ == nullptr) return Member::Done(std::optional<int32_t>());
+    const int32_t W = CurrentTuningWord_;
     // Least significant half first, as B28 requires.
     StartSequence();
     AppendGap();
     AppendWord(static_cast<uint16_t>(ControlWord_ & ~ResetBit));
     AppendGap();
-    AppendWord(static_cast<uint16_t>(Freq0 | (*W & HalfMask)));
+    AppendWord(static_cast<uint16_t>(Freq0 | (W & HalfMask)));
     AppendGap();
-    AppendWord(static_cast<uint16_t>(Freq0 | ((*W >> 14) & HalfMask)));
+    AppendWord(static_cast<uint16_t>(Freq0 | ((W >> 14) & HalfMask)));
     AppendGap();
     if (!SendSequence()) {
         Trace("SetFrequency", "the transport did not take the frequency sequence");

@@ -34,15 +34,16 @@ public:
 
     // Writes the tuning core's current oscillator frequency again. Nothing while CMDOutActive
     // or without a tuning core.
-    Reply<> Refresh() override;
+    Reply<> Refresh() override { return RefreshFromTuningCore(); }
     // Restores the settings, names the adapter ("FT245R USB FIFO") and writes the start-up
     // sequence: control word with RESET, both phase registers 0, RESET released. Failed when
     // the transport lacks or fails a member; a nested call returns at once.
     Reply<> Initialise() override;
-    // Clamps to the range and writes FREQ0. Empty before Initialise, without a transport, when
-    // the word does not fit and when the transport call fails. A nested call returns its
-    // argument.
-    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
+
+protected:
+    // SetFrequency clamps to the range both ways; this writes FREQ0. Empty without a transport
+    // and when the transport call fails.
+    Reply<std::optional<int32_t>> Write(int32_t F) override;
 
 private:
     void StartSequence();
@@ -59,6 +60,4 @@ private:
     int32_t Count_ = 0;
     // B28 (two 14-bit writes load the whole register), RESET, OPBITEN, SIGN/PIB, DIV2.
     int32_t ControlWord_ = 0x2138;
-    bool Initialising = false;
-    bool Setting = false;
 };

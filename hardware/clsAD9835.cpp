@@ -2,22 +2,12 @@
 
 #include <array>
 
-#include "hardware/ReceiverObjects.h"
-
-clsAD9835::clsAD9835() : DDSChipOscillator({"clsAD9835", 5000000, 4294967296.0, LimitType::Int32, false}) {}
-
-clsAD9835::Reply<> clsAD9835::Refresh() {
-    if (CMDOutActive_) return Member::Done();
-    BusyFlag Active(CMDOutActive_);
-    // The frequency the tuning core last worked out, not this object's own OscOut.
-    const clsVFO* VFO = ReceiverObjects::VFO.get();
-    if (VFO == nullptr) return Member::Done();
-    return SetFrequency(VFO->OscOut()).Failed() ? Member::Failed() : Member::Done();
-}
+clsAD9835::clsAD9835()
+    : DDSChipOscillator({"clsAD9835", 5000000, 4294967296.0, LimitType::Int32, false, ClampType::BothWays, true}) {}
 
 clsAD9835::Reply<> clsAD9835::Initialise() {
-    if (Initialising) return Member::Done();
-    BusyFlag Guard(Initialising);
+    if (Initialising_) return Member::Done();
+    BusyFlag Guard(Initialising_);
     RestoreSettings();
     clsDDSInterface* T = IFHandler_;
     // Lines low, one FSYNC pulse, clock left high.
@@ -35,26 +25,10 @@ clsAD9835::Reply<> clsAD9835::Initialise() {
     return Member::Done();
 }
 
-clsAD9835::Reply<std::optional<int32_t>> clsAD9835::SetFrequency(int32_t FrequencyToSet) {
-    if (!Initialised_) return Member::Done(std::optional<int32_t>());
-    if (Setting) return Member::Done(std::optional<int32_t>(FrequencyToSet));
-    BusyFlag Busy(Setting);
-    int32_t F = FrequencyToSet;
-    if (F > MaxFreq_) F = static_cast<int32_t>(MaxFreq_);
-    if (F < MinFreq_) F = static_cast<int32_t>(MinFreq_);
-    if (!(WordFactor_ > 0)) {
-        ClockNotSet();
-        return Member::Done(std::optional<int32_t>(F));
-    }
-    const auto W = Word(F);
-    if (!W) {
-        TraceNoWord(F);
-        return Member::Done(std::optional<int32_t>());
-    }
-    CurrentTuningWord_ = *W;
+clsAD9835::Reply<std::optional<int32_t>> clsAD9835::Write(int32_t F) {
     clsDDSInterface* T = IFHandler_;
     if (T == nullptr) return Member::Done(std::optional<int32_t>());
-    const auto U = static_cast<uint32_t>(*W);
+    const auto U = static_cast<uint32_t>(CurrentTuningWord_);
     // Command 3 parks a byte in the defer register, command 2 writes it with the next byte
     // into FREQ0: addresses 3 and 2 take the upper half, 1 and 0 the lower.
     const std::array<int32_t, 6> Words = {

@@ -13,17 +13,14 @@ public:
 
     // Writes the tuning core's current oscillator frequency again. Nothing while CMDOutActive
     // or without a tuning core.
-    Reply<> Refresh() override;
+    Reply<> Refresh() override { return RefreshFromTuningCore(); }
     // Restores the settings, brings the lines to rest and writes the three control words
     // (reset, run, FREQ0 and PHASE0 selected). Failed when the transport lacks or fails a
     // member; a nested call returns at once.
     Reply<> Initialise() override;
-    // Clamps to the range and writes FREQ0. Empty before Initialise, without a transport, when
-    // the word does not fit (half the clock or more) and when a transport call fails; the
-    // transport calls after a failing one are not made. A nested call returns its argument.
-    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
 
-private:
-    bool Initialising = false;
-    bool Setting = false;
+protected:
+    // SetFrequency clamps to the range both ways; this writes FREQ0. Empty without a
+    // transport and when a transport call fails; the calls after a failing one are not made.
+    Reply<std::optional<int32_t>> Write(int32_t F) override;
 };

@@ -3,7 +3,8 @@
 #include <array>
 
 clsAD9850::clsAD9850()
-    : AD985xOscillator({"clsAD9850", 100000000, 4294967296.0, LimitType::Int32, true}, 0, false) {}
+    : AD985xOscillator({"clsAD9850", 100000000, 4294967296.0, LimitType::Int32, true, ClampType::MaxOnly, true}, 0,
+                       false) {}
 
 AD985xOscillator::AD985xOscillator(const ChipTraits& Traits, uint8_t ControlByte, bool RestoresEveryInitialise)
     : DDSChipOscillator(Traits), ControlByte_(ControlByte), RestoresEveryInitialise_(RestoresEveryInitialise) {}
@@ -44,8 +45,8 @@ AD985xOscillator::Reply<> AD985xOscillator::Refresh() {
 }
 
 AD985xOscillator::Reply<> AD985xOscillator::Initialise() {
-    if (Initialising) return Member::Done();
-    BusyFlag Guard(Initialising);
+    if (Initialising_) return Member::Done();
+    BusyFlag Guard(Initialising_);
     if (TakeRestorePending() || RestoresEveryInitialise_) RestoreSettings();
     clsDDSInterface* T = IFHandler_;
     if (T == nullptr || !T->sData(0) || !T->SCLCK(0) || !T->IOUPD(0) || !T->IOUPD(1) || !T->IOUPD(0)) {
@@ -57,25 +58,8 @@ AD985xOscillator::Reply<> AD985xOscillator::Initialise() {
     return Member::Done();
 }
 
-AD985xOscillator::Reply<std::optional<int32_t>> AD985xOscillator::SetFrequency(int32_t FrequencyToSet) {
-    if (!Initialised_) return Member::Done(std::optional<int32_t>());
-    if (Setting) return Member::Done(std::optional<int32_t>(FrequencyToSet));
-    BusyFlag Busy(Setting);
-    int32_t F = FrequencyToSet;
-    if (!ClampToMax(F)) return Member::Failed();
-    if (!(WordFactor_ > 0)) {
-        ClockNotSet();
-        return Member::Done(std::optional<int32_t>(F));
-    }
-    // A word of 2^31 or more stands for half the clock or above, beyond what the chip can
-    // make; sending a stand-in word would tune it to next to 0 Hz.
-    const auto W = Word(F);
-    if (!W) {
-        TraceNoWord(F);
-        return Member::Done(std::optional<int32_t>());
-    }
-    CurrentTuningWord_ = *W;
-    const auto Bytes = Frame(*W, ControlByte_);
+AD985xOscillator::Reply<std::optional<int32_t>> AD985xOscillator::Write(int32_t F) {
+    const auto Bytes = Frame(CurrentTuningWord_, ControlByte_);
     if (IFHandler_ == nullptr || !IFHandler_->SendSeqLSB(Bytes, static_cast<int32_t>(Bytes.size()))) {
         Trace("SetFrequency", "the transport did not take the frame");
         return Member::Failed();

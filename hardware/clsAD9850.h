@@ -20,20 +20,17 @@ public:
     // set-up, so a clock applied since (a calibration try) outlives a hardware reset. Failed
     // when the transport lacks or fails a member; a nested call returns at once.
     Reply<> Initialise() override;
-    // Clamps to MaxFreq and writes the word through SendSeqLSB. Empty before Initialise and
-    // when the word does not fit (half the clock or more: nothing is written, the word stays,
-    // traced); a nested call returns its argument; Failed when the transport did not take the
-    // frame.
-    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
 
 protected:
     AD985xOscillator(const ChipTraits& Traits, uint8_t ControlByte, bool RestoresEveryInitialise);
 
+    // SetFrequency clamps to MaxFreq only; this writes the word through SendSeqLSB. Failed
+    // when the transport did not take the frame.
+    Reply<std::optional<int32_t>> Write(int32_t F) override;
+
 private:
     uint8_t ControlByte_;
     bool RestoresEveryInitialise_;
-    bool Initialising = false;
-    bool Setting = false;
 };
 
 class clsAD9850 : public AD985xOscillator {

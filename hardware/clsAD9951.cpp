@@ -5,7 +5,7 @@
 #include "frame/core/Convert.h"
 
 clsAD9951::clsAD9951()
-    : DDSChipOscillator({"clsAD9951", 360096000, 4294967296.0, LimitType::Int32, false}) {}
+    : DDSChipOscillator({"clsAD9951", 360096000, 4294967296.0, LimitType::Int32, false, ClampType::BothWays, true}) {}
 
 clsAD9951::Reply<> clsAD9951::LetCalibMode(bool Value) {
     CalibMode_ = Value;
@@ -35,8 +35,8 @@ uint8_t clsAD9951::CFR2LastByte(double ClockHz) {
 }
 
 clsAD9951::Reply<> clsAD9951::Initialise() {
-    if (Initialising) return Member::Done();
-    BusyFlag Guard(Initialising);
+    if (Initialising_) return Member::Done();
+    BusyFlag Guard(Initialising_);
     if (TakeRestorePending()) RestoreSettings();
     clsDDSInterface* T = IFHandler_;
     if (T == nullptr || !T->sData(0) || !T->SCLCK(0) || !T->IOUPD(1)) {
@@ -66,27 +66,8 @@ clsAD9951::Reply<> clsAD9951::Refresh() {
     return SetFrequency(LastRequested_).Failed() ? Member::Failed() : Member::Done();
 }
 
-clsAD9951::Reply<std::optional<int32_t>> clsAD9951::SetFrequency(int32_t FrequencyToSet) {
-    if (!Initialised_) return Member::Done(std::optional<int32_t>());
-    if (Setting) return Member::Done(std::optional<int32_t>(FrequencyToSet));
-    BusyFlag Busy(Setting);
-    LastRequested_ = FrequencyToSet;
-    int32_t F = FrequencyToSet;
-    if (F > MaxFreq_) F = static_cast<int32_t>(MaxFreq_);
-    if (F < MinFreq_) F = static_cast<int32_t>(MinFreq_);
-    if (!(WordFactor_ > 0)) {
-        ClockNotSet();
-        return Member::Done(std::optional<int32_t>(F));
-    }
-    // A word of 2^31 or more stands for half the clock or above, beyond what the chip can
-    // make; sending a stand-in word would tune it to next to 0 Hz.
-    const auto W = Word(F);
-    if (!W) {
-        TraceNoWord(F);
-        return Member::Done(std::optional<int32_t>());
-    }
-    CurrentTuningWord_ = *W;
-    const auto U = static_cast<uint32_t>(*W);
+clsAD9951::Reply<std::optional<int32_t>> clsAD9951::Write(int32_t F) {
+    const auto U = static_cast<uint32_t>(CurrentTuningWord_);
     // Instruction 04 writes FTW0, most significant byte first.
     const std::array<uint8_t, 5> FTW0 = {0x04, static_cast<uint8_t>(U >> 24), static_cast<uint8_t>(U >> 16),
                                          static_cast<uint8_t>(U >> 8), static_cast<uint8_t>(U)};

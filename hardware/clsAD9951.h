@@ -26,11 +26,6 @@ public:
     Reply<> InitialiseChip() override;
     // Initialise, then the last requested frequency again; CMDOutActive is not involved.
     Reply<> Refresh() override;
-    // Clamps to the range and writes FTW0 (a failing transport call is skipped). Empty before
-    // Initialise and when the word does not fit (half the clock or more: nothing is written,
-    // the word stays, traced); a nested call returns its argument.
-    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
-
     // Last byte of CFR2 for a clock: the VCO's high range (250 to 400 MHz) above 250 MHz.
     static uint8_t CFR2LastByte(double ClockHz);
 
@@ -38,10 +33,10 @@ protected:
     // Both limits recomputed around BaseFrequency; a value that does not fit leaves its limit.
     bool ClockLimits() override;
     bool BaseLimits() override;
+    // SetFrequency clamps to the range both ways; this writes FTW0 (a failing transport call
+    // is skipped) and gives F.
+    Reply<std::optional<int32_t>> Write(int32_t F) override;
 
 private:
     bool CalibMode_ = false;
-    int32_t LastRequested_ = 0;  // before any clamp
-    bool Initialising = false;
-    bool Setting = false;
 };

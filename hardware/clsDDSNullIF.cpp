@@ -1,6 +1,6 @@
 #include "hardware/clsDDSNullIF.h"
 
-clsDDSNullIF::clsDDSNullIF() = default;
+clsDDSNullIF::clsDDSNullIF() : LineFrameSender({.NeedsInitialise = false, .ClockLowAfterByte = true}) {}
 
 clsDDSNullIF::~clsDDSNullIF() { SaveSettings(); }
 
@@ -64,36 +64,6 @@ clsDDSNullIF::Reply<> clsDDSNullIF::SetFSync(int32_t) { return Member::Done(); }
 clsDDSNullIF::Reply<> clsDDSNullIF::IOUPD(int32_t) { return Member::Done(); }
 clsDDSNullIF::Reply<> clsDDSNullIF::SCLCK(int32_t) { return Member::Done(); }
 clsDDSNullIF::Reply<> clsDDSNullIF::sData(int32_t) { return Member::Done(); }
-
-clsDDSNullIF::Reply<int32_t> clsDDSNullIF::SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) {
-    return SendSequence(Buffer, NumBytes, false, SendSeqMSBBusy);
-}
-
-clsDDSNullIF::Reply<int32_t> clsDDSNullIF::SendSeqLSB(std::span<const uint8_t> Buffer, int32_t NumBytes) {
-    return SendSequence(Buffer, NumBytes, true, SendSeqLSBBusy);
-}
-
-clsDDSNullIF::Reply<int32_t> clsDDSNullIF::SendSequence(std::span<const uint8_t> Buffer, int32_t NumBytes,
-                                                        bool LsbFirst, bool& Busy) {
-    if (Busy) return Member::Done(-32767);
-    // Checked before the busy flag is set, so a bad count cannot leave the sender locked.
-    if (NumBytes > 0 && static_cast<size_t>(NumBytes) > Buffer.size()) return Member::Failed();
-    Busy = true;
-    IOUPD(0);
-    SCLCK(0);
-    for (int32_t Index = 0; Index < NumBytes; ++Index) {
-        for (int Bit = 0; Bit < 8; ++Bit) {
-            const int Mask = LsbFirst ? (1 << Bit) : (128 >> Bit);
-            sData(Buffer[static_cast<size_t>(Index)] & Mask);
-            SCLCK(1);
-            SCLCK(0);
-        }
-        SCLCK(0);
-    }
-    IOUPD(1);
-    Busy = false;
-    return Member::Done(0);
-}
 
 clsDDSNullIF::Reply<int32_t> clsDDSNullIF::ResetDevice() { return Member::Done(0); }
 clsDDSNullIF::Reply<int32_t> clsDDSNullIF::UpdateDevice() { return Member::Done(0); }

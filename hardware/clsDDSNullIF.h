@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "hardware/clsTransport.h"
+#include "hardware/LineFrameSender.h"
 
-class clsDDSNullIF : public clsDDSInterface {
+class clsDDSNullIF : public LineFrameSender {
 public:
     clsDDSNullIF();
     ~clsDDSNullIF() override;
@@ -56,22 +56,21 @@ public:
     Reply<> IOUPD(int32_t State) override;
     Reply<> SCLCK(int32_t State) override;
     Reply<> sData(int32_t State) override;
-    // Walk the frame through the do-nothing line members: 0, or -32767 when re-entered.
-    // A count beyond the buffer fails and sends nothing.
-    Reply<int32_t> SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override;
-    Reply<int32_t> SendSeqLSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override;
+    // Walk the frame through the do-nothing line members, also before Initialise: 0, or
+    // -32767 when re-entered. A count beyond the buffer fails and sends nothing.
+    Reply<int32_t> SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override {
+        return SendSequence(Buffer, NumBytes, false);
+    }
+    Reply<int32_t> SendSeqLSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override {
+        return SendSequence(Buffer, NumBytes, true);
+    }
     Reply<int32_t> ResetDevice() override;
     Reply<int32_t> UpdateDevice() override;
 
 private:
-    Reply<int32_t> SendSequence(std::span<const uint8_t> Buffer, int32_t NumBytes, bool LsbFirst,
-                                bool& Busy);
-
     std::string NameValue = "clsDDSNullIF";
     std::string RxNameValue;
     bool InitialisedValue = false;
     bool InvertingValue = false;
     double WaitTimeValue = 1.0 / 230400;  // s
-    bool SendSeqMSBBusy = false;
-    bool SendSeqLSBBusy = false;
 };

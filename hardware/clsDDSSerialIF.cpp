@@ -5,6 +5,7 @@
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
 #include "frame/modTiming.h"
+#include "hardware/I2CLineFrames.h"
 #include "platform/serial/MSComm.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/settings/Settings.h"
@@ -86,29 +87,7 @@ clsDDSSerialIF::Reply<> clsDDSSerialIF::LetName(const std::string& Value) {
 
 clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::Send(uint8_t ByteToSend) {
     if (hCommValue <= 0) return Member::Done(1);
-    Out8(ByteToSend);
-    return Member::Done(0);
-}
-
-clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) {
-    if (!InitialisedValue) return Member::Done(0);
-    // A bit period over 500 us runs the message pump, which can call in here again.
-    if (SendSeqBusy) return Member::Done(-32767);
-    // Checked before the busy flag is set, so a bad count cannot leave the sender locked.
-    if (NumBytes > 0 && static_cast<size_t>(NumBytes) > Buffer.size()) return Member::Failed();
-    SendSeqBusy = true;
-    IOUPD(0);
-    SCLCK(0);
-    for (int32_t Index = 0; Index < NumBytes; ++Index) {
-        for (int Mask = 128; Mask >= 1; Mask >>= 1) {
-            sData(Buffer[static_cast<size_t>(Index)] & Mask);
-            SCLCK(1);
-            SCLCK(0);
-        }
-    }
-    IOUPD(1);
-    SendSeqBusy = false;
-    return Member::Done(0);
+    return FrameSend(ByteToSend);
 }
 
 // The chip latches on a rising strobe, which the port's inverting driver makes of a cleared DTR.
@@ -231,24 +210,10 @@ clsDDSSerialIF::Reply<> clsDDSSerialIF::LetPortNo(int32_t Value) {
     return Member::Done();
 }
 
-clsDDSSerialIF::Reply<> clsDDSSerialIF::Out8(uint8_t Data) {
-    SCLCK(0);
-    for (int Mask = 128; Mask >= 1; Mask >>= 1) {
-        sData(Data & Mask);
-        SCLCK(1);
-        SCLCK(0);
-    }
-    return Member::Done();
-}
-
 clsDDSSerialIF::Reply<> clsDDSSerialIF::Out16(int32_t Data) {
     IOUPDNoWait(0);
     SCLCKNoWait(0);
-    for (int32_t Mask = 0x8000; Mask >= 1; Mask >>= 1) {
-        sData(Data & Mask);
-        SCLCK(1);
-        SCLCK(0);
-    }
+    ShiftOut(static_cast<uint32_t>(Data), 16, false);
     IOUPDNoWait(1);
     return Member::Done();
 }
@@ -256,12 +221,7 @@ clsDDSSerialIF::Reply<> clsDDSSerialIF::Out16(int32_t Data) {
 clsDDSSerialIF::Reply<> clsDDSSerialIF::Out32(int32_t Data) {
     IOUPD(0);
     SCLCKNoWait(0);
-    const auto Word = static_cast<uint32_t>(Data);
-    for (uint32_t Mask = 0x80000000U; Mask >= 1; Mask >>= 1) {
-        sData((Word & Mask) != 0 ? 1 : 0);
-        SCLCK(1);
-        SCLCK(0);
-    }
+    ShiftOut(static_cast<uint32_t>(Data), 32, false);
     IOUPD(1);
     return Member::Done();
 }
@@ -284,52 +244,26 @@ clsDDSSerialIF::Reply<> clsDDSSerialIF::RestoreSettings() {
 }
 
 clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::I2COutByte(uint8_t ByteToSend) {
-    for (int Mask = 128; Mask >= 1; Mask >>= 1) {
-        LetI2CSDA(ByteToSend & Mask);
-        LetI2CSCL(1);
-        I2CWait();
-        LetI2CSCL(0);
-    }
-    LetI2CSDA(1);  // released for the acknowledge
-    LetI2CSCL(1);
-    I2CWait();
-    const int32_t Ack = I2CSDA().Value();
-    LetI2CSCL(0);
-    I2CWait();
-    return Member::Done(Ack == 1 ? 0 : -1);
+    return Member::Done(I2CLines::OutByte(*this, ByteToSend) == 1 ? 0 : -1);
 }
 
 clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CInit() {
-    LetI2CSCL(1);
-    LetI2CSDA(1);
+    I2CLines::Init(*this);
     return Member::Done();
 }
 
 clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CStart() {
-    LetI2CSDA(0);
-    I2CWait();
-    LetI2CSCL(0);
+    I2CLines::Start(*this);
     return Member::Done();
 }
 
 clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CStop() {
-    LetI2CSCL(0);
-    LetI2CSDA(0);
-    I2CWait();
-    LetI2CSCL(1);
-    I2CWait();
-    LetI2CSDA(1);
+    I2CLines::Stop(*this);
     return Member::Done();
 }
 
 clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::I2CSendSeq(std::span<const uint8_t> Sequ, int32_t NumBytes) {
-    if (NumBytes > 0 && static_cast<size_t>(NumBytes) > Sequ.size()) return Member::Failed();
-    I2CInit();
-    modTiming::DelayMicroseconds(1.0F);
-    I2CStart();
-    for (int32_t Index = 0; Index < NumBytes; ++Index) I2COutByte(Sequ[static_cast<size_t>(Index)]);
-    I2CStop();
-    return Member::Done(0);
+    return I2CLines::SendSeq(*this, Sequ, NumBytes, 1.0F);
 }
 
 clsDDSSerialIF::Reply<> clsDDSSerialIF::I2CWait() {

@@ -16,9 +16,9 @@
 #include <span>
 #include <string>
 
-#include "hardware/clsTransport.h"
+#include "hardware/LineFrameSender.h"
 
-class clsDDSSerialIF : public clsDDSInterface {
+class clsDDSSerialIF : public LineFrameSender {
 public:
     clsDDSSerialIF();
     // Closes the port and saves the settings when initialised.
@@ -50,8 +50,11 @@ public:
     // 1 when the port is not open, else Out8 and 0.
     Reply<int32_t> Send(uint8_t ByteToSend) override;
     // A strobed frame of NumBytes bytes of Buffer, each most significant bit first: 0, or
-    // -32767 when re-entered. A count beyond the buffer fails and sends nothing.
-    Reply<int32_t> SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override;
+    // -32767 when re-entered (a bit period over 500 us runs the message pump, which can call
+    // in here again). A count beyond the buffer fails and sends nothing.
+    Reply<int32_t> SendSeqMSB(std::span<const uint8_t> Buffer, int32_t NumBytes) override {
+        return SendSequence(Buffer, NumBytes, false);
+    }
     Reply<> IOUPD(int32_t State) override;
     Reply<> IOUPDNoWait(int32_t State) override;
     Reply<> SCLCK(int32_t State) override;
@@ -69,7 +72,7 @@ public:
     Reply<int32_t> Initialise() override;
     Reply<int32_t> PortNo() const override { return Member::Done(PortNoValue); }
     Reply<> LetPortNo(int32_t Value) override;
-    Reply<> Out8(uint8_t Data) override;
+    Reply<> Out8(uint8_t Data) override { return FrameOut8(Data, false); }
     Reply<> Out16(int32_t Data) override;
     Reply<> Out32(int32_t Data) override;
     Reply<> SaveSettings() override;
@@ -102,5 +105,4 @@ private:
     MSComm* MSCommCtlValue = nullptr;
     bool InitialisedValue = false;
     int32_t I2CSCLValue = 0;
-    bool SendSeqBusy = false;
 };

@@ -3,6 +3,7 @@
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
 #include "frame/modTiming.h"
+#include "hardware/I2CLineFrames.h"
 #include "platform/ftdi/Ftdi.h"
 #include "platform/settings/Settings.h"
 
@@ -80,51 +81,26 @@ clsFT232IF::Reply<> clsFT232IF::UpdatePortState() {
 }
 
 clsFT232IF::Reply<> clsFT232IF::I2CInit() {
-    LetI2CSCL(1);
-    LetI2CSDA(1);
+    I2CLines::Init(*this);
     return Member::Done();
 }
 
 clsFT232IF::Reply<> clsFT232IF::I2CStart() {
-    LetI2CSDA(0);
-    I2CWait();
-    LetI2CSCL(0);
+    I2CLines::Start(*this);
     return Member::Done();
 }
 
 clsFT232IF::Reply<int32_t> clsFT232IF::I2COutByte(uint8_t ByteToSend) {
-    for (int Bit = 7; Bit >= 0; --Bit) {
-        LetI2CSDA(ByteToSend & (1 << Bit));
-        LetI2CSCL(1);
-        I2CWait();
-        LetI2CSCL(0);
-    }
-    LetI2CSDA(1);  // released for the slave's acknowledge
-    LetI2CSCL(1);
-    I2CWait();
-    const int32_t Sda = I2CSDA().Value();
-    LetI2CSCL(0);
-    I2CWait();
-    return Member::Done(Sda != 1 ? 1 : 0);
+    return Member::Done(I2CLines::OutByte(*this, ByteToSend) != 1 ? 1 : 0);
 }
 
 clsFT232IF::Reply<> clsFT232IF::I2CStop() {
-    LetI2CSCL(0);
-    LetI2CSDA(0);
-    I2CWait();
-    LetI2CSCL(1);
-    I2CWait();
-    LetI2CSDA(1);
+    I2CLines::Stop(*this);
     return Member::Done();
 }
 
 clsFT232IF::Reply<int32_t> clsFT232IF::I2CSendSeq(std::span<const uint8_t> Sequ, int32_t NumBytes) {
-    if (NumBytes > 0 && static_cast<size_t>(NumBytes) > Sequ.size()) return Member::Failed();
-    I2CInit();
-    I2CStart();
-    for (int32_t Index = 0; Index < NumBytes; ++Index) I2COutByte(Sequ[static_cast<size_t>(Index)]);
-    I2CStop();
-    return Member::Done(0);
+    return I2CLines::SendSeq(*this, Sequ, NumBytes);
 }
 
 clsFT232IF::Reply<int32_t> clsFT232IF::ClosePort() {

@@ -1,6 +1,7 @@
 #include "hardware/clsWJ8712.h"
 
-clsWJ8712::clsWJ8712() : DDSChipOscillator({"clsWJ8712", 100000000, 4294967296.0, LimitType::Float32, true}) {}
+clsWJ8712::clsWJ8712()
+    : DDSChipOscillator({"clsWJ8712", 100000000, 4294967296.0, LimitType::Float32, true, ClampType::MaxOnly, false}) {}
 
 clsWJ8712::Reply<> clsWJ8712::LetAutoRefresh(bool Value) {
     AutoRefresh_ = Value;
@@ -29,8 +30,8 @@ clsWJ8712::Reply<> clsWJ8712::Refresh() {
 }
 
 clsWJ8712::Reply<> clsWJ8712::Initialise() {
-    if (Initialising) return Member::Done();
-    BusyFlag Guard(Initialising);
+    if (Initialising_) return Member::Done();
+    BusyFlag Guard(Initialising_);
     RestoreSettings();
     // A text transport need not have the synthesiser lines: a missing one is skipped.
     auto Taken = [](const Reply<>& Step) { return !Step.Failed(); };
@@ -45,12 +46,7 @@ clsWJ8712::Reply<> clsWJ8712::Initialise() {
     return Member::Done();
 }
 
-clsWJ8712::Reply<std::optional<int32_t>> clsWJ8712::SetFrequency(int32_t FrequencyToSet) {
-    if (!Initialised_) return Member::Done(std::optional<int32_t>());
-    if (Setting) return Member::Done(std::optional<int32_t>(FrequencyToSet));
-    BusyFlag Busy(Setting);
-    int32_t F = FrequencyToSet;
-    if (!ClampToMax(F)) return Member::Failed();
+clsWJ8712::Reply<std::optional<int32_t>> clsWJ8712::Write(int32_t F) {
     const std::string Text = Command(F);
     if (!SendText(Text)) {
         Trace("SetFrequency", "the transport did not take the command");

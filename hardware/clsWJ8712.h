@@ -23,17 +23,17 @@ public:
     // Restores the settings, rests the lines (where the transport has them) and sets the
     // frequency 0 (sent from the second call on). A nested call returns at once.
     Reply<> Initialise() override;
-    // Clamps to MaxFreq and sends the command. Empty before Initialise; a nested call returns
-    // its argument; Failed when the transport lacks Send or did not take a byte.
-    Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
 
     // The command for a frequency in 0.1 Hz: the fraction of a hertz is dropped.
     static std::string Command(int32_t Frequency);
+
+protected:
+    // SetFrequency clamps to MaxFreq only and leaves the word alone; this sends the command.
+    // Failed when the transport lacks Send or did not take a byte.
+    Reply<std::optional<int32_t>> Write(int32_t F) override;
 
 private:
     bool SendText(const std::string& Text);
 
     std::string LastCommand_;
-    bool Initialising = false;
-    bool Setting = false;
 };

@@ -9,13 +9,11 @@
 #include "frame/core/SharedVars.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsAD9834.h"
-#include "hardware/tests/ReceiverTestFixture.h"
-#include "hardware/tests/RecordingTransport.h"
+#include "hardware/tests/OscillatorTestFixture.h"
 #include "platform/settings/Settings.h"
 
 namespace {
 
-using testsupport::RecordingTransport;
 using Bytes = std::vector<uint8_t>;
 using Words = std::vector<uint16_t>;
 
@@ -44,24 +42,7 @@ Words ChipWords(const Bytes& Stream) {
     return Out;
 }
 
-class AD9834Test : public ReceiverTest {
-protected:
-    void SetUp() override {
-        ReceiverTest::SetUp();
-        Osc.LetIFHandler(&Transport);
-    }
-    void TearDown() override {
-        ReceiverObjects::VFO.reset();
-        ReceiverTest::TearDown();
-    }
-    void Ready() {
-        ASSERT_TRUE(Osc.Initialise().Ok());
-        Transport.Clear();
-    }
-
-    RecordingTransport Transport;
-    clsAD9834 Osc;
-};
+using AD9834Test = OscillatorTest<clsAD9834>;
 
 TEST_F(AD9834Test, InitialiseResetsTheChipInOneStreamOf176Bytes) {
     ASSERT_TRUE(Osc.Initialise().Ok());
@@ -137,13 +118,7 @@ TEST_F(AD9834Test, ATransportThatNamesNoAdapterLeavesItUninitialised) {
 
 TEST_F(AD9834Test, ANestedSetFrequencyReturnsItsArgument) {
     Ready();
-    std::optional<int32_t> Nested;
-    Transport.OnCall = [&](const std::string&) {
-        Transport.OnCall = nullptr;
-        Nested = Osc.SetFrequency(12345).Value();
-    };
-    Osc.SetFrequency(70880000);
-    EXPECT_EQ(Nested, std::optional<int32_t>(12345));
+    EXPECT_EQ(testsupport::NestedSetFrequency(Osc, Transport, 70880000, 12345), std::optional<int32_t>(12345));
     EXPECT_EQ(Transport.Streams.size(), 1u);
 }
 

@@ -8,13 +8,11 @@
 #include "frame/core/SharedVars.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsAD9835.h"
-#include "hardware/tests/ReceiverTestFixture.h"
-#include "hardware/tests/RecordingTransport.h"
+#include "hardware/tests/OscillatorTestFixture.h"
 #include "platform/settings/Settings.h"
 
 namespace {
 
-using testsupport::RecordingTransport;
 using Lines = std::vector<std::string>;
 
 const Lines InitialiseCalls = {
@@ -30,24 +28,12 @@ const Lines InitialiseCalls = {
 const Lines Frame455 = {"Out16 8000", "Out16 C000", "Out16 3317", "Out16 224B", "Out16 31C6", "Out16 20A8",
                         "UpdateDevice"};
 
-class AD9835Test : public ReceiverTest {
+class AD9835Test : public OscillatorTest<clsAD9835> {
 protected:
     void SetUp() override {
-        ReceiverTest::SetUp();
+        OscillatorTest::SetUp();
         Osc.LetClkIn(50000000);
-        Osc.LetIFHandler(&Transport);
     }
-    void TearDown() override {
-        ReceiverObjects::VFO.reset();
-        ReceiverTest::TearDown();
-    }
-    void Ready() {
-        ASSERT_TRUE(Osc.Initialise().Ok());
-        Transport.Clear();
-    }
-
-    RecordingTransport Transport;
-    clsAD9835 Osc;
 };
 
 TEST_F(AD9835Test, InitialiseWritesTheThreeControlWords) {

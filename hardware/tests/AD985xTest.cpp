@@ -10,8 +10,7 @@
 #include "frame/core/SharedVars.h"
 #include "hardware/clsAD9850.h"
 #include "hardware/clsAD9851.h"
-#include "hardware/tests/ReceiverTestFixture.h"
-#include "hardware/tests/RecordingTransport.h"
+#include "hardware/tests/OscillatorTestFixture.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -174,13 +173,7 @@ TEST_F(AD985xTest, NothingIsWrittenBeforeInitialiseNorFromANestedCall) {
 
     ASSERT_TRUE(Osc.Initialise().Ok());
     Transport.Clear();
-    std::optional<int32_t> Nested;
-    Transport.OnCall = [&](const std::string&) {
-        Transport.OnCall = nullptr;
-        Nested = Osc.SetFrequency(12345).Value();
-    };
-    Osc.SetFrequency(70000000);
-    EXPECT_EQ(Nested, std::optional<int32_t>(12345));
+    EXPECT_EQ(testsupport::NestedSetFrequency(Osc, Transport, 70000000, 12345), std::optional<int32_t>(12345));
     EXPECT_EQ(Transport.Calls, Lines{"SendSeqLSB 1F 85 EB 11 00"});
 }
 

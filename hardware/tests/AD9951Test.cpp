@@ -6,13 +6,11 @@
 
 #include "frame/core/SharedVars.h"
 #include "hardware/clsAD9951.h"
-#include "hardware/tests/ReceiverTestFixture.h"
-#include "hardware/tests/RecordingTransport.h"
+#include "hardware/tests/OscillatorTestFixture.h"
 #include "platform/settings/Settings.h"
 
 namespace {
 
-using testsupport::RecordingTransport;
 using Lines = std::vector<std::string>;
 
 // Lines at rest, chip reset, CFR1, CFR2 with the VCO's high range.
@@ -21,20 +19,7 @@ const Lines InitialiseCalls = {
     "SendSeqMSB 01 00 00 47", "UpdateDevice",
 };
 
-class AD9951Test : public ReceiverTest {
-protected:
-    void SetUp() override {
-        ReceiverTest::SetUp();
-        Osc.LetIFHandler(&Transport);
-    }
-    void Ready() {
-        ASSERT_TRUE(Osc.Initialise().Ok());
-        Transport.Clear();
-    }
-
-    RecordingTransport Transport;
-    clsAD9951 Osc;
-};
+using AD9951Test = OscillatorTest<clsAD9951>;
 
 TEST_F(AD9951Test, InitialiseResetsTheChipAndWritesTheControlRegisters) {
     EXPECT_FALSE(Osc.Initialised().Value());
@@ -175,13 +160,7 @@ TEST_F(AD9951Test, ANestedInitialiseOrSetFrequencyReturnsAtOnce) {
     EXPECT_EQ(Transport.Calls, InitialiseCalls);
 
     Transport.Clear();
-    std::optional<int32_t> Nested;
-    Transport.OnCall = [&](const std::string&) {
-        Transport.OnCall = nullptr;
-        Nested = Osc.SetFrequency(12345).Value();
-    };
-    Osc.SetFrequency(70000000);
-    EXPECT_EQ(Nested, std::optional<int32_t>(12345));
+    EXPECT_EQ(testsupport::NestedSetFrequency(Osc, Transport, 70000000, 12345), std::optional<int32_t>(12345));
     EXPECT_EQ(Transport.Calls, (Lines{"SendSeqMSB 04 04 F9 F8 AD", "UpdateDevice"}));
 }
 

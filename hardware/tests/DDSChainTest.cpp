@@ -16,6 +16,7 @@
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/modSetupRX.h"
+#include "hardware/tests/ReceiverObjectsFixture.h"
 #include "platform/ftdi/SimulatedFtdi.h"
 #include "platform/parport/Parport.h"
 #include "platform/parport/ParportSim.h"
@@ -119,72 +120,20 @@ std::vector<uint16_t> AD9834Words(const Bytes& Stream) {
     return Out;
 }
 
-class DDSChainTest : public ::testing::Test {
+class DDSChainTest : public ReceiverSetupFixture {
 protected:
-    void SetUp() override {
-        PublicConstants::InitConstants();
-        CurrentIFOffset = PublicConstants::IFOffset;
-        plat::ReloadSettings();
+    DDSChainTest() : ReceiverSetupFixture("ddschain") {}
+    void BeforeObjects() override {
         plat::CloseParallelPorts();
         plat::ParportSim::Reset();
         plat::SerialSim::Reset();
         Ftdi = &plat::UseSimulatedFtdi();
-        RXDefinitions::IsInitialised = false;
-        modSetupRX::CurrentModelNo = 0;
-        SDRModelNo = 0;
-        EnableShaftEncoder = false;
-        using namespace ReceiverObjects;
-        VFO = std::make_unique<clsVFO>();
-        DDSSerialIF = std::make_unique<clsDDSSerialIF>();
-        DDSParallelIF = std::make_unique<clsDDSParallelIF>();
-        DDSNullIF = std::make_unique<clsDDSNullIF>();
-        FTDIDRB30 = std::make_unique<clsFTDIDRB30>();
-        FTDIUS232C = std::make_unique<clsFTDIUS232C>();
-        FT232IF = std::make_unique<clsFT232IF>();
-        FTDIUSB = std::make_unique<clsFTDIUSB>();
-        AD9834 = std::make_unique<clsAD9834>();
-        AD9835 = std::make_unique<clsAD9835>();
-        AD9850 = std::make_unique<clsAD9850>();
-        AD9851 = std::make_unique<clsAD9851>();
-        AD9951 = std::make_unique<clsAD9951>();
-        SoftDDS = std::make_unique<clsSoftDDS>();
-        Hamlib = std::make_unique<clsHamlib>();
-        EXTIODDS = std::make_unique<clsEXTIODDS>();
-        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
-            Boxes.push_back(R.Prompt);
-            return ui::vbOK;
-        });
     }
-    void TearDown() override {
-        modSetupRX::ReleaseRX();
-        using namespace ReceiverObjects;
-        VFO.reset();
-        EXTIODDS.reset();
-        Hamlib.reset();
-        SoftDDS.reset();
-        AD9951.reset();
-        AD9851.reset();
-        AD9850.reset();
-        AD9835.reset();
-        AD9834.reset();
-        FTDIUSB.reset();
-        FT232IF.reset();
-        FTDIUS232C.reset();
-        FTDIDRB30.reset();
-        DDSNullIF.reset();
-        DDSParallelIF.reset();
-        DDSSerialIF.reset();
+    void AfterRelease() override {
         plat::CloseParallelPorts();
         plat::ParportSim::Reset();
         plat::SerialSim::Reset();
         plat::SetFtdiDriver(nullptr);
-        ui::SetMsgBoxResponder(nullptr);
-        frmLog::Reset();
-        TraceOn = false;
-        IQInput = false;
-        TuneResolution = 0;
-        std::filesystem::current_path(StartDir);
-        plat::ReloadSettings();
     }
     // The model set up, then one tuning request (0.1 Hz).
     void SetUpAndTune(int32_t Model, int32_t Tuned, const std::function<void()>& ClearRecords) {
@@ -195,14 +144,8 @@ protected:
         ReceiverObjects::VFO->LetTunedFrequency(Tuned);
     }
 
-    testsupport::TempDir Config{"orvik-ddschain"};
-    testsupport::ScopedEnv ConfigEnv{"ORVIKSDR_CONFIG_DIR", Config.Path().string()};
-    testsupport::TempDir Home{"orvik-ddschain-home"};
-    testsupport::ScopedEnv HomeEnv{"ORVIKSDR_HOME", Home.Path().string()};
     testsupport::ScopedEnv Simulate{"ORVIKSDR_SIMULATE", "serial,parport,ftdi"};
-    std::filesystem::path StartDir = std::filesystem::current_path();
     plat::SimulatedFtdi* Ftdi = nullptr;
-    std::vector<std::string> Boxes;
     std::function<Frames()> Capture = [] { return Frames{}; };
     Frames InitialFrames;
 };

@@ -13,6 +13,7 @@
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/modSetupRX.h"
+#include "hardware/tests/ReceiverObjectsFixture.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 #include "tests/support/TestSupport.h"
@@ -23,81 +24,23 @@ constexpr int32_t SoftRock40 = 13;  // "Soft Rock 40-7.055MHz"
 constexpr int32_t IQAD9850 = 2;     // "IQ,AD9850 DDS"
 
 // The receiver objects as start-up makes them, and an empty settings store.
-class SetupRXTest : public ::testing::Test {
+class SetupRXTest : public ReceiverSetupFixture {
 protected:
-    void SetUp() override {
-        PublicConstants::InitConstants();
-        CurrentIFOffset = PublicConstants::IFOffset;
-        plat::ReloadSettings();
-        RXDefinitions::IsInitialised = false;
-        modSetupRX::CurrentModelNo = 0;
-        SDRModelNo = 0;
-        EnableShaftEncoder = false;
-        using namespace ReceiverObjects;
-        VFO = std::make_unique<clsVFO>();
-        DDSSerialIF = std::make_unique<clsDDSSerialIF>();
-        DDSParallelIF = std::make_unique<clsDDSParallelIF>();
-        DDSNullIF = std::make_unique<clsDDSNullIF>();
-        FTDIDRB30 = std::make_unique<clsFTDIDRB30>();
-        FTDIUS232C = std::make_unique<clsFTDIUS232C>();
-        FT232IF = std::make_unique<clsFT232IF>();
-        FTDIUSB = std::make_unique<clsFTDIUSB>();
-        AD9834 = std::make_unique<clsAD9834>();
-        AD9835 = std::make_unique<clsAD9835>();
-        AD9850 = std::make_unique<clsAD9850>();
-        AD9851 = std::make_unique<clsAD9851>();
-        AD9951 = std::make_unique<clsAD9951>();
-        SoftDDS = std::make_unique<clsSoftDDS>();
-        Hamlib = std::make_unique<clsHamlib>();
-        EXTIODDS = std::make_unique<clsEXTIODDS>();
+    SetupRXTest() : ReceiverSetupFixture("setup") {}
+    void AfterObjects() override {
         BFOReadout::SetValue = [this](float V) { BFOValue = V; };
         BFOReadout::lblBFO_Wheel = [this] { ++BFOHandlerRuns; };
-        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
-            Boxes.push_back(R.Prompt);
-            return ui::vbOK;
-        });
     }
-    void TearDown() override {
-        modSetupRX::ReleaseRX();
-        using namespace ReceiverObjects;
-        VFO.reset();
-        EXTIODDS.reset();
-        Hamlib.reset();
-        SoftDDS.reset();
-        AD9951.reset();
-        AD9851.reset();
-        AD9850.reset();
-        AD9835.reset();
-        AD9834.reset();
-        FTDIUSB.reset();
-        FT232IF.reset();
-        FTDIUS232C.reset();
-        FTDIDRB30.reset();
-        DDSNullIF.reset();
-        DDSParallelIF.reset();
-        DDSSerialIF.reset();
+    void AfterRelease() override {
         BFOReadout::SetValue = nullptr;
         BFOReadout::lblBFO_Wheel = nullptr;
-        ui::SetMsgBoxResponder(nullptr);
-        frmLog::Reset();
-        TraceOn = false;
-        IQInput = false;
-        TuneResolution = 0;
-        std::filesystem::current_path(StartDir);
-        plat::ReloadSettings();
     }
     static void Store(const std::string& Section, const char* Key, const char* Value) {
         plat::SaveSetting("OrvikSDR", Section, Key, Value);
     }
 
-    testsupport::TempDir Config{"orvik-setup"};
-    testsupport::ScopedEnv ConfigEnv{"ORVIKSDR_CONFIG_DIR", Config.Path().string()};
-    testsupport::TempDir Home{"orvik-setup-home"};
-    testsupport::ScopedEnv HomeEnv{"ORVIKSDR_HOME", Home.Path().string()};
-    std::filesystem::path StartDir = std::filesystem::current_path();
     float BFOValue = -99999.0f;
     int BFOHandlerRuns = 0;
-    std::vector<std::string> Boxes;
 };
 
 TEST_F(SetupRXTest, CrystalModelFromAnEmptyStore) {

@@ -6,28 +6,13 @@
 
 #include "frame/core/SharedVars.h"
 #include "hardware/clsWJ8712.h"
-#include "hardware/tests/ReceiverTestFixture.h"
-#include "hardware/tests/RecordingTransport.h"
+#include "hardware/tests/OscillatorTestFixture.h"
 #include "platform/settings/Settings.h"
 
 namespace {
 
-using testsupport::RecordingTransport;
 
-class TextOscTest : public ReceiverTest {
-protected:
-    void SetUp() override {
-        ReceiverTest::SetUp();
-        Osc.LetIFHandler(&Transport);
-    }
-    void Ready() {
-        ASSERT_TRUE(Osc.Initialise().Ok());
-        Transport.Clear();
-    }
-
-    RecordingTransport Transport;
-    clsWJ8712 Osc;
-};
+using TextOscTest = OscillatorTest<clsWJ8712>;
 
 TEST_F(TextOscTest, AFrequencyGoesOutAsOneCommandLine) {
     Ready();
@@ -97,13 +82,7 @@ TEST_F(TextOscTest, ATransportWithoutSendEndsTheCall) {
 
 TEST_F(TextOscTest, ANestedSetFrequencyReturnsItsArgument) {
     Ready();
-    std::optional<int32_t> Nested;
-    Transport.OnCall = [&](const std::string&) {
-        Transport.OnCall = nullptr;
-        Nested = Osc.SetFrequency(12345).Value();
-    };
-    Osc.SetFrequency(70000000);
-    EXPECT_EQ(Nested, std::optional<int32_t>(12345));
+    EXPECT_EQ(testsupport::NestedSetFrequency(Osc, Transport, 70000000, 12345), std::optional<int32_t>(12345));
     EXPECT_EQ(Transport.Text, "FRQ 7000000\r\n");
 }
 
