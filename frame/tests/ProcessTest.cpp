@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include <random>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -60,7 +62,8 @@ protected:
     }
     testsupport::TempDir Dir{"orvik-decoder"};
     std::vector<int32_t> Started;
-    const std::string Tag = std::to_string(::getpid() % 1000000);
+    // Unique to this run: a stand-in left running by an earlier run must not be taken for ours.
+    const std::string Tag = std::to_string(::getpid() % 100000) + "x" + std::to_string(std::random_device{}() % 1000);
 };
 
 TEST_F(DecoderProcess, IsProcessRunningFindsTheNameInAnyLetterCaseWithOrWithoutExe) {
