@@ -1,0 +1,425 @@
+#include "platform/ui/PictureBox.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPen>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/ui/Units.h"
+
+namespace ui {
+
+namespace detail {
+
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(PictureBox* O, QWidget* Parent) : QWidget(Parent), Owner(O) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    PictureBox* Owner;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!Owner) return;
+        QPainter P(this);
+        P.drawImage(0, 0, Owner->Image());
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (Owner) Owner->SizeChanged();
+    }
+};
+
+class ShapeWidget : public QWidget {
+public:
+    ShapeWidget(Shape* O, QWidget* Parent) : QWidget(Parent), Owner(O) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    Shape* Owner;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!Owner) return;
+        QPainter P(this);
+        if (Owner->FillStyle() == Shape::FillSolid) P.fillRect(rect(), ToQColor(Owner->FillColor()));
+        P.setPen(QPen(ToQColor(Owner->BorderColor()), 0));
+        P.setBrush(Qt::NoBrush);
+        P.drawRect(0, 0, width() - 1, height() - 1);
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+void ApplyZOrder(QWidget* W, int Position) {
+    if (!W) return;
+    if (Position == vbSendToBack) W->lower();
+    else W->raise();
+}
+
+// Within the int range, with room for the pen.
+bool Drawable(double Px) { return std::isfinite(Px) && std::fabs(Px) < static_cast<double>(INT_MAX / 2); }
+
+// The image's resolution: point sizes turn into the same pixels as on the screen.
+void SetLogicalDpi(QImage& Image) {
+    Image.setDotsPerMeterX(static_cast<int>(std::lround(1440.0 / TwipsPerPixelX() / 0.0254)));
+    Image.setDotsPerMeterY(static_cast<int>(std::lround(1440.0 / TwipsPerPixelY() / 0.0254)));
+}
+
+QFontMetricsF MetricsOf(const QFont& Font) {
+    QImage Probe(1, 1, QImage::Format_RGB32);
+    SetLogicalDpi(Probe);
+    return QFontMetricsF(Font, &Probe);
+}
+
+QString Qs(std::string_view Text) { return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())); }
+
+}  // namespace
+
+// ---- PictureBox ---------------------------------------------------------------------------
+
+PictureBox::PictureBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+PictureBox::~PictureBox() {
+    if (auto* W = As<detail::PictureWidget>()) W->Owner = nullptr;
+}
+
+QWidget* PictureBox::CreateWidget(QWidget* Parent) { return new detail::PictureWidget(this, Parent); }
+
+void PictureBox::Realised() {
+    // Once the controls made after this one have their windows too, so that they do not cover it.
+    if (PendingZ >= 0)
+        QTimer::singleShot(0, Widget(), [S = Self(), W = Widget()] {
+            if (auto* C = Live(S, W)) ApplyZOrder(W, static_cast<PictureBox*>(C)->PendingZ);
+        });
+}
+
+void PictureBox::Realise(QWidget* ParentWidget) {
+    Control::Realise(ParentWidget);
+    RealiseChildren();
+}
+
+void PictureBox::Unrealise() {
+    UnrealiseChildren();
+    if (auto* W = As<detail::PictureWidget>()) W->Owner = nullptr;
+    Control::Unrealise();
+}
+
+int PictureBox::PixelWidth() const { return std::max(0, TwipsToPixelsX(Control::Width())); }
+int PictureBox::PixelHeight() const { return std::max(0, TwipsToPixelsY(Control::Height())); }
+
+bool PictureBox::EnsureImage() {
+    const int Wd = PixelWidth(), Ht = PixelHeight();
+    if (Img.width() != Wd || Img.height() != Ht) {
+        QImage Next(Wd, Ht, QImage::Format_RGB32);
+        if (!Next.isNull()) {
+            SetLogicalDpi(Next);
+            Next.fill(ToQColor(BackColor()));
+            if (!Img.isNull()) {
+                QPainter P(&Next);
+                P.drawImage(0, 0, Img);
+            }
+        }
+        Img = Next;
+    }
+    return !Img.isNull();
+}
+
+const QImage& PictureBox::Image() {
+    EnsureImage();
+    return Img;
+}
+
+void PictureBox::SizeChanged() {
+    EnsureImage();
+    PlaceShapes();
+}
+
+void PictureBox::PlaceShapes() {
+    for (Control* C : Controls())
+        if (auto* S = dynamic_cast<Shape*>(C)) S->Place();
+}
+
+void PictureBox::Drawn() {
+    if (!Persistent) Refresh();
+}
+
+void PictureBox::Refresh() {
+    if (QWidget* W = Widget()) W->update();
+}
+
+void PictureBox::SetAutoRedraw(bool Value) {
+    const bool Was = Persistent;
+    Persistent = Value;
+    if (Was && !Value) Refresh();
+}
+
+void PictureBox::ZOrder(int Position) {
+    PendingZ = Position == vbSendToBack ? vbSendToBack : vbBringToFront;
+    ApplyZOrder(Widget(), PendingZ);
+}
+
+// ---- scale --------------------------------------------------------------------------------
+
+double PictureBox::ScaleLeft() const { return UserScale ? SLeft : 0.0; }
+double PictureBox::ScaleTop() const { return UserScale ? STop : 0.0; }
+double PictureBox::ScaleWidth() const { return UserScale ? SWidth : PixelWidth(); }
+double PictureBox::ScaleHeight() const { return UserScale ? SHeight : PixelHeight(); }
+
+void PictureBox::SetScaleMode(int Value) {
+    if (Value == vbPixels) UserScale = false;
+    else if (Value == vbUser) SetScaleLeft(ScaleLeft());
+    else return;
+    PlaceShapes();
+}
+
+void PictureBox::SetScaleLeft(double Value) {
+    if (!std::isfinite(Value)) return;
+    SWidth = ScaleWidth(), SHeight = ScaleHeight(), STop = ScaleTop();
+    SLeft = Value;
+    UserScale = true;
+    PlaceShapes();
+}
+
+void PictureBox::SetScaleTop(double Value) {
+    if (!std::isfinite(Value)) return;
+    SWidth = ScaleWidth(), SHeight = ScaleHeight(), SLeft = ScaleLeft();
+    STop = Value;
+    UserScale = true;
+    PlaceShapes();
+}
+
+bool PictureBox::SetScaleWidth(double Value) {
+    if (!std::isfinite(Value) || Value == 0) return false;
+    SHeight = ScaleHeight(), SLeft = ScaleLeft(), STop = ScaleTop();
+    SWidth = Value;
+    UserScale = true;
+    PlaceShapes();
+    return true;
+}
+
+bool PictureBox::SetScaleHeight(double Value) {
+    if (!std::isfinite(Value) || Value == 0) return false;
+    SWidth = ScaleWidth(), SLeft = ScaleLeft(), STop = ScaleTop();
+    SHeight = Value;
+    UserScale = true;
+    PlaceShapes();
+    return true;
+}
+
+// A zero-sized control has a pixel scale of 0: the mapping gives no finite point then.
+double PictureBox::XToPixel(double X) const { return (X - ScaleLeft()) * PixelWidth() / ScaleWidth(); }
+double PictureBox::YToPixel(double Y) const { return (Y - ScaleTop()) * PixelHeight() / ScaleHeight(); }
+double PictureBox::XFromPixel(double Px) const { return ScaleLeft() + Px * ScaleWidth() / PixelWidth(); }
+double PictureBox::YFromPixel(double Py) const { return ScaleTop() + Py * ScaleHeight() / PixelHeight(); }
+
+bool PictureBox::ToDevice(double X, double Y, QPoint& Out) const {
+    const double Px = XToPixel(X), Py = YToPixel(Y);
+    if (!Drawable(Px) || !Drawable(Py)) return false;
+    Out = QPoint(static_cast<int>(std::nearbyint(Px)), static_cast<int>(std::nearbyint(Py)));
+    return true;
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+bool PictureBox::SetDrawMode(int Value) {
+    if (Value != vbCopyPen && Value != vbMergeNotPen && Value != vbNotXorPen) return false;
+    Mode = Value;
+    return true;
+}
+
+void PictureBox::SetDrawWidth(int Pixels) {
+    if (Pixels >= 1) PenWidth = Pixels;
+}
+
+namespace {
+
+void SetRasterOp(QPainter& P, int Mode) {
+    // merge-not-pen: dest | ~pen; not-xor pen: ~(dest ^ pen).
+    if (Mode == vbMergeNotPen) P.setCompositionMode(QPainter::RasterOp_NotSourceOrDestination);
+    else if (Mode == vbNotXorPen) P.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    else P.setCompositionMode(QPainter::CompositionMode_Source);
+}
+
+}  // namespace
+
+void PictureBox::Cls() {
+    if (EnsureImage()) Img.fill(ToQColor(BackColor()));
+    CurX = ScaleLeft();
+    CurY = ScaleTop();
+    Drawn();
+}
+
+void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<uint32_t> Colour) {
+    QPoint A, B;
+    if (!ToDevice(X1, Y1, A) || !ToDevice(X2, Y2, B)) return;
+    CurX = X2;
+    CurY = Y2;
+    // A one-pixel line to its own start point has no pixels.
+    if (!EnsureImage() || (PenWidth == 1 && A == B)) return;
+    {
+        QPainter P(&Img);
+        SetRasterOp(P, Mode);
+        QPen Pen(ToQColor(Colour.value_or(ForeColor())), PenWidth);
+        Pen.setCapStyle(PenWidth == 1 ? Qt::FlatCap : Qt::RoundCap);
+        Pen.setJoinStyle(Qt::RoundJoin);
+        if (PenWidth == 1 && A != B) {
+            // One-pixel lines stop short of their end point, as the device draws them. A flat
+            // cap leaves out the pixel at the greater coordinate of the main direction; for the
+            // other directions both ends are drawn and the end pixel is clipped away.
+            const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
+            const bool EndIsGreater = std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0;
+            if (!EndIsGreater) {
+                Pen.setCapStyle(Qt::SquareCap);
+                P.setClipRegion(QRegion(Img.rect()).subtracted(QRegion(B.x(), B.y(), 1, 1)));
+            }
+        }
+        P.setPen(Pen);
+        P.drawLine(A, B);
+    }
+    Drawn();
+}
+
+void PictureBox::LineTo(double X2, double Y2, std::optional<uint32_t> Colour) { Line(CurX, CurY, X2, Y2, Colour); }
+
+void PictureBox::Box(double X1, double Y1, double X2, double Y2, bool Filled, std::optional<uint32_t> Colour) {
+    QPoint A, B;
+    if (!ToDevice(X1, Y1, A) || !ToDevice(X2, Y2, B)) return;
+    CurX = X2;
+    CurY = Y2;
+    if (!EnsureImage()) return;
+    // Clipped to one pixel beyond the image, so that the size cannot overflow.
+    auto Clip = [](int V, int Max) { return std::clamp(V, -1, Max); };
+    const int L = Clip(std::min(A.x(), B.x()), Img.width()), R = Clip(std::max(A.x(), B.x()), Img.width());
+    const int T = Clip(std::min(A.y(), B.y()), Img.height()), Bo = Clip(std::max(A.y(), B.y()), Img.height());
+    const QColor C = ToQColor(Colour.value_or(ForeColor()));
+    {
+        QPainter P(&Img);
+        SetRasterOp(P, Mode);
+        if (Filled) {
+            P.fillRect(QRect(QPoint(L, T), QPoint(R, Bo)), C);
+        } else {
+            QPen Pen(C, PenWidth);
+            Pen.setJoinStyle(Qt::MiterJoin);
+            P.setPen(Pen);
+            P.setBrush(Qt::NoBrush);
+            P.drawRect(QRect(L, T, R - L, Bo - T));
+        }
+    }
+    Drawn();
+}
+
+QFont PictureBox::DrawingFont() const {
+    QFont F = QGuiApplication::font();
+    if (!FontName().empty()) F.setFamily(QString::fromStdString(FontName()));
+    if (FontSize() > 0) F.setPointSizeF(FontSize());
+    F.setBold(FontBold());
+    return F;
+}
+
+double PictureBox::TextWidth(std::string_view Text) const {
+    const double Px = MetricsOf(DrawingFont()).horizontalAdvance(Qs(Text));
+    return PixelWidth() > 0 ? Px * ScaleWidth() / PixelWidth() : 0.0;
+}
+
+double PictureBox::TextHeight(std::string_view /*Text*/) const {
+    const double Px = MetricsOf(DrawingFont()).height();
+    return PixelHeight() > 0 ? Px * ScaleHeight() / PixelHeight() : 0.0;
+}
+
+void PictureBox::Print(std::string_view Text, bool EndLine) {
+    const double Wd = TextWidth(Text), Ht = TextHeight(Text);
+    QPoint At;
+    if (ToDevice(CurX, CurY, At) && EnsureImage()) {
+        QPainter P(&Img);
+        P.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        P.setFont(DrawingFont());
+        P.setPen(ToQColor(ForeColor()));
+        P.drawText(QPointF(At.x(), At.y() + MetricsOf(P.font()).ascent()), Qs(Text));
+    }
+    if (EndLine) {
+        CurX = ScaleLeft();
+        CurY += Ht;
+    } else {
+        CurX += Wd;
+    }
+    Drawn();
+}
+
+// ---- Shape --------------------------------------------------------------------------------
+
+Shape::Shape(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+Shape::~Shape() {
+    if (auto* Wd = As<detail::ShapeWidget>()) Wd->Owner = nullptr;
+}
+
+QWidget* Shape::CreateWidget(QWidget* Parent) { return new detail::ShapeWidget(this, Parent); }
+
+void Shape::Realised() {
+    Place();
+    if (PendingZ >= 0)
+        QTimer::singleShot(0, Control::Widget(), [S = Self(), W = Control::Widget()] {
+            if (auto* C = Live(S, W)) ApplyZOrder(W, static_cast<Shape*>(C)->PendingZ);
+        });
+}
+
+void Shape::Move(double LeftValue, double TopValue, double WidthValue, double HeightValue) {
+    if (!std::isfinite(LeftValue) || !std::isfinite(TopValue) || !std::isfinite(WidthValue) || !std::isfinite(HeightValue)) return;
+    X = LeftValue, Y = TopValue, W = WidthValue, H = HeightValue;
+    Place();
+}
+
+QRect Shape::PixelRect() const {
+    double X0, X1, Y0, Y1;
+    if (auto* Pic = dynamic_cast<PictureBox*>(ParentContainer())) {
+        X0 = Pic->XToPixel(X), X1 = Pic->XToPixel(X + W);
+        Y0 = Pic->YToPixel(Y), Y1 = Pic->YToPixel(Y + H);
+    } else {
+        X0 = X / TwipsPerPixelX(), X1 = (X + W) / TwipsPerPixelX();
+        Y0 = Y / TwipsPerPixelY(), Y1 = (Y + H) / TwipsPerPixelY();
+    }
+    if (!Drawable(X0) || !Drawable(X1) || !Drawable(Y0) || !Drawable(Y1)) return {};
+    const int L = static_cast<int>(std::nearbyint(std::min(X0, X1))), R = static_cast<int>(std::nearbyint(std::max(X0, X1)));
+    const int T = static_cast<int>(std::nearbyint(std::min(Y0, Y1))), B = static_cast<int>(std::nearbyint(std::max(Y0, Y1)));
+    return QRect(L, T, std::max(1, R - L), std::max(1, B - T));
+}
+
+void Shape::Place() {
+    const QRect R = PixelRect();
+    if (R.isNull()) return;  // nowhere to put it: stays where it was
+    // The twips geometry follows, for code reading the control's outer position.
+    Control::Move(PixelsToTwipsX(R.x()), PixelsToTwipsY(R.y()), PixelsToTwipsX(R.width()), PixelsToTwipsY(R.height()));
+    if (QWidget* Wd = Control::Widget()) Wd->setGeometry(R);
+}
+
+void Shape::SetBorderColor(uint32_t Colour) {
+    Border = Colour;
+    if (QWidget* Wd = Control::Widget()) Wd->update();
+}
+
+void Shape::SetFillColor(uint32_t Colour) {
+    Fill = Colour;
+    if (QWidget* Wd = Control::Widget()) Wd->update();
+}
+
+void Shape::SetFillStyle(int Value) {
+    if (Value != FillSolid && Value != FillTransparent) return;
+    Style = Value;
+    if (QWidget* Wd = Control::Widget()) Wd->update();
+}
+
+void Shape::ZOrder(int Position) {
+    PendingZ = Position == vbSendToBack ? vbSendToBack : vbBringToFront;
+    ApplyZOrder(Control::Widget(), PendingZ);
+}
+
+}  // namespace ui
