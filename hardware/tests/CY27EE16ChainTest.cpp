@@ -21,6 +21,7 @@
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/modSetupRX.h"
+#include "hardware/tests/ReceiverObjectsFixture.h"
 #include "platform/ftdi/SimulatedFtdi.h"
 #include "platform/serial/SerialSim.h"
 #include "platform/settings/Settings.h"
@@ -124,25 +125,9 @@ protected:
         modSetupRX::CurrentModelNo = 0;
         SDRModelNo = 0;
         EnableShaftEncoder = false;
-        using namespace ReceiverObjects;
-        VFO = std::make_unique<clsVFO>();
-        DDSSerialIF = std::make_unique<clsDDSSerialIF>();
-        DDSParallelIF = std::make_unique<clsDDSParallelIF>();
-        DDSNullIF = std::make_unique<clsDDSNullIF>();
-        FTDIDRB30 = std::make_unique<clsFTDIDRB30>();
-        FTDIUS232C = std::make_unique<clsFTDIUS232C>();
-        FT232IF = std::make_unique<clsFT232IF>();
-        FTDIUSB = std::make_unique<clsFTDIUSB>();
-        AD9834 = std::make_unique<clsAD9834>();
-        AD9835 = std::make_unique<clsAD9835>();
-        AD9850 = std::make_unique<clsAD9850>();
-        AD9851 = std::make_unique<clsAD9851>();
-        AD9951 = std::make_unique<clsAD9951>();
+        receiverobjects::Create();
         CY27EE16 = std::make_unique<clsCY27EE16>();
-        CY27EE16Oscillator = CY27EE16.get();
-        SoftDDS = std::make_unique<clsSoftDDS>();
-        Hamlib = std::make_unique<clsHamlib>();
-        EXTIODDS = std::make_unique<clsEXTIODDS>();
+        ReceiverObjects::CY27EE16Oscillator = CY27EE16.get();
         InstallReadouts();
         ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
             Boxes.push_back(R.Prompt);
@@ -151,25 +136,10 @@ protected:
     }
     void TearDown() override {
         modSetupRX::ReleaseRX();
-        using namespace ReceiverObjects;
-        VFO.reset();
-        EXTIODDS.reset();
-        Hamlib.reset();
-        SoftDDS.reset();
-        CY27EE16Oscillator = nullptr;
+        ReceiverObjects::VFO.reset();  // the tuning core goes first, as in the main window's unload
+        ReceiverObjects::CY27EE16Oscillator = nullptr;
         CY27EE16.reset();
-        AD9951.reset();
-        AD9851.reset();
-        AD9850.reset();
-        AD9835.reset();
-        AD9834.reset();
-        FTDIUSB.reset();
-        FT232IF.reset();
-        FTDIUS232C.reset();
-        FTDIDRB30.reset();
-        DDSNullIF.reset();
-        DDSParallelIF.reset();
-        DDSSerialIF.reset();
+        receiverobjects::Release();
         UninstallReadouts();
         plat::SerialSim::Reset();
         plat::SetFtdiDriver(nullptr);
