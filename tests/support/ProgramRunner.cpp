@@ -34,7 +34,11 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Own) {
 // A crystal I/Q receiver model: it needs no serial port, so start-up asks nothing about one.
 constexpr const char* CrystalModelSettings = "[frmMain]\r\nSDRModelNo=13\r\n";
 
-ProgramSandbox::ProgramSandbox() { WriteFile(ConfigDir() / "OrvikSDR.ini", CrystalModelSettings); }
+ProgramSandbox::ProgramSandbox() {
+    WriteFile(ConfigDir() / "OrvikSDR.ini", CrystalModelSettings);
+    // A runtime folder must be private to its user, as the session's own is.
+    std::filesystem::permissions(RuntimeDir(), std::filesystem::perms::owner_all);
+}
 
 void ProgramSandbox::AddDspLibrary() { AddFile(BuildProgramDir() / "libOrvik.so", "libOrvik.so"); }
 
