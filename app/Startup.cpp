@@ -15,26 +15,11 @@
 namespace {
 
 void CreateReceiverObjects() {
-    using namespace ReceiverObjects;
-    VFO = std::make_unique<clsVFO>();
-    DDSSerialIF = std::make_unique<clsDDSSerialIF>();
-    DDSParallelIF = std::make_unique<clsDDSParallelIF>();
-    DDSNullIF = std::make_unique<clsDDSNullIF>();
-    FTDIDRB30 = std::make_unique<clsFTDIDRB30>();
-    FTDIUS232C = std::make_unique<clsFTDIUS232C>();
-    FT232IF = std::make_unique<clsFT232IF>();
-    FTDIUSB = std::make_unique<clsFTDIUSB>();
-    AD9834 = std::make_unique<clsAD9834>();
-    AD9835 = std::make_unique<clsAD9835>();
-    AD9850 = std::make_unique<clsAD9850>();
-    AD9851 = std::make_unique<clsAD9851>();
-    AD9951 = std::make_unique<clsAD9951>();
-    CY27EE16 = std::make_unique<clsCY27EE16>();
-    CY27EE16Hooks::Trace = frmLog::AddLog;  // the clock generator's folder has no trace log of its own
-    CY27EE16Oscillator = CY27EE16.get();  // the set-up reaches it through hardware/
-    SoftDDS = std::make_unique<clsSoftDDS>();
-    Hamlib = std::make_unique<clsHamlib>();
-    EXTIODDS = std::make_unique<clsEXTIODDS>();
+    ReceiverObjects::Create([] {
+        CY27EE16 = std::make_unique<clsCY27EE16>();
+        CY27EE16Hooks::Trace = frmLog::AddLog;  // the clock generator's folder has no trace log of its own
+        return CY27EE16.get();                  // the set-up reaches it through hardware/
+    });
 }
 
 }  // namespace

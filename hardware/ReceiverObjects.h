@@ -1,5 +1,6 @@
 #pragma once
 // The receiver hardware objects that start-up creates once each and keeps for the run.
+#include <functional>
 #include <memory>
 
 #include "hardware/clsAD9834.h"
@@ -42,5 +43,14 @@ inline std::unique_ptr<clsEXTIODDS> EXTIODDS;
 // The clock-generator oscillator lives in its own folder beside this one; start-up hands it
 // in here so the receiver set-up can choose it. Not owned.
 inline clsOscillator* CY27EE16Oscillator = nullptr;
+
+// Creates one object each, in start-up order. CreateClockGenerator makes the clock-generator
+// oscillator (its place is between the AD9951 and the software oscillator) and returns it;
+// without it there is none.
+void Create(const std::function<clsOscillator*()>& CreateClockGenerator = {});
+
+// Releases them: the tuning core first, then the rest in reverse order of creation. The
+// clock-generator oscillator belongs to its creator; only the reference to it is dropped.
+void Release();
 
 }  // namespace ReceiverObjects

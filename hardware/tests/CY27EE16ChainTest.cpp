@@ -125,9 +125,10 @@ protected:
         modSetupRX::CurrentModelNo = 0;
         SDRModelNo = 0;
         EnableShaftEncoder = false;
-        receiverobjects::Create();
-        CY27EE16 = std::make_unique<clsCY27EE16>();
-        ReceiverObjects::CY27EE16Oscillator = CY27EE16.get();
+        ReceiverObjects::Create([] {
+            CY27EE16 = std::make_unique<clsCY27EE16>();
+            return CY27EE16.get();
+        });
         InstallReadouts();
         ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
             Boxes.push_back(R.Prompt);
@@ -136,10 +137,8 @@ protected:
     }
     void TearDown() override {
         modSetupRX::ReleaseRX();
-        ReceiverObjects::VFO.reset();  // the tuning core goes first, as in the main window's unload
-        ReceiverObjects::CY27EE16Oscillator = nullptr;
+        ReceiverObjects::Release();
         CY27EE16.reset();
-        receiverobjects::Release();
         UninstallReadouts();
         plat::SerialSim::Reset();
         plat::SetFtdiDriver(nullptr);
