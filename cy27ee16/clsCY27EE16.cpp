@@ -320,7 +320,7 @@ clsCY27EE16::Reply<std::optional<int32_t>> clsCY27EE16::SetFrequency(int32_t Fre
 clsCY27EE16::Reply<> clsCY27EE16::TuneHz(int32_t FineTuneFreq) {
     using namespace CY27EE16Hooks;
     const int32_t Resolution = ChipResolution();
-    const int64_t Current = RITOffset ? RITOffset() : 0;
+    const int64_t Current = CY27EE16Hooks::RITOffset ? CY27EE16Hooks::RITOffset() : 0;
     const int64_t Rit = Current / Resolution * Resolution + FineTuneFreq;
     if (Rit < INT32_MIN || Rit > INT32_MAX) {
         Trace("clsCY27EE16.TuneHz: RIT offset " + Str(Rit) + " is out of range");

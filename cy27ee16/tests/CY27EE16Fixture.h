@@ -29,7 +29,7 @@ struct ReadoutRecorder {
 
     void Install() {
         using namespace CY27EE16Hooks;
-        RITOffset = [this] { return RIT; };
+        CY27EE16Hooks::RITOffset = [this] { return RIT; };
         LetRITOffset = [this](int32_t Hz) {
             RIT = Hz;
             Events.push_back("RIT");
@@ -52,7 +52,7 @@ struct ReadoutRecorder {
     }
     static void Uninstall() {
         using namespace CY27EE16Hooks;
-        RITOffset = nullptr;
+        CY27EE16Hooks::RITOffset = nullptr;
         LetRITOffset = nullptr;
         SetScopeTuneValue = nullptr;
         CY27EE16Hooks::IQMode = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide variables shared between subsystems, grouped by the subsystem that owns them.
 // Only the user-interface thread touches them, so they are plain variables without locks.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,9 +15,55 @@ inline bool DreamCloseOnExit = false;  // close the DRM decoder when the program
 inline int32_t DreamProcessId = 0;     // the DRM decoder we started; 0 when none
 inline std::string PathToDream;        // DRM decoder program
 inline std::string DreamProgArgs;      // DRM decoder arguments
+// Where the analyser takes its blocks: 0 "Soundcard", 1 "Pre Demod", 2 "Post Demod",
+// 3 "AF Out", 4 "Corrected IF".
+inline int32_t SpectrumSource = 0;
+inline bool FlipIQ = false;  // swap the two captured channels of an I/Q receiver
+
+// ---- Main window -----------------------------------------------------------------------
+// Options of the main window ("frmMain" settings), read by the block handlers and the chains.
+inline bool PerfStatsOn = false;         // statistics panel "On"
+inline bool MuteAf = false;              // "Mute"
+inline bool MuteAFOnDRM = false;         // mute while the DRM decoder takes the audio
+inline bool PhaseBitCorrection = false;  // delay Q by one sample (cards that skew the channels)
+inline float NoiseFloor = 10.0f;         // S-meter backoff; stored x 100000
+inline bool SMeterZeroRequest = false;   // "ZeroS": measure a new noise floor
+// I/Q correction of the configuration window: phase in radians, amplitude balance -1 .. 1.
+inline double SoundcardCorrection = 0.0;
+inline double SoundcardCorrectionAmpBalance = 0.0;
+
+// ---- Sound card and receive chain ----------------------------------------------------------
+inline bool AGCOn = false;
+inline int32_t AGCHistoryLength = 1;   // block peaks the AGC weighs, 1 .. BlockSize
+inline int32_t AGCAttackSamples = 0;   // gain ramp at the start of a block, 0 .. BlockSize
+inline float AGCGain = 0.0f;           // gain applied to the last block
+inline int32_t PowerHistoryIndex = 0;  // next element of PowerHistory
+inline int32_t RMSHistoryIndex = 0;    // next element of RMSHistory
+inline int32_t AudioPeakFrequency = 0; // Hz, strongest averaged audio component (AutoNotch)
 
 // ---- Spectrum display and readouts ------------------------------------------------------------
+// Written by the readout handlers (and the sliders and keys that mirror them).
 inline int32_t IFCentre = 12000;  // Hz; the receive chain's current IF centre, set by the IF readouts
+inline int32_t BFOOffset = 0;     // Hz, signed value of the BFO readout
+inline int32_t RITOffset = 0;     // Hz, frequency of the RIT line
+inline int32_t IFFilterHi = 0;    // Hz, IF filter edges in use
+inline int32_t IFFilterLo = 0;
+inline float NBLevel = 0.0f;      // noise-reduction level
+inline int32_t NotchCentre = 0;   // Hz; the main window's load sets 1000
+inline int32_t LastNotchCentre = 0;
+inline int32_t NotchWidth = 0;    // Hz; the main window's load sets 200
+inline int32_t PreviousNotchWidth = 0;
+inline int32_t LastNotchWidth = 0;
+inline int32_t NotchLo = 0;
+inline int32_t NotchHi = 0;
+inline bool NotchChanged = false;   // the statistics timer rebuilds the notch filters
+inline bool NotchBusy = false;
+inline float AGCDecayTime = 0.0f;   // seconds
+inline int32_t AGCAttackTime = 0;   // milliseconds
+inline bool DialMovedByWheel = false;
+inline bool TuneUpRequest = false;
+inline bool TuneDownRequest = false;
+inline int16_t HotReadout = 0;      // readout with the focus, 0 none
 
 // ---- Receiver hardware control ------------------------------------------------------------
 // The selected receiver model's effective values, written by modSetupRX::SetRx / InitialiseRX.
@@ -29,3 +76,58 @@ inline int32_t TuneResolution = 0;    // Hz; the tuned frequency is reported in 
 inline int32_t SDRModelNo = 0;
 // The shaft encoder is on ("EnableShaftEncoder" of "frmMain"); also the serial port's event mode.
 inline bool EnableShaftEncoder = false;
+
+// ---- Receiver controls, band plans and presets -----------------------------------------------
+inline int32_t CurDemodMode = 0;     // 0 AM, 1 USB, 2 LSB, 3 DRM, 4 FM, 5 BC, 6 SAM, 7 AM1, 8 Pass
+inline int32_t CurFilterMode = 0;    // audio filter preset 0 .. 4
+inline int32_t CurFilterLo = 0;      // Hz, audio filter edges
+inline int32_t CurFilterHi = 0;
+inline int32_t CurFilterWidth = 0;
+inline int32_t CurIFFilterMode = 0;  // 0 off, 1 manual, 2 tracking
+inline bool IFFilterOn = false;
+inline bool IQSelectUpper = false;   // "IQ Upper"
+inline bool HiSideLoFlag = true;     // copy of clsVFO.HiSideLo
+inline int32_t AGCMode = 0;          // 0 Off, 1 Fast, 2 Normal, 3 Slow, 4 applied preset
+inline int32_t NotchType = 0;        // 0 audio notch, 1 IF notch
+inline int32_t NotchMode = 0;        // 1 automatic
+inline bool NotchMirror = false;
+inline bool DynFilterActive = false;
+
+// IF filter edges per IF-filter mode and demodulation mode, offsets from IFCentre in Hz.
+struct IFFilterSetting {
+    int32_t DefHi = 0;
+    int32_t DefLo = 0;
+    int32_t Hi = 0;
+    int32_t Lo = 0;
+};
+inline std::array<std::array<IFFilterSetting, 9>, 3> IFFilterTable{};  // [CurIFFilterMode][CurDemodMode]
+
+// The five audio filter presets, index CurFilterMode.
+struct FilterPreset {
+    int32_t DefHi = 0;
+    int32_t DefLo = 0;
+    int32_t Hi = 0;
+    int32_t Lo = 0;
+    int32_t MusicSavedLo = 0;  // low edge kept while "Music" is on
+    bool Music = false;
+};
+inline std::array<FilterPreset, 5> FilterPresets{};
+
+// One AGC option, in the units of the attack (13) and decay (14) readouts.
+struct AGCSetting {
+    int32_t DefaultAttack = 0;
+    int32_t Attack = 0;
+    int32_t InitialAttack = 0;
+    int32_t DefaultDecay = 0;
+    int32_t Decay = 0;
+    int32_t InitialDecay = 0;
+};
+inline std::array<AGCSetting, 5> AGCPresets{};  // index AGCMode
+
+// Notch-centre readout limits per NotchType.
+struct NotchCentreRange {
+    float Max = 0.0f;
+    float Min = 0.0f;
+    float Centre = 0.0f;
+};
+inline std::array<NotchCentreRange, 2> NotchCentreRanges{};

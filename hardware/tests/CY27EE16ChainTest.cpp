@@ -156,7 +156,7 @@ protected:
     void InstallReadouts() {
         using namespace CY27EE16Hooks;
         Trace = [this](std::string_view Text) { Traces.emplace_back(Text); };
-        RITOffset = [this] { return RIT; };
+        CY27EE16Hooks::RITOffset = [this] { return RIT; };
         LetRITOffset = [this](int32_t Hz) { RIT = Hz; };
         SetScopeTuneValue = [](float) {};
         IQMode = [] { return false; };
@@ -168,7 +168,7 @@ protected:
     static void UninstallReadouts() {
         using namespace CY27EE16Hooks;
         Trace = nullptr;
-        RITOffset = nullptr;
+        CY27EE16Hooks::RITOffset = nullptr;
         LetRITOffset = nullptr;
         SetScopeTuneValue = nullptr;
         IQMode = nullptr;
