@@ -6,14 +6,15 @@
 #include "frame/core/SharedVars.h"
 #include "mainwindow/frmMain.h"
 #include "platform/settings/Settings.h"
+#include "mainwindow/tests/MainWindowFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class frmMainTest : public ::testing::Test {
+class frmMainTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
-        plat::ReloadSettings();
+        ProgramFolderFixture::SetUp();
         PublicVars::SetDefaultColours();
         Orvik::SPLAvailable = false;
         Orvik::SPLEnabled = false;
@@ -24,13 +25,10 @@ protected:
         Orvik::SPLAvailable = false;
         Orvik::SPLEnabled = false;
         ReceiverRunning = false;
-        plat::ReloadSettings();
+        ProgramFolderFixture::TearDown();
     }
     void Store(const char* Key, const char* Value) { plat::SaveSetting("OrvikSDR", "frmMain", Key, Value); }
     std::string Stored(const char* Key) { return plat::GetSetting("OrvikSDR", "frmMain", Key, "<none>"); }
-
-    testsupport::TempDir Config{"orvik-main"};
-    testsupport::ScopedEnv ConfigEnv{"ORVIKSDR_CONFIG_DIR", Config.Path().string()};
 };
 
 TEST_F(frmMainTest, RestoresAndSavesItsSettings) {

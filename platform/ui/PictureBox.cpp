@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
-#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -89,6 +88,7 @@ QString Qs(std::string_view Text) { return QString::fromUtf8(Text.data(), static
 PictureBox::PictureBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
 
 PictureBox::~PictureBox() {
+    EndPainting();
     if (auto* W = As<detail::PictureWidget>()) W->Owner = nullptr;
 }
 
@@ -119,6 +119,7 @@ int PictureBox::PixelHeight() const { return std::max(0, TwipsToPixelsY(Control:
 bool PictureBox::EnsureImage() {
     const int Wd = PixelWidth(), Ht = PixelHeight();
     if (Img.width() != Wd || Img.height() != Ht) {
+        EndPainting();
         QImage Next(Wd, Ht, QImage::Format_RGB32);
         if (!Next.isNull()) {
             SetLogicalDpi(Next);
@@ -134,9 +135,17 @@ bool PictureBox::EnsureImage() {
 }
 
 const QImage& PictureBox::Image() {
+    EndPainting();
     EnsureImage();
     return Img;
 }
+
+QPainter& PictureBox::Painter() {
+    if (!Held) Held = std::make_unique<QPainter>(&Img);
+    return *Held;
+}
+
+void PictureBox::EndPainting() { Held.reset(); }
 
 void PictureBox::SizeChanged() {
     EnsureImage();
@@ -252,6 +261,7 @@ void SetRasterOp(QPainter& P, int Mode) {
 }  // namespace
 
 void PictureBox::Cls() {
+    EndPainting();
     if (EnsureImage()) Img.fill(ToQColor(BackColor()));
     CurX = ScaleLeft();
     CurY = ScaleTop();
@@ -265,25 +275,28 @@ void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<
     CurY = Y2;
     // A one-pixel line to its own start point has no pixels.
     if (!EnsureImage() || (PenWidth == 1 && A == B)) return;
-    {
-        QPainter P(&Img);
-        SetRasterOp(P, Mode);
-        QPen Pen(ToQColor(Colour.value_or(ForeColor())), PenWidth);
-        Pen.setCapStyle(PenWidth == 1 ? Qt::FlatCap : Qt::RoundCap);
-        Pen.setJoinStyle(Qt::RoundJoin);
-        if (PenWidth == 1 && A != B) {
-            // One-pixel lines stop short of their end point, as the device draws them. A flat
-            // cap leaves out the pixel at the greater coordinate of the main direction; for the
-            // other directions both ends are drawn and the end pixel is clipped away.
-            const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
-            const bool EndIsGreater = std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0;
-            if (!EndIsGreater) {
-                Pen.setCapStyle(Qt::SquareCap);
-                P.setClipRegion(QRegion(Img.rect()).subtracted(QRegion(B.x(), B.y(), 1, 1)));
-            }
+    QPainter& P = Painter();
+    SetRasterOp(P, Mode);
+    QPen Pen(ToQColor(Colour.value_or(ForeColor())), PenWidth);
+    Pen.setCapStyle(PenWidth == 1 ? Qt::FlatCap : Qt::RoundCap);
+    Pen.setJoinStyle(Qt::RoundJoin);
+    // One-pixel lines stop short of their end point, as the device draws them. A flat cap
+    // leaves out the pixel at the greater coordinate of the main direction; for the other
+    // directions both ends are drawn and the end pixel is put back as it was.
+    std::optional<QRgb> EndPixel;
+    if (PenWidth == 1) {
+        const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
+        const bool EndIsGreater = std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0;
+        if (!EndIsGreater) {
+            Pen.setCapStyle(Qt::SquareCap);
+            if (Img.rect().contains(B)) EndPixel = Img.pixel(B);
         }
-        P.setPen(Pen);
-        P.drawLine(A, B);
+    }
+    P.setPen(Pen);
+    P.drawLine(A, B);
+    if (EndPixel) {
+        P.setCompositionMode(QPainter::CompositionMode_Source);
+        P.fillRect(QRect(B, QSize(1, 1)), QColor::fromRgb(*EndPixel));
     }
     Drawn();
 }
@@ -301,18 +314,16 @@ void PictureBox::Box(double X1, double Y1, double X2, double Y2, bool Filled, st
     const int L = Clip(std::min(A.x(), B.x()), Img.width()), R = Clip(std::max(A.x(), B.x()), Img.width());
     const int T = Clip(std::min(A.y(), B.y()), Img.height()), Bo = Clip(std::max(A.y(), B.y()), Img.height());
     const QColor C = ToQColor(Colour.value_or(ForeColor()));
-    {
-        QPainter P(&Img);
-        SetRasterOp(P, Mode);
-        if (Filled) {
-            P.fillRect(QRect(QPoint(L, T), QPoint(R, Bo)), C);
-        } else {
-            QPen Pen(C, PenWidth);
-            Pen.setJoinStyle(Qt::MiterJoin);
-            P.setPen(Pen);
-            P.setBrush(Qt::NoBrush);
-            P.drawRect(QRect(L, T, R - L, Bo - T));
-        }
+    QPainter& P = Painter();
+    SetRasterOp(P, Mode);
+    if (Filled) {
+        P.fillRect(QRect(QPoint(L, T), QPoint(R, Bo)), C);
+    } else {
+        QPen Pen(C, PenWidth);
+        Pen.setJoinStyle(Qt::MiterJoin);
+        P.setPen(Pen);
+        P.setBrush(Qt::NoBrush);
+        P.drawRect(QRect(L, T, R - L, Bo - T));
     }
     Drawn();
 }
@@ -325,13 +336,22 @@ QFont PictureBox::DrawingFont() const {
     return F;
 }
 
+const QFontMetricsF& PictureBox::Metrics() const {
+    const QFont Font = DrawingFont();
+    if (!MetricsCache || !MetricsFont || *MetricsFont != Font) {
+        MetricsFont = std::make_unique<QFont>(Font);
+        MetricsCache = std::make_unique<QFontMetricsF>(MetricsOf(Font));
+    }
+    return *MetricsCache;
+}
+
 double PictureBox::TextWidth(std::string_view Text) const {
-    const double Px = MetricsOf(DrawingFont()).horizontalAdvance(Qs(Text));
+    const double Px = Metrics().horizontalAdvance(Qs(Text));
     return PixelWidth() > 0 ? Px * ScaleWidth() / PixelWidth() : 0.0;
 }
 
 double PictureBox::TextHeight(std::string_view /*Text*/) const {
-    const double Px = MetricsOf(DrawingFont()).height();
+    const double Px = Metrics().height();
     return PixelHeight() > 0 ? Px * ScaleHeight() / PixelHeight() : 0.0;
 }
 
@@ -339,11 +359,11 @@ void PictureBox::Print(std::string_view Text, bool EndLine) {
     const double Wd = TextWidth(Text), Ht = TextHeight(Text);
     QPoint At;
     if (ToDevice(CurX, CurY, At) && EnsureImage()) {
-        QPainter P(&Img);
+        QPainter& P = Painter();
         P.setCompositionMode(QPainter::CompositionMode_SourceOver);
         P.setFont(DrawingFont());
         P.setPen(ToQColor(ForeColor()));
-        P.drawText(QPointF(At.x(), At.y() + MetricsOf(P.font()).ascent()), Qs(Text));
+        P.drawText(QPointF(At.x(), At.y() + Metrics().ascent()), Qs(Text));
     }
     if (EndLine) {
         CurX = ScaleLeft();

@@ -28,6 +28,7 @@
 //
 // Colours are 0x00BBGGRR (or desktop colours); BackColor is used from the next Cls on.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@
 #include "platform/ui/Controls.h"
 
 class QFont;
+class QFontMetricsF;
+class QPainter;
 
 namespace ui {
 
@@ -136,7 +139,14 @@ private:
     void SizeChanged();
     void PlaceShapes();
     QFont DrawingFont() const;
+    // The drawing font's metrics at the image's resolution; kept until the font changes.
+    const QFontMetricsF& Metrics() const;
     bool ToDevice(double X, double Y, QPoint& Out) const;
+    // One painter stays open on the image from one drawing call to the next, so a polyline of
+    // a thousand segments does not set a painter up for each; it is closed before anything
+    // reads, fills or replaces the image.
+    QPainter& Painter();
+    void EndPainting();
 
     QImage Img;
     bool UserScale = false;
@@ -146,6 +156,9 @@ private:
     double CurX = 0, CurY = 0;
     bool Persistent = false;
     int PendingZ = -1;
+    std::unique_ptr<QPainter> Held;
+    mutable std::unique_ptr<QFont> MetricsFont;
+    mutable std::unique_ptr<QFontMetricsF> MetricsCache;
 };
 
 // A rectangle marker. Left/Top/Width/Height are in the container's units: a picture box's

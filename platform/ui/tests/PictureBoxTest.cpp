@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "platform/ui/Controls.h"
@@ -301,6 +304,49 @@ TEST_F(PictureBoxTest, TextMeasuresFollowTheFont) {
     EXPECT_NEAR(Pic.TextHeight("0") / Small, 2.0, 0.25);
     EXPECT_NEAR(Pic.TextWidth("00") / SmallW, 2.0, 0.25);
     EXPECT_NEAR(Pic.TextWidth("0000"), 2 * Pic.TextWidth("00"), 0.01);
+}
+
+// ---- one painter across drawing calls -----------------------------------------------------------
+
+// Drawing keeps one painter open between calls; reading the image in between (which closes
+// it) must give the same pixels, in every drawing mode and direction.
+TEST_F(PictureBoxTest, APolylineDrawsTheSameWithOrWithoutReadsInBetween) {
+    ui::PictureBox Other{F, "picOther"};
+    Other.Move(0, 0, ui::PixelsToTwipsX(PicW), ui::PixelsToTwipsY(PicH));
+    std::mt19937 Random(7);
+    std::uniform_real_distribution<double> X(-5, PicW + 5), Y(-5, PicH + 5);
+    std::vector<std::pair<double, double>> Points(400);
+    for (auto& P : Points) P = {X(Random), Y(Random)};
+    for (int Mode : {ui::vbCopyPen, ui::vbNotXorPen, ui::vbMergeNotPen}) {
+        for (ui::PictureBox* P : {&Pic, &Other}) {
+            P->SetBackColor(0x203040);
+            P->SetForeColor(0x80C0F0);
+            P->Cls();
+            P->SetDrawMode(Mode);
+            P->SetCurrentX(Points[0].first);
+            P->SetCurrentY(Points[0].second);
+        }
+        for (size_t i = 1; i < Points.size(); ++i) {
+            Pic.LineTo(Points[i].first, Points[i].second);
+            Other.LineTo(Points[i].first, Points[i].second);
+            if (i % 50 == 0) Pic.Print("8", false);
+            if (i % 50 == 0) Other.Print("8", false);
+            (void)Other.Image();  // closes its painter after every segment
+        }
+        EXPECT_TRUE(Pic.Image() == Other.Image()) << "draw mode " << Mode;
+    }
+}
+
+TEST_F(PictureBoxTest, ClsAndResizeAfterDrawingStartAfresh) {
+    Pic.Line(10, 10, 60, 10);
+    Pic.Cls();
+    EXPECT_EQ(Ink(), QRect());
+    Pic.Line(10, 10, 60, 10);
+    Pic.SetWidth(ui::PixelsToTwipsX(PicW + 10));
+    Pic.Line(10, 20, 60, 20);
+    EXPECT_EQ(Pic.Image().width(), PicW + 10);
+    EXPECT_EQ(At(30, 10), White);
+    EXPECT_EQ(At(30, 20), White);
 }
 
 // ---- persistence and screen ---------------------------------------------------------------

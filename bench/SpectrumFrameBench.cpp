@@ -1,0 +1,126 @@
+// One spectrum frame: the stored block's transform, averaging and log conversion, and the
+// graticule, labels, filter box and traces drawn into the off-screen image, at the display's
+// default size (1024 display points on a 1024 x 300 pixel picture), every frame drawn.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "dsp/Orvik.h"
+#include "frame/core/PublicConstants.h"
+#include "frame/core/SharedVars.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/Units.h"
+#include "spectrum/ReadoutTable.h"
+#include "spectrum/clsSpectrumAnalyser.h"
+
+namespace {
+
+QApplication& App() {
+    static int Argc = 1;
+    static char Name[] = "SpectrumFrameBench";
+    static char* Argv[] = {Name, nullptr};
+    static QApplication* Instance = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(Argc, Argv);
+    }();
+    return *Instance;
+}
+
+// A private settings store, so the run neither reads nor writes the user's.
+void PrivateSettings() {
+    static const std::filesystem::path Dir = [] {
+        char Template[] = "/tmp/orvik-bench-XXXXXX";
+        const char* Made = mkdtemp(Template);
+        return std::filesystem::path(Made ? Made : "/tmp");
+    }();
+    setenv("ORVIKSDR_CONFIG_DIR", Dir.c_str(), 1);
+    plat::ReloadSettings();
+}
+
+struct Panel {
+    ui::Form F{"frmMain"};
+    ui::PictureBox Container{F, "picScopeContainer"};
+    ui::PictureBox Pic0{Container, "picScope0"};
+    ui::PictureBox Pic1{Container, "picScope1"};
+    ui::PictureBox Strip{F, "picSldScopeTune"};
+    ui::Shape Marker{Strip, "shpScopeTune"};
+    std::unique_ptr<clsSpectrumAnalyser> A;
+    std::vector<float> I, Q;
+
+    explicit Panel(bool IQ) {
+        F.Load();
+        Container.Move(0, 0, ui::PixelsToTwipsX(1024), ui::PixelsToTwipsY(300) + 453);
+        for (ui::PictureBox* P : {&Pic0, &Pic1}) {
+            P->Move(0, 0, ui::PixelsToTwipsX(1024), ui::PixelsToTwipsY(300));
+            P->SetScaleLeft(0);
+            P->SetScaleWidth(1024);
+        }
+        Strip.SetScaleWidth(24000);
+        A = std::make_unique<clsSpectrumAnalyser>();
+        A->FSampling = PublicConstants::SampleRate;
+        A->Order = PublicConstants::FFTOrder;
+        A->picDisplay0(&Pic0);
+        A->picDisplay1(&Pic1);
+        A->LetshpScopeTune(&Marker);
+        A->LetpicSldScopeTune(&Strip);
+        A->LetStartBin(0);
+        A->LetStopBin(1 << (A->Order - 1));
+        A->FOffset = 7050000;
+        A->init();
+        A->LetStopBin(A->ScreenWidth);
+        A->LetIQMode(IQ);
+        SpectrumSource = IQ ? 4 : 0;
+        const int N = PublicConstants::BlockSize;
+        I.resize(static_cast<size_t>(N));
+        Q.resize(static_cast<size_t>(N));
+        uint32_t Seed = 1;
+        for (int n = 0; n < N; ++n) {
+            Seed = Seed * 1664525u + 1013904223u;
+            const float Noise = static_cast<float>(Seed >> 8) / 16777216.0f * 20.0f - 10.0f;
+            const double Phase = 2.0 * std::numbers::pi * 1500.0 * n / PublicConstants::SampleRate;
+            I[static_cast<size_t>(n)] = static_cast<float>(3000.0 * std::cos(Phase)) + Noise;
+            Q[static_cast<size_t>(n)] = static_cast<float>(3000.0 * std::sin(Phase)) - Noise;
+        }
+    }
+};
+
+void Frames(benchmark::State& State, bool IQ) {
+    App();
+    PrivateSettings();
+    PublicConstants::InitConstants();
+    CurrentIFOffset = PublicConstants::IFOffset;
+    ResetCtlArray();
+    CtlArray[lblFrameRateIndex].Value = 1;
+    CurDemodMode = 1;
+    CurFilterLo = 300;
+    CurFilterHi = 2700;
+    RITOffset = 12000;
+    if (!Orvik::LoadDspLibrary()) {
+        State.SkipWithError("libOrvik.so not found");
+        return;
+    }
+    Panel P(IQ);
+    for (auto _ : State) {
+        P.A->LoadSamples_S(P.I, P.Q);
+        P.A->Display();
+        benchmark::DoNotOptimize(P.A->Trace1().data());
+    }
+    P.A.reset();
+    P.F.Unload();
+}
+
+void BM_SpectrumFrame(benchmark::State& State) { Frames(State, false); }
+void BM_SpectrumFrameIQ(benchmark::State& State) { Frames(State, true); }
+
+}  // namespace
+
+BENCHMARK(BM_SpectrumFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpectrumFrameIQ)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,55 @@
+#pragma once
+// Integer-position controls: the slider (Max, Min, Value, LargeChange, SmallChange,
+// TickFrequency) and the dial (the same range and position, shown round). Setting Value from
+// code clamps it to Min .. Max and raises OnChange only when the position really changes; the
+// user moving the control raises it too. Setting Min or Max pulls Value into the new range
+// (with OnChange when that moves it).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/Controls.h"
+
+namespace ui {
+
+class Slider : public Control {
+public:
+    Slider(Container& Parent, std::string Name);
+
+    int32_t Max() const { return MaxValue; }
+    void SetMax(int32_t Value);
+    int32_t Min() const { return MinValue; }
+    void SetMin(int32_t Value);
+    int32_t Value() const { return Position; }
+    void SetValue(int32_t Value);
+    int32_t LargeChange() const { return Large; }
+    void SetLargeChange(int32_t Value);
+    int32_t SmallChange() const { return Small; }
+    void SetSmallChange(int32_t Value);
+    int32_t TickFrequency() const { return Ticks; }
+    void SetTickFrequency(int32_t Value);
+
+    std::function<void()> OnChange;
+
+protected:
+    // Slider and Dial share everything but the widget.
+    struct DialTag {};
+    Slider(Container& Parent, std::string Name, DialTag);
+    QWidget* CreateWidget(QWidget* Parent) override;
+    void Realised() override;
+
+private:
+    void Show();
+    void MoveTo(int32_t Value);  // clamps, stores, shows, raises OnChange when it moved
+    bool Round = false;
+    int32_t MaxValue = 10, MinValue = 0, Position = 0;
+    int32_t Large = 5, Small = 1, Ticks = 1;
+};
+
+// The dial: the slider's range and position on a round knob.
+class Dial : public Slider {
+public:
+    Dial(Container& Parent, std::string Name);
+};
+
+}  // namespace ui

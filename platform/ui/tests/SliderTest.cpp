@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QDial>
+#include <QSlider>
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Slider.h"
+
+namespace {
+
+class SliderTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(F.Load()); }
+    void TearDown() override {
+        F.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui::Form F{"frmSliders"};
+};
+
+TEST_F(SliderTest, CodeSetsRaiseChangeOnlyWhenThePositionMoves) {
+    ui::Slider S(F, "sldOutVolume");
+    int Changes = 0;
+    S.OnChange = [&] { ++Changes; };
+    S.SetMin(-10000);
+    S.SetMax(8000);
+    EXPECT_EQ(Changes, 0);
+    S.SetValue(-1000);
+    S.SetValue(-1000);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(S.Value(), -1000);
+    S.SetValue(9000);  // clamped to Max
+    EXPECT_EQ(S.Value(), 8000);
+    EXPECT_EQ(Changes, 2);
+    S.SetMax(100);  // pulls the position into the new range
+    EXPECT_EQ(S.Value(), 100);
+    EXPECT_EQ(Changes, 3);
+    auto* W = qobject_cast<QSlider*>(S.Widget());
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->value(), 100);
+    EXPECT_EQ(W->minimum(), -10000);
+}
+
+TEST_F(SliderTest, UserMoveOfTheWidgetRaisesChange) {
+    ui::Dial D(F, "dialNB");
+    D.SetMax(10000);
+    int Changes = 0;
+    D.OnChange = [&] { ++Changes; };
+    auto* W = qobject_cast<QDial*>(D.Widget());
+    ASSERT_NE(W, nullptr);
+    W->setValue(1234);  // as a user's drag does
+    EXPECT_EQ(D.Value(), 1234);
+    EXPECT_EQ(Changes, 1);
+}
+
+TEST(SliderUnloaded, KeepsItsPropertiesUntilTheFormLoads) {
+    ui::Form F{"frmLater"};
+    ui::Slider S(F, "sldNB");
+    S.SetMax(10000);
+    S.SetTickFrequency(1000);
+    S.SetLargeChange(10);
+    S.SetValue(500);
+    ASSERT_TRUE(F.Load());
+    auto* W = qobject_cast<QSlider*>(S.Widget());
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->value(), 500);
+    EXPECT_EQ(W->tickInterval(), 1000);
+    EXPECT_EQ(W->pageStep(), 10);
+    F.Unload();
+}
+
+}  // namespace

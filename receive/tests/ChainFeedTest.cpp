@@ -1,0 +1,93 @@
+// The spectrum feed of both chains: which source points load the analyser, in which input
+// mode, and the frequency offset and direction they give it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "hardware/ReceiverObjects.h"
+#include "receive/tests/ChainFixture.h"
+
+namespace {
+
+using namespace chaintest;
+
+constexpr int32_t Untouched = -1;
+
+class ChainFeed : public ChainFixture {
+protected:
+    void SetUp() override {
+        ChainFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ReceiverObjects::VFO = std::make_unique<clsVFO>();
+        ReceiverObjects::VFO->LetRxMaxFreq(30000000);
+        ReceiverObjects::VFO->PresetTunedFrequency(71000000);  // 7.1 MHz
+        Analyser = std::make_unique<clsSpectrumAnalyser>();
+        Analyser->FStart = 0;
+        Analyser->FEnd = 24000;
+        SpectrumAnalyser = Analyser.get();
+    }
+    void TearDown() override {
+        SpectrumAnalyser = nullptr;
+        Analyser.reset();
+        ReceiverObjects::VFO.reset();
+        ChainFixture::TearDown();
+    }
+    // One block through the chain with the analyser primed to show what was set.
+    void Feed(bool IQ, int32_t Source, bool Active, bool IQModeBefore) {
+        DesignFilters(USB, IQ, 200, 3000);
+        SpectrumSource = Source;
+        Analyser->Active = Active;
+        Analyser->FOffset = Untouched;
+        Analyser->ReverseSpectrum = false;
+        Analyser->LetIQMode(IQModeBefore);
+        if (IQ) RunIQ(IQTone(-11000.0, 1000.0), 1, 1);
+        else RunAudio([](double) { return 0.0; }, 1, 1);
+    }
+    std::unique_ptr<clsSpectrumAnalyser> Analyser;
+};
+
+TEST_F(ChainFeed, IQChainSourcePoints) {
+    struct Row {
+        const char* What;
+        int32_t Source;
+        bool Active, Vfo;
+        bool IQModeBefore, IQMode;
+        int32_t FOffset;
+        bool Reverse;
+    };
+    BFOOffset = 500;
+    const Row Rows[] = {
+        {"pre demod, tuned oscillator", 1, true, true, false, true, 7100000 - 12000, false},
+        {"post demod, tuned oscillator", 2, true, true, true, false, 7100000 - 12000, true},
+        {"post demod, fixed LO", 2, true, false, true, false, 7100000 - 500 - 12000, true},
+        {"pre demod, inactive: skipped", 1, false, true, false, false, Untouched, false},
+        {"post demod, inactive: skipped", 2, false, true, true, true, Untouched, false},
+        {"corrected IF, inactive: still fed", 4, false, true, false, true, Untouched, false},
+    };
+    for (const Row& r : Rows) {
+        SCOPED_TRACE(r.What);
+        VFOControl = r.Vfo;
+        Feed(true, r.Source, r.Active, r.IQModeBefore);
+        EXPECT_EQ(Analyser->IQMode(), r.IQMode);
+        EXPECT_EQ(Analyser->FOffset, r.FOffset);
+        EXPECT_EQ(Analyser->ReverseSpectrum, r.Reverse);
+    }
+}
+
+TEST_F(ChainFeed, AudioChainSourcePointsFollowTheLoSide) {
+    for (const bool HiSide : {true, false}) {
+        SCOPED_TRACE(HiSide);
+        HiSideLoFlag = HiSide;
+        for (const int32_t Source : {1, 2}) {
+            Feed(false, Source, true, true);
+            EXPECT_FALSE(Analyser->IQMode());
+            EXPECT_EQ(Analyser->FOffset, 7100000 - 12000);
+            EXPECT_EQ(Analyser->ReverseSpectrum, HiSide);
+        }
+    }
+    Feed(false, 1, false, true);
+    EXPECT_TRUE(Analyser->IQMode());  // an inactive analyser is left alone
+    EXPECT_EQ(Analyser->FOffset, Untouched);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "spectrum/ReadoutTable.h"
+
+void ResetCtlArray() {
+    for (auto& Entry : CtlArray) Entry = CtlArrayEntry{};
+}
