@@ -6,6 +6,10 @@
 // holds the output level near the input level. Numbered parameter sets, the strengths, are
 // switched through Strength. Settings live in the section named by Name.
 //
+// The per-sample steps run in the class with the library's arithmetic in the library's order,
+// so the results are those of the library routines bit for bit; the routines themselves are
+// called per sample only when one of them is missing on its route.
+//
 // Non-finite values are kept out: a non-finite input sample enters the delay line as 0, a
 // prediction that is not finite counts as 0 and restarts the coefficients from 1.0, an update
 // step that is not finite is skipped, and an output that does not fit a float is written as 0.
@@ -88,6 +92,9 @@ private:
     void DropRunawayCoefficients();
     void NormaliseBlock(GainState& State, std::span<float> Samples, int32_t Count, double InPeak);
     void Grow(int32_t T, int32_t D);
+    template <bool NoiseReducer>
+    void AdaptBlock(std::span<float> Samples, int32_t n, float Leak);
+    void ReserveWork();  // room for a full block in front of the delay line
 
     int32_t Taps = 0;
     int32_t DelayLen = 0;
@@ -97,7 +104,8 @@ private:
 
     std::vector<float> DelayLine;     // element 0 newest; indexes 0 .. T + D
     std::vector<float> Coefficients;  // indexes 0 .. T
-    std::vector<float> Update;        // indexes 0 .. T + D
+    std::vector<float> Update;        // indexes 0 .. T + D; the library route's update step
+    std::vector<float> Work;          // a block, newest first, then the delay line
     std::vector<float> Ramp;          // the gain ramp; grows with the largest block seen
     std::vector<ParameterSet> Sets;   // indexes 0 .. the highest strength selected
     GainState GainA, GainNR;

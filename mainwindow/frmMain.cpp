@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "controls/FilterRebuild.h"
 #include "cy27ee16/CY27EE16Hooks.h"
-
 #include "dsp/Orvik.h"
 #include "dsp/modLMS.h"
 #include "frame/FiltersChanged.h"
@@ -23,7 +23,6 @@
 #include "hardware/clsTinySCR.h"
 #include "hardware/modEncoder.h"
 #include "hardware/modSetupRX.h"
-#include "controls/FilterRebuild.h"
 #include "mainwindow/ReadoutPanel.h"
 #include "mainwindow/ReceiveSetup.h"
 #include "mainwindow/ReceiveTables.h"
@@ -280,11 +279,11 @@ void frmMain::SaveSettings() {
 // The stored RIT offset chooses the I/Q half and, through the BFO readout, the mixing
 // frequency, the filters and the passband marker.
 void frmMain::ApplyRIT() {
-    const int32_t Fs = PublicConstants::SampleRate;
+    const int32_t Rate = PublicConstants::SampleRate;
     RITOffset = StoredRIT;
-    IQSelectUpper = RITOffset >= Fs / 2;
-    int32_t Bfo = RITOffset - Fs / 4;
-    if (SpectrumAnalyser && SpectrumAnalyser->IQMode() && IQSelectUpper) Bfo -= Fs / 2;
+    IQSelectUpper = RITOffset >= Rate / 2;
+    int32_t Bfo = RITOffset - Rate / 4;
+    if (SpectrumAnalyser && SpectrumAnalyser->IQMode() && IQSelectUpper) Bfo -= Rate / 2;
     CtlArray[lblBFOIndex].Value = static_cast<float>(Bfo);
     MouseOverS::lblBFO_Wheel();
 }
@@ -311,7 +310,11 @@ void frmMain::CreateReceiveControls() {
     frScopeMode->Move(1800, 4740, 3000, 500);
     chkScopeMode = std::make_unique<ui::CheckBoxArray>(*frScopeMode, "chkScopeMode");
     const char* ModeCaptions[] = {"Freq", "Time", "Phase"};
-    for (int I = 0; I < 3; ++I) chkScopeMode->Add(I).SetCaption(ModeCaptions[I]), chkScopeMode->Item(I).Move(60 + I * 950, 180, 900, 255);
+    for (int I = 0; I < 3; ++I) {
+        ui::CheckBox& Box = chkScopeMode->Add(I);
+        Box.SetCaption(ModeCaptions[I]);
+        Box.Move(60 + I * 950, 180, 900, 255);
+    }
     chkScopeMode->OnClick = [this](int Index) { chkScopeMode_Click(Index); };
 
     // Statistics panel: captions beside lblStatsVal(0) to (5).

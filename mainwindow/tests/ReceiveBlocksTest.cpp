@@ -20,6 +20,7 @@
 #include "receive/OrvikDX8.h"
 #include "receive/ReceiveWork.h"
 #include "spectrum/clsSpectrumAnalyser.h"
+#include "tests/support/AllocCount.h"
 
 namespace {
 
@@ -122,7 +123,9 @@ TEST_F(ReceiveBlocksTest, HistoriesRecordPeaksOnlyWhileStatisticsAreOnAndWrapAt4
             SampleBlock A = Ramp(static_cast<int16_t>(N)), B = Ramp(0);
             if (Iq) Blocks->ProcessIqBlock(A, B, BlockSize);
             else Blocks->ProcessAudioBlock(A, B, BlockSize);
-            if (N == 45) EXPECT_EQ(Blocks->PeakInIndex, 46) << Iq;
+            if (N == 45) {
+                EXPECT_EQ(Blocks->PeakInIndex, 46) << Iq;
+            }
         }
         EXPECT_EQ(Blocks->PeakInIndex, 0) << Iq;
         EXPECT_EQ(Blocks->PeakOutIndex, 0) << Iq;
@@ -228,6 +231,23 @@ TEST_F(ReceiveBlocksTest, SoundcardSourceFeedsTheAnalyserWithTheTunedSpan) {
     VFOControl = false;
 }
 
+TEST_F(ReceiveBlocksTest, BlocksAllocateNothingAfterTheFirst) {
+    OrvikDX8 Sound(std::make_unique<plat::SoundSystem>(nullptr));
+    Sound.LetSamplesPerEvent(BlockSize);
+    Blocks->Sound = &Sound;
+    Blocks->IQChain = [](SampleBlock&, SampleBlock&, int32_t) {};
+    Blocks->AudioChain = Blocks->IQChain;
+    PerfStatsOn = PhaseBitCorrection = MuteAf = true;
+    SampleBlock A = Ramp(0), B = Ramp(0);
+    Blocks->ProcessIqBlock(A, B, BlockSize);  // makes the delay scratch
+    testsupport::AllocCounter Counter;
+    for (int N = 0; N < 100; ++N) {
+        Blocks->ProcessIqBlock(A, B, BlockSize);
+        Blocks->ProcessAudioBlock(A, B, BlockSize);
+    }
+    EXPECT_EQ(Counter.Count(), 0u);
+}
+
 TEST_F(ReceiveBlocksTest, FileAudioStageMeasuresTheFilteredAudioAndShiftsTheHistory) {
     CurrentIFOffset = PublicConstants::IFOffset;
     ProcessingObjects::CreateProcessingObjects();
@@ -252,7 +272,9 @@ TEST_F(ReceiveBlocksTest, FileAudioStageMeasuresTheFilteredAudioAndShiftsTheHist
         Entries.push_back(RMSHistory[0]);
         EXPECT_EQ(RMSHistory[1], Block == 0 ? 0.0f : Entries[Block - 1]);
         // RMSHistoryLength entries move up: the sixth goes one place beyond, no further.
-        if (Block == 0) EXPECT_EQ(RMSHistory[6], 66.0f);
+        if (Block == 0) {
+            EXPECT_EQ(RMSHistory[6], 66.0f);
+        }
         EXPECT_EQ(RMSHistory[7], 0.0f);
     }
     EXPECT_NEAR(Entries[2], std::sqrt(2.0) * 2.0 / M_PI * Amplitude, 0.03 * Amplitude);

@@ -116,7 +116,14 @@ TEST_F(ReceiveTest, AmRecordingOnTheTunedFrequencyPlaysItsTone) {
     WriteWav(Input, AmIq(2.0, -12000.0, 1000.0), 2);
     Pid = Box.Start({"trace"});
     ASSERT_GT(Pid, 0);
-    std::this_thread::sleep_for(4s);
+    // The receiver is on once the main window's load has ended; then three seconds of sound.
+    const auto Log = Box.ProgramDir() / "OrvikSDR_256.log";
+    const auto Deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < Deadline &&
+           testsupport::ReadFile(Log).find("frmMain.Form_Load:End") == std::string::npos)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(testsupport::ReadFile(Log).find("frmMain.Form_Load:End"), std::string::npos);
+    std::this_thread::sleep_for(3s);
     ASSERT_TRUE(testsupport::IsRunning(Pid));
     ::kill(Pid, SIGTERM);
     EXPECT_EQ(testsupport::WaitForExit(Pid, 15s), 0);
