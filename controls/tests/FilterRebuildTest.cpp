@@ -12,7 +12,7 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/tests/DspLibraryFolder.h"
+#include "frame/tests/StartupObjectsFixture.h"
 #include "frame/FiltersChanged.h"
 #include "frame/ProcessingObjects.h"
 #include "frame/core/PublicConstants.h"
@@ -36,14 +36,11 @@ std::unique_ptr<clsFFTFilter>* const AllFilters[] = {
 
 // The processing objects as start-up leaves them, the tables filled, mode "&AM" with preset
 // 0; every shared variable the rebuild reads is put back afterwards.
-class FilterRebuildTest : public dsptest::DspLibraryFolder {
+class FilterRebuildTest : public frametest::StartupObjects {
 protected:
     void SetUp() override {
-        DspLibraryFolder::SetUp();
+        StartupObjects::SetUp();
         if (HasFatalFailure()) return;
-        plat::ReloadSettings();
-        PublicConstants::InitConstants();
-        CurrentIFOffset = PublicConstants::IFOffset;
         CreateProcessingObjects();
         FilterRebuild::InitFilterTables();
         FilterRebuild::SelectStartingMode();
@@ -62,17 +59,7 @@ protected:
         HiSideLoFlag = true;
         IFFilterTable = {};
         FilterPresets = {};
-        for (auto* F : AllFilters) F->reset();
-        HilbertTransformer1.reset();
-        HilbertTransformer2.reset();
-        LMSNoiseReducer.reset();
-        LMSNotchFilter.reset();
-        NoiseBlanker.reset();
-        BlockProfiler.reset();
-        EncoderProfiler.reset();
-        frmLog::Reset();
-        DspLibraryFolder::TearDown();
-        plat::ReloadSettings();
+        StartupObjects::TearDown();
     }
 
     static std::vector<float> Kernel(const clsFFTFilter& F) {
@@ -84,7 +71,6 @@ protected:
         return testsupport::KernelGainDbAt(Kernel(F), PublicConstants::SampleRate, Hz);
     }
 
-    testsupport::ScopedEnv Config{"ORVIKSDR_CONFIG_DIR", (Dir / "config").string()};
 };
 
 // ---- Edges, phases and switches over modes x IF filter modes x input kind ----------------

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/tests/DspLibraryFolder.h"
+#include "frame/tests/StartupObjectsFixture.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
@@ -22,37 +22,12 @@ using namespace ProcessingObjects;
 
 // Start-up's state: the constants, the IF offset and the numeric library in the program
 // folder; the settings in a temporary folder.
-class StartupObjects : public dsptest::DspLibraryFolder {
+class StartupObjects : public frametest::StartupObjects {
 protected:
-    void SetUp() override {
-        DspLibraryFolder::SetUp();
-        if (HasFatalFailure()) return;
-        plat::ReloadSettings();
-        PublicConstants::InitConstants();
-        CurrentIFOffset = PublicConstants::IFOffset;
-    }
     void TearDown() override {
-        ReleaseAll();
-        frmLog::Reset();
         TraceOn = false;
-        DspLibraryFolder::TearDown();
-        plat::ReloadSettings();
+        frametest::StartupObjects::TearDown();
     }
-    static void ReleaseAll() {
-        for (auto* F : {&AudioFilter, &AudioFilter2, &DynamicFilter, &LMSFilter, &IFFilter, &IFFilterCopy,
-                        &HilbertFilter0, &HilbertFilter1, &CarrierNotchFilter, &CarrierFilterI, &CarrierFilterQ,
-                        &IQAMFilterI, &IQAMFilterQ, &WideFilterI, &WideFilterQ, &SSBFilterI, &SSBFilterQ,
-                        &NotchFilter, &NotchFilter2})
-            F->reset();
-        HilbertTransformer1.reset();
-        HilbertTransformer2.reset();
-        LMSNoiseReducer.reset();
-        LMSNotchFilter.reset();
-        NoiseBlanker.reset();
-        BlockProfiler.reset();
-        EncoderProfiler.reset();
-    }
-    testsupport::ScopedEnv Config{"ORVIKSDR_CONFIG_DIR", (Dir / "config").string()};
 };
 
 struct FilterRow {

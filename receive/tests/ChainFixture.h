@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/tests/DspLibraryFolder.h"
+#include "frame/tests/StartupObjectsFixture.h"
 #include "frame/ProcessingObjects.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/PublicVars.h"
@@ -56,14 +56,11 @@ inline IQSignal Sum(IQSignal A, IQSignal B) {
     return [=](double t) { return A(t) + B(t); };
 }
 
-class ChainFixture : public dsptest::DspLibraryFolder {
+class ChainFixture : public frametest::StartupObjects {
 protected:
     void SetUp() override {
-        DspLibraryFolder::SetUp();
+        StartupObjects::SetUp();
         if (HasFatalFailure()) return;
-        plat::ReloadSettings();
-        PublicConstants::InitConstants();
-        CurrentIFOffset = PublicConstants::IFOffset;
         ProcessingObjects::CreateProcessingObjects();
         ReceiveWork::Allocate();
         FilterRebuild::InitFilterTables();
@@ -81,22 +78,8 @@ protected:
         ReceiveChain::FilePlayingHook = nullptr;
         ReceiveChain::SAMLockHook = nullptr;
         ReceiveWork::Release();
-        using namespace ProcessingObjects;
-        for (auto* F : {&AudioFilter, &AudioFilter2, &DynamicFilter, &LMSFilter, &IFFilter, &IFFilterCopy,
-                        &HilbertFilter0, &HilbertFilter1, &CarrierNotchFilter, &CarrierFilterI, &CarrierFilterQ,
-                        &IQAMFilterI, &IQAMFilterQ, &WideFilterI, &WideFilterQ, &SSBFilterI, &SSBFilterQ,
-                        &NotchFilter, &NotchFilter2})
-            F->reset();
-        HilbertTransformer1.reset();
-        HilbertTransformer2.reset();
-        LMSNoiseReducer.reset();
-        LMSNotchFilter.reset();
-        NoiseBlanker.reset();
-        BlockProfiler.reset();
-        EncoderProfiler.reset();
         SetDefaults();
-        DspLibraryFolder::TearDown();
-        plat::ReloadSettings();
+        StartupObjects::TearDown();
     }
 
     // The receiver state after the main window's load, with a short AGC memory so a test
@@ -172,7 +155,6 @@ protected:
 
     SampleBlock Block1, Block2;
     int64_t SampleCount = 0;
-    testsupport::ScopedEnv Config{"ORVIKSDR_CONFIG_DIR", (Dir / "config").string()};
 };
 
 // Signal-to-noise ratio of a tone in dB: the tone fitted by least squares (cosine, sine and

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "dsp/tests/DspLibraryFolder.h"
+#include "frame/tests/StartupObjectsFixture.h"
 #include "frame/ProcessingObjects.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/PublicVars.h"
@@ -32,14 +32,11 @@ inline std::vector<float> Work() { return std::vector<float>(2 * N + 1, 0.0f); }
 // Its block.
 inline std::span<float> First(std::vector<float>& V) { return std::span<float>(V).first(N); }
 
-class ReceiveObjects : public dsptest::DspLibraryFolder {
+class ReceiveObjects : public frametest::StartupObjects {
 protected:
     void SetUp() override {
-        DspLibraryFolder::SetUp();
+        StartupObjects::SetUp();
         if (HasFatalFailure()) return;
-        plat::ReloadSettings();
-        PublicConstants::InitConstants();
-        CurrentIFOffset = PublicConstants::IFOffset;
         ProcessingObjects::CreateProcessingObjects();
         ReceiveWork::Allocate();
         Demodulators::ResetState();
@@ -60,28 +57,11 @@ protected:
         SoundCard = nullptr;
     }
     void TearDown() override {
-        using namespace ProcessingObjects;
-        for (auto* F : {&AudioFilter, &AudioFilter2, &DynamicFilter, &LMSFilter, &IFFilter, &IFFilterCopy,
-                        &HilbertFilter0, &HilbertFilter1, &CarrierNotchFilter, &CarrierFilterI, &CarrierFilterQ,
-                        &IQAMFilterI, &IQAMFilterQ, &WideFilterI, &WideFilterQ, &SSBFilterI, &SSBFilterQ,
-                        &NotchFilter, &NotchFilter2})
-            F->reset();
-        HilbertTransformer1.reset();
-        HilbertTransformer2.reset();
-        LMSNoiseReducer.reset();
-        LMSNotchFilter.reset();
-        NoiseBlanker.reset();
-        BlockProfiler.reset();
-        EncoderProfiler.reset();
         ReceiveWork::Release();
         RunningInIDE = false;
         SoundCard = nullptr;
-        frmLog::Reset();
-        DspLibraryFolder::TearDown();
-        plat::ReloadSettings();
+        StartupObjects::TearDown();
     }
-
-    testsupport::ScopedEnv Config{"ORVIKSDR_CONFIG_DIR", (Dir / "config").string()};
 };
 
 // Designs one of the shared filters for a band.
