@@ -1,14 +1,23 @@
 // The main of every benchmark program: the build's program folder unless ORVIKSDR_HOME names
-// another, then Google Benchmark's usual command line.
+// another, a private settings store (the objects save their settings when they go, and a run
+// must neither read nor write the user's), then Google Benchmark's usual command line.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv) {
     setenv("ORVIKSDR_HOME", ORVIK_PROGRAM_DIR, 0);
+    char Template[] = "/tmp/orvik-bench-XXXXXX";
+    const char* Settings = mkdtemp(Template);
+    if (!Settings) return 1;
+    setenv("ORVIKSDR_CONFIG_DIR", Settings, 1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::error_code Ec;
+    std::filesystem::remove_all(Settings, Ec);
     return 0;
 }

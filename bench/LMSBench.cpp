@@ -1,17 +1,13 @@
 // The LMS noise reducer with its strongest preset (algorithm 1, 512 taps behind 128 samples)
 // on one 2048-sample block, on both library routes; the time per iteration is the time per
-// block. Each sample shifts the delay line and runs five vector operations over the taps, so
-// the time grows with taps x block.
+// block. Each sample runs one pass over the taps, so the time grows with taps x block.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "dsp/Orvik.h"
 #include "dsp/clsLMSFilter_S.h"
@@ -20,25 +16,7 @@ namespace {
 
 constexpr int32_t Block = 2048;
 
-// The filter saves its settings when it goes: keep them out of the user's folder.
-class ScratchSettings {
-public:
-    ScratchSettings() {
-        Dir = std::filesystem::temp_directory_path() / ("orvik-lmsbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Dir);
-        setenv("ORVIKSDR_CONFIG_DIR", Dir.c_str(), 1);
-    }
-    ~ScratchSettings() {
-        std::error_code Ec;
-        std::filesystem::remove_all(Dir, Ec);
-    }
-
-private:
-    std::filesystem::path Dir;
-};
-
 void NoiseReducer(benchmark::State& State, bool UseSpl) {
-    ScratchSettings Settings;
     Orvik::ProbeDspLibraries();
     if (UseSpl && !Orvik::SPLAvailable) {
         State.SkipWithError("libnsp.so not accepted by the probe");

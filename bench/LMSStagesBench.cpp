@@ -7,11 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "dsp/Orvik.h"
 #include "dsp/clsLMSFilter_S.h"
@@ -19,23 +16,6 @@
 namespace {
 
 constexpr int32_t Block = 512;
-
-// The filters save their settings when they go: keep them out of the user's folder.
-class ScratchSettings {
-public:
-    ScratchSettings() {
-        Dir = std::filesystem::temp_directory_path() / ("orvik-lmsstages-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(Dir);
-        setenv("ORVIKSDR_CONFIG_DIR", Dir.c_str(), 1);
-    }
-    ~ScratchSettings() {
-        std::error_code Ec;
-        std::filesystem::remove_all(Dir, Ec);
-    }
-
-private:
-    std::filesystem::path Dir;
-};
 
 void Preset(clsLMSFilter_S& F, bool NoiseReducer) {
     F.MaxFilterTaps = 512;
@@ -51,7 +31,6 @@ void Preset(clsLMSFilter_S& F, bool NoiseReducer) {
 }
 
 void Stages(benchmark::State& State, bool NoiseReducer, bool Notch) {
-    ScratchSettings Settings;
     Orvik::ProbeDspLibraries();
     Orvik::SPLEnabled = false;
     {

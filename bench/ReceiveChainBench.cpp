@@ -24,14 +24,12 @@ namespace {
 
 enum Mode : int32_t { AM = 0, USB = 1, SAM = 6 };
 
-// Start-up once: constants, processing objects (their settings from a private folder), work
+// Start-up once: constants, processing objects, work
 // arrays and filter tables.
 void StartUp() {
     static bool Done = false;
     if (Done) return;
     Done = true;
-    char Template[] = "/tmp/orvik-chainbench-XXXXXX";
-    if (const char* Dir = mkdtemp(Template)) setenv("ORVIKSDR_CONFIG_DIR", Dir, 1);
     plat::ReloadSettings();
     PublicConstants::InitConstants();
     CurrentIFOffset = PublicConstants::IFOffset;

@@ -34,17 +34,6 @@ QApplication& App() {
     return *Instance;
 }
 
-// A private settings store, so the run neither reads nor writes the user's.
-void PrivateSettings() {
-    static const std::filesystem::path Dir = [] {
-        char Template[] = "/tmp/orvik-bench-XXXXXX";
-        const char* Made = mkdtemp(Template);
-        return std::filesystem::path(Made ? Made : "/tmp");
-    }();
-    setenv("ORVIKSDR_CONFIG_DIR", Dir.c_str(), 1);
-    plat::ReloadSettings();
-}
-
 struct Panel {
     ui::Form F{"frmMain"};
     ui::PictureBox Container{F, "picScopeContainer"};
@@ -94,7 +83,7 @@ struct Panel {
 
 void Frames(benchmark::State& State, bool IQ) {
     App();
-    PrivateSettings();
+    plat::ReloadSettings();
     PublicConstants::InitConstants();
     CurrentIFOffset = PublicConstants::IFOffset;
     ResetCtlArray();

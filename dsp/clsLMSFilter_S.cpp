@@ -136,6 +136,25 @@ struct TapSums {
     double Sqr = 0.0;  // Next[k]^2
 };
 
+// The taps left over after the groups of four (their sums go to the first running sum), and
+// the sums combined in the library's order.
+template <bool Adapt, bool Sum, bool Squares>
+TapSums Finish(int32_t k, const float* Taps, const float* Next, float* Coeffs, int32_t T, float Leak, float Step,
+               double (&M)[4], double (&Q)[4]) {
+    for (; k < T; ++k) {
+        if constexpr (Adapt) {
+            const float Up = Taps[k] * Step;
+            const float Kept = Coeffs[k] * Leak;
+            Coeffs[k] = Kept + Up;
+        }
+        if constexpr (Sum) {
+            M[0] += double(Next[k]) * Coeffs[k];
+            if constexpr (Squares) Q[0] += double(Next[k]) * Next[k];
+        }
+    }
+    return {(M[0] + M[1]) + (M[2] + M[3]), (Q[0] + Q[1]) + (Q[2] + Q[3])};
+}
+
 // One pass over the T coefficients. Adapt: Coeffs[k] = Coeffs[k] * Leak + Taps[k] * Step.
 // Sum: then the sums over Next and the coefficients as they now are (Squares: the power too).
 // Fusing the update of one sample with the prediction of the next halves the passes.
@@ -182,18 +201,7 @@ TapSums Pass(const float* Taps, const float* Next, float* Coeffs, int32_t T, flo
         }
     }
 #endif
-    for (; k < T; ++k) {
-        if constexpr (Adapt) {
-            const float Up = Taps[k] * Step;
-            const float Kept = Coeffs[k] * Leak;
-            Coeffs[k] = Kept + Up;
-        }
-        if constexpr (Sum) {
-            M[0] += double(Next[k]) * Coeffs[k];
-            if constexpr (Squares) Q[0] += double(Next[k]) * Next[k];
-        }
-    }
-    return {(M[0] + M[1]) + (M[2] + M[3]), (Q[0] + Q[1]) + (Q[2] + Q[3])};
+    return Finish<Adapt, Sum, Squares>(k, Taps, Next, Coeffs, T, Leak, Step, M, Q);
 }
 
 #if defined(ORVIK_LMS_WIDE)
@@ -220,18 +228,7 @@ __attribute__((target("avx2"))) TapSums PassWide(const float* Taps, const float*
     }
     _mm256_storeu_pd(M, M4);
     _mm256_storeu_pd(Q, Q4);
-    for (; k < T; ++k) {
-        if constexpr (Adapt) {
-            const float Up = Taps[k] * Step;
-            const float Kept = Coeffs[k] * Leak;
-            Coeffs[k] = Kept + Up;
-        }
-        if constexpr (Sum) {
-            M[0] += double(Next[k]) * Coeffs[k];
-            if constexpr (Squares) Q[0] += double(Next[k]) * Next[k];
-        }
-    }
-    return {(M[0] + M[1]) + (M[2] + M[3]), (Q[0] + Q[1]) + (Q[2] + Q[3])};
+    return Finish<Adapt, Sum, Squares>(k, Taps, Next, Coeffs, T, Leak, Step, M, Q);
 }
 
 bool WideAvailable() {
