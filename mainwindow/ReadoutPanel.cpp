@@ -101,21 +101,38 @@ ui::Label* Panel::LabelFor(int Index) {
     return Labels[Index];
 }
 
+// Short names shown beside the readouts; entries 1, 16 and 25 have no label of their own.
+constexpr const char* ReadoutNames[CtlArrayCount] = {
+    nullptr,      nullptr,     "Ch1 gain",  "Ch1 shift", "Ch2 gain",   "Ch2 shift", "Span",
+    "Filter Hi",  "Filter Lo", "NB",        "Out vol",   "Notch",      "Notch W",   "AGC Attack",
+    "AGC Decay",  "Centre",    nullptr,     "IF Hi",     "IF Lo",      "Smooth",    "BFO",
+    "Y1 bright",  "Y2 bright", "IF shift",  "Frame rate", nullptr,     "LMS Mu",    "LMS leak",
+    "LMS taps",   "LMS delay", "Cap pF",
+};
+
 void Panel::Layout() {
-    // A plain grid; the main window places the readouts in its own panels.
-    constexpr int W = 1000, H = 255, Gap = 60;
+    // A plain grid of name and value, five to a row, with the dials and sliders below; the
+    // placeholder Label1 shows nothing of its own.
+    constexpr int NameW = 1100, ValueW = 1000, H = 255, Gap = 60, Top = 240, Left = 60, Columns = 5;
+    int Cell = 0;
     for (int I = 1; I < CtlArrayCount; ++I) {
+        if (!ReadoutNames[I]) continue;
+        const int X = Left + (Cell % Columns) * (NameW + ValueW + Gap), Y = Top + (Cell / Columns) * (H + Gap);
+        auto& Name = Captions.emplace_back(std::make_unique<ui::Label>(Owner, std::string("lblName") + std::to_string(I)));
+        Name->SetCaption(ReadoutNames[I]);
+        Name->Move(X, Y, NameW, H);
         ui::Label* L = LabelFor(I);
-        if (!L || (L == &Label1 && I != 1)) continue;
-        L->Move(((I - 1) % 6) * (W + Gap), ((I - 1) / 6) * (H + Gap), W, H);
+        L->Move(X + NameW, Y, ValueW, H);
         L->SetAlignment(ui::Alignment::Right);
+        ++Cell;
     }
-    const int Row = 6 * (H + Gap);
-    dialtuner.Move(0, Row, 900, 900);
-    dialNB.Move(960, Row, 600, 600);
-    dialOutVol.Move(1620, Row, 600, 600);
-    sldNB.Move(2280, Row, 2000, 400);
-    sldOutVolume.Move(2280, Row + 460, 2000, 400);
+    Label1.SetVisible(false);
+    const int Row = Top + ((Cell + Columns - 1) / Columns) * (H + Gap) + Gap;
+    dialtuner.Move(Left, Row, 900, 900);
+    dialNB.Move(Left + 960, Row, 600, 600);
+    dialOutVol.Move(Left + 1620, Row, 600, 600);
+    sldNB.Move(Left + 2280, Row, 2000, 400);
+    sldOutVolume.Move(Left + 2280, Row + 460, 2000, 400);
 }
 
 void Panel::InstallControls(std::function<std::string()> LMSPanelTag) {

@@ -5,7 +5,9 @@
 // steps, formats, labels, handlers) and applies the starting values; InstallControls hands
 // the handlers the controls they move.
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Slider.h"
@@ -76,6 +78,7 @@ private:
     void Layout();
     void sldOutVolume_Change();
     bool Installed = false;
+    std::vector<std::unique_ptr<ui::Label>> Captions;  // what each readout sets
 };
 
 }  // namespace ReadoutPanel

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "controls/FilterRebuild.h"
@@ -23,6 +24,7 @@
 #include "hardware/clsTinySCR.h"
 #include "hardware/modEncoder.h"
 #include "hardware/modSetupRX.h"
+#include "frame/core/Format.h"
 #include "mainwindow/ReadoutPanel.h"
 #include "mainwindow/ReceiveSetup.h"
 #include "mainwindow/ReceiveTables.h"
@@ -103,7 +105,7 @@ void frmMain::Form_Load() {
     frmLog::AddLog("frmMain.Form_Load:Start");
     SetCaption("OrvikSDR");
     SetBorderStyle(ui::BorderStyle::Sizable);
-    Move(Left(), Top(), 12000, 8400);
+    Move(Left(), Top(), 14400, 9000);
     RestoreSettings();
     SerialControl = std::make_unique<MSComm>();
     SerialControl->OnComm = [] { MouseOverS::DecodeSerialEncoder(); };
@@ -138,6 +140,7 @@ void frmMain::Form_Load() {
     ReceiveTables::InitAGCPresets();
     FilterRebuild::InitFilterTables();
     FilterRebuild::SelectStartingMode();
+    ShowAudioFilterEdges();
 
     modEncoder::EncoderTimerId = 4;
     modEncoder::EncoderTimerInterval = 10;
@@ -160,6 +163,15 @@ void frmMain::Form_Load() {
     ApplySoundcardCorrection(SoundcardCorrection);
     if (AutoStartSDR) PowerSwitch->Item(PowerOn).SetValue(true);
     frmLog::AddLog("frmMain.Form_Load:End");
+}
+
+// The starting preset's edges in the filter-edge readouts, as choosing a preset shows them.
+void frmMain::ShowAudioFilterEdges() {
+    for (const auto& [Index, Edge] : {std::pair{lblFilterHiIndex, CurFilterHi}, std::pair{lblFilterLoIndex, CurFilterLo}}) {
+        CtlArrayEntry& E = CtlArray[static_cast<size_t>(Index)];
+        E.Value = E.Default = static_cast<float>(Edge);
+        if (E.Control) E.Control->SetCaption(Format(E.Value, E.Format));
+    }
 }
 
 bool frmMain::HandlersRunning() const {
@@ -421,7 +433,10 @@ void frmMain::DestroyReceiveControls() {
 }
 
 void frmMain::CreateReadouts() {
-    Readouts = std::make_unique<ReadoutPanel::Panel>(*this);
+    frReadouts = std::make_unique<ui::Frame>(*this, "frReadouts");
+    frReadouts->SetCaption("Readouts");
+    frReadouts->Move(3240, 5400, 11040, 3360);
+    Readouts = std::make_unique<ReadoutPanel::Panel>(*frReadouts);
     Readouts->InstallControls();
     Readouts->Fill();
     frFreqCtl = std::make_unique<ui::Frame>(*this, "frFreqCtl");
@@ -437,6 +452,7 @@ void frmMain::CreateReadouts() {
 void frmMain::DestroyReadouts() {
     modWheelMouse::Controls = {};
     Readouts.reset();
+    frReadouts.reset();
     ResetCtlArray();  // no entry keeps a control or handler of this window
     lblTuningRate.reset();
     picFreqDisp.reset();

@@ -85,6 +85,7 @@ private:
     void CreateReceiveControls();
     void DestroyReceiveControls();
     void CreateReadouts();
+    void ShowAudioFilterEdges();
     void DestroyReadouts();
     void SetUpAnalyser();
     void ApplyRIT();
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<ui::OptionButtonArray> PowerSwitch;
 
     // Readouts, the frequency display and the spectrum display.
+    std::unique_ptr<ui::Frame> frReadouts;
     std::unique_ptr<ReadoutPanel::Panel> Readouts;
     std::unique_ptr<ui::Frame> frFreqCtl;
     std::unique_ptr<ui::PictureBox> picFreqDisp;
