@@ -6,6 +6,7 @@
 #include "frame/core/Convert.h"
 #include "frame/core/Format.h"
 #include "frame/core/PublicConstants.h"
+#include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "hardware/BFOReadout.h"
@@ -75,6 +76,7 @@ Panel::Panel(ui::Container& Parent) : Owner(Parent) {
 }
 
 Panel::~Panel() {
+    HotReadout = 0;  // its label goes with the panel
     if (Installed) {
         MouseOverS::MainControls = {};
         BFOReadout::SetValue = nullptr;
@@ -124,6 +126,7 @@ void Panel::Layout() {
         ui::Label* L = LabelFor(I);
         L->Move(X + NameW, Y, ValueW, H);
         L->SetAlignment(ui::Alignment::Right);
+        Name->OnClick = L->OnClick = [this, I] { ClickReadout(I); };
         ++Cell;
     }
     Label1.SetVisible(false);
@@ -133,6 +136,18 @@ void Panel::Layout() {
     dialOutVol.Move(Left + 1620, Row, 600, 600);
     sldNB.Move(Left + 2280, Row, 2000, 400);
     sldOutVolume.Move(Left + 2280, Row + 460, 2000, 400);
+}
+
+void Panel::ClickReadout(int Index) {
+    ui::Label* L = LabelFor(Index);
+    if (!L || L == &Label1) return;
+    if (ui::Label* Old = LabelFor(HotReadout); Old && Old != &Label1) Old->SetForeColor(0);
+    if (HotReadout == Index) {
+        HotReadout = 0;
+        return;
+    }
+    HotReadout = static_cast<int16_t>(Index);
+    L->SetForeColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.ScrollableLabelFocus));
 }
 
 void Panel::InstallControls(std::function<std::string()> LMSPanelTag) {

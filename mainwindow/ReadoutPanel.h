@@ -35,6 +35,10 @@ public:
     // The label of entry Index (Label1 for 1, 16 and 25; null for 0 and out of range).
     ui::Label* LabelFor(int Index);
 
+    // A click on a readout (its name or its value) gives it the focus that the wheel steps,
+    // shown in the focus colour; a second click takes the focus away again.
+    void ClickReadout(int Index);
+
 private:
     ui::Container& Owner;
 

@@ -247,4 +247,19 @@ TEST(ReceiveTables, TuningStepTexts) {
     EXPECT_EQ(ReceiveTables::TuningStepIndex(3), -1);
 }
 
+TEST_F(ReadoutPanelTest, AClickFocusesAReadoutForTheWheelAndASecondClickReleasesIt) {
+    HotReadout = 0;
+    P->ClickReadout(lblFilterHiIndex);
+    EXPECT_EQ(HotReadout, lblFilterHiIndex);
+    EXPECT_EQ(P->lblFilterHi.ForeColor(), static_cast<uint32_t>(PublicVars::SDRColourSchemes.ScrollableLabelFocus));
+    P->ClickReadout(lblBFOIndex);  // the focus moves
+    EXPECT_EQ(HotReadout, lblBFOIndex);
+    EXPECT_EQ(P->lblFilterHi.ForeColor(), 0u);
+    P->ClickReadout(lblBFOIndex);
+    EXPECT_EQ(HotReadout, 0);
+    EXPECT_EQ(P->lblBFO.ForeColor(), 0u);
+    P->ClickReadout(1);  // the placeholder label is no readout of its own
+    EXPECT_EQ(HotReadout, 0);
+}
+
 }  // namespace
