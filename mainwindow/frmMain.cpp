@@ -281,7 +281,7 @@ void frmMain::SaveSettings() {
     Save("DRM.MuteAFOnDRM", BoolText(MuteAFOnDRM));
     Save("PhaseBitCorrection", BoolText(PhaseBitCorrection));
     Save("FlipIQ", BoolText(FlipIQ));
-    Save("NoiseFloor", Str(IntFloor(static_cast<double>(NoiseFloor) * NoiseFloorScale)));
+    if (const auto Stored = CLng(static_cast<double>(NoiseFloor) * NoiseFloorScale)) Save("NoiseFloor", Str(*Stored));
     Save("SoundcardCorrection", Str(SoundcardCorrection));
     Save("SoundcardCorrectionAmpBalance", Str(SoundcardCorrectionAmpBalance));
     Save("RITSetting", Str(RITOffset));

@@ -277,7 +277,12 @@ void OrvikDX8::StopSound() {
 
 void OrvikDX8::StartPlayback() {
     // A handler of DataReady may have stopped the sound: playing on would loop the buffer.
-    if (mInAction && SecondaryBuffer) SecondaryBuffer->Start();
+    if (!mInAction || !SecondaryBuffer) return;
+    // The buffer still holds the last round of a previous run (before a power cycle or a
+    // recovery of the ring); it would sound first.
+    const std::vector<int16_t> Silence(static_cast<size_t>(std::max(SecondaryBuffer->BufferBytes(), 0)) / 2, 0);
+    SecondaryBuffer->Write(0, Silence);
+    SecondaryBuffer->Start();
 }
 
 // ---- Blocks ---------------------------------------------------------------------------------

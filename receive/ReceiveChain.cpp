@@ -291,12 +291,17 @@ void DoDSPIQ(SampleBlock& Channel1, SampleBlock& Channel2, [[maybe_unused]] int3
     DllCall(&DllRoutines::Int16ToFloat_S_2, InQ.data(), P(SamplesQ), N);
 
     // I/Q correction: the phase error as a share of I added to Q, then Q's gain balanced.
+    // The error lies between the card's own two channels, so it is corrected there, whichever
+    // half was chosen: correcting the exchanged pair instead (with the sign turned) doubles the
+    // error of the upper half, leaving its image worse than with no correction at all.
     const float Phase = static_cast<float>(SoundcardCorrection);
     const float Balance = static_cast<float>(SoundcardCorrectionAmpBalance);
-    Orvik::CopyS(C(SamplesI), P(BalanceScratch), N);
-    Orvik::MpyS1(IQSelectUpper ? -Phase : Phase, P(BalanceScratch), N);
-    Orvik::AddS2(C(BalanceScratch), P(SamplesQ), N);
-    Orvik::MpyS1(1.0f - Balance, P(SamplesQ), N);
+    const std::vector<float>& CardI = IQSelectUpper ? SamplesQ : SamplesI;
+    std::vector<float>& CardQ = IQSelectUpper ? SamplesI : SamplesQ;
+    Orvik::CopyS(C(CardI), P(BalanceScratch), N);
+    Orvik::MpyS1(Phase, P(BalanceScratch), N);
+    Orvik::AddS2(C(BalanceScratch), P(CardQ), N);
+    Orvik::MpyS1(1.0f - Balance, P(CardQ), N);
 
     // "Corrected IF": loaded whether or not the analyser is active; it ignores the samples then.
     if (SpectrumSource == 4 && SpectrumAnalyser) {

@@ -419,6 +419,36 @@ TEST_F(FilterRebuildTest, WaitsWhileTheChainIsBusy) {
     EXPECT_FALSE(FilterRebuild::Busy());
 }
 
+// After the last design the rebuild pumps once (a block may run there) and then waits for
+// that block before it hands the IF filter's taps over.
+TEST_F(FilterRebuildTest, PumpsAfterTheLastDesignAndWaitsBeforeTheHandOff) {
+    FilterRebuild::MakeFilters();
+    const std::span<const float> First = FilterRebuild::IFFilterCoeffs();
+    const std::vector<float> Before(First.begin(), First.end());
+    CurFilterHi = 3000;
+    bool Pumped = false;
+    int32_t SSBQHighAtPump = 0;
+    std::vector<float> CoeffsAtPump;
+    QTimer::singleShot(0, [&] {
+        Pumped = true;
+        SSBQHighAtPump = SSBFilterQ->FHigh;
+        const std::span<const float> C = FilterRebuild::IFFilterCoeffs();
+        CoeffsAtPump.assign(C.begin(), C.end());
+        DspBusy = true;  // a block starts here and ends a little later
+        QTimer::singleShot(30, [] { DspBusy = false; });
+    });
+    FilterRebuild::MakeFilters();
+    ASSERT_TRUE(Pumped);
+    EXPECT_EQ(SSBQHighAtPump, 3000);
+    EXPECT_EQ(CoeffsAtPump, Before);
+    EXPECT_FALSE(DspBusy);
+    EXPECT_FALSE(PublicVars::FiltersChanged());
+    const std::span<const float> After = FilterRebuild::IFFilterCoeffs();
+    const std::vector<float> Taps = Kernel(*IFFilter);
+    EXPECT_TRUE(std::equal(Taps.begin(), Taps.end(), After.begin()));
+    EXPECT_FALSE(std::equal(After.begin(), After.end(), Before.begin(), Before.end()));
+}
+
 // A call made from inside the wait (a pumped handler) returns at once and leaves the busy
 // flag to the running rebuild, which then uses the values set in the meantime.
 TEST_F(FilterRebuildTest, NestedCallReturnsAtOnce) {

@@ -5,11 +5,13 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "dsp/Orvik.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
 #include "hardware/BFOReadout.h"
 #include "mainwindow/ReadoutPanel.h"
 #include "mainwindow/ReceiveTables.h"
@@ -144,6 +146,56 @@ TEST_F(ReadoutPanelTest, LoadAppliesTheStartingValues) {
     EXPECT_EQ(RITOffset, 24000);
     EXPECT_EQ(NotchCentreRanges[1].Max, 36000);
     EXPECT_EQ(P->Label1.Caption(), "24000") << "the strip readout's caption goes to the shared label";
+}
+
+// The trace of the load names each entry as it is filled, in the load's order: entry 6 after
+// 15 (it copies 15's Max), 24 before 23 and 20, the LMS and preselector entries untraced.
+TEST_F(ReadoutPanelTest, TracesEachEntryInTheLoadOrder) {
+    frmLog::Reset();
+    TraceOn = true;
+    ResetCtlArray();
+    P->Fill();
+    TraceOn = false;
+    std::vector<std::string> Lines;
+    ui::ListBox* List = frmLog::Instance().lstLog();
+    ASSERT_NE(List, nullptr);
+    for (int I = 0; I < List->ListCount(); ++I)
+        if (List->List(I).rfind(":Initialising", 0) == 0) Lines.push_back(List->List(I));
+    frmLog::Reset();
+    const std::vector<std::string> Want = {
+        ":Initialising 7Segment Display Tuning",
+        ":Initialising dialtuner",
+        ":Initialising CtlArray(2)",
+        ":Initialising CtlArray(3)",
+        ":Initialising CtlArray(4)",
+        ":Initialising CtlArray(5)",
+        ":Initialising CtlArray(7)",
+        ":Initialising CtlArray(8)",
+        ":Initialising CtlArray(9)",
+        ":Initialising sldNB",
+        ":Initialising dialNB",
+        ":Initialising ctlArray(10)",
+        ":Initialising dialOutVol",
+        ":Initialising sldOutVolume",
+        ":Initialising ctlArray(11)",
+        ":Initialising ctlArray(12)",
+        ":Initialising ctlArray(13)",
+        ":Initialising ctlArray(14)",
+        ":Initialising ctlArray(15)",
+        ":Initialising CtlArray(6)",
+        ":Initialising ctlArray(PicScopeIndex)",
+        ":Initialising ctlArray(17)",
+        ":Initialising ctlArray(18)",
+        ":Initialising Spectrum Analyser Averaging - ctlArray(lblSpectrumSmoothIndex)",
+        ":Initialising Spectrum Analyser FrameRate - ctlArray(lblFrameRateIndex)",
+        ":Initialising lblIFShift - ctlArray(lblIFShiftIndex)",
+        ":Initialising lblBFO - ctlArray(lblBFOIndex)",
+        ":Initialising lblY1Bright - ctlArray(lblY1BrightIndex)",
+        ":Initialising lblY2Bright - ctlArray(lblY2BrightIndex)",
+        ":Initialising picSldScopeTune - ctlArray(picSldScopeTuneIndex)",
+    };
+    EXPECT_EQ(Lines, Want);
+    EXPECT_FLOAT_EQ(CtlArray[6].Max, CtlArray[15].Max);
 }
 
 TEST_F(ReadoutPanelTest, CompanionDialsAndSliders) {

@@ -13,6 +13,12 @@ using namespace chaintest;
 
 constexpr int32_t Untouched = -1;
 
+// The fixed LO of a receiver tuned inside the chain: 28.4 MHz over a multiplier of 4.
+class FixedLo : public clsOscillator {
+public:
+    Member::Reply<int32_t> BaseFrequency() const override { return Member::Done(int32_t{28400000}); }
+};
+
 class ChainFeed : public ChainFixture {
 protected:
     void SetUp() override {
@@ -20,6 +26,9 @@ protected:
         if (HasFatalFailure()) return;
         ReceiverObjects::VFO = std::make_unique<clsVFO>();
         ReceiverObjects::VFO->LetRxMaxFreq(30000000);
+        ReceiverObjects::VFO->OscType = &Lo;
+        ReceiverObjects::VFO->LetOscMultiplier(4);
+        ReceiverObjects::VFO->LetIFFrequency(455);
         ReceiverObjects::VFO->PresetTunedFrequency(71000000);  // 7.1 MHz
         Analyser = std::make_unique<clsSpectrumAnalyser>();
         Analyser->FStart = 0;
@@ -44,6 +53,7 @@ protected:
         else RunAudio([](double) { return 0.0; }, 1, 1);
     }
     std::unique_ptr<clsSpectrumAnalyser> Analyser;
+    FixedLo Lo;
 };
 
 TEST_F(ChainFeed, IQChainSourcePoints) {
@@ -60,6 +70,8 @@ TEST_F(ChainFeed, IQChainSourcePoints) {
         {"pre demod, tuned oscillator", 1, true, true, false, true, 7100000 - 12000, false},
         {"post demod, tuned oscillator", 2, true, true, true, false, 7100000 - 12000, true},
         {"post demod, fixed LO", 2, true, false, true, false, 7100000 - 500 - 12000, true},
+        // The LO (base over multiplier) less the tuning core's IF, not the tuned frequency.
+        {"pre demod, fixed LO", 1, true, false, false, true, 7100000 - 455 - 12000, false},
         {"pre demod, inactive: skipped", 1, false, true, false, false, Untouched, false},
         {"post demod, inactive: skipped", 2, false, true, true, true, Untouched, false},
         {"corrected IF, inactive: still fed", 4, false, true, false, true, Untouched, false},

@@ -187,6 +187,26 @@ TEST_F(ChainIQCorrection, AQuadratureHalfDesignedWithTheAngleDoesNotCorrectTwice
     EXPECT_EQ(ProcessingObjects::HilbertFilter1->PhaseAngle, 0.0);
 }
 
+// One setting of the sliders corrects the card in both halves of the I/Q band: the upper half
+// (RITOffset 24000 and more, I and Q exchanged) needs the same image suppression as the lower.
+TEST_F(ChainIQCorrection, OneCorrectionServesBothHalves) {
+    struct Row { const char* What; int32_t Rit; double WantedHz; };
+    const Row Rows[] = {{"lower half", 12000, Tuned + 1000.0}, {"upper half", 24000, 11000.0}};
+    for (const Row& r : Rows) {
+        SCOPED_TRACE(r.What);
+        SoundcardCorrection = 0.0;
+        SoundcardCorrectionAmpBalance = 0.0;
+        RITOffset = r.Rit;
+        const double Wanted = IFLevel(r.WantedHz);
+        const double Uncorrected = IFLevel(-r.WantedHz);
+        EXPECT_GT(Uncorrected, Wanted - 25.0);
+        const double Corrected = IFLevel(-r.WantedHz, Correction::Set);
+        EXPECT_LE(Corrected, Wanted - 30.0);
+        EXPECT_LT(Corrected, Uncorrected - 10.0);
+        EXPECT_NEAR(IFLevel(r.WantedHz, Correction::Set), Wanted, 1.5);
+    }
+}
+
 // RITOffset at or above half the sample rate selects the upper half of the I/Q band.
 TEST_F(ChainFixture, RitOffsetChoosesTheIQHalf) {
     struct Row { int32_t Rit; bool Upper; };

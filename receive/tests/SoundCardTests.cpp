@@ -191,6 +191,25 @@ TEST_F(SoundCard, OutputBlocksArePlayedInOrderOneBufferAfterTheirNotification) {
     }
 }
 
+TEST_F(SoundCard, APowerCycleStartsWithSilenceNotTheLastRoundOfTheOldRun) {
+    ASSERT_TRUE(Card.StartSound());
+    for (int i = 0; i < 10; ++i) {
+        CaptureBlock();
+        PlayBlock();
+    }
+    Card.StopSound();
+    ASSERT_TRUE(Card.StartSound());
+    for (int i = 0; i < 3; ++i) CaptureBlock();
+    std::vector<int16_t> Heard;
+    for (int i = 0; i < 8; ++i) {
+        CaptureBlock();
+        Heard.push_back(PlayBlock().value_or(-999));
+    }
+    // One buffer of silence, then the new run's blocks in order.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Heard[static_cast<size_t>(i)], 0) << i;
+    for (size_t i = 4; i < Heard.size(); ++i) EXPECT_EQ(Heard[i], int16_t(i + 10 - 3)) << i;
+}
+
 TEST_F(SoundCard, CaptureSplitsTheChannels) {
     struct Case { int32_t Channels; };
     for (const Case C : {Case{2}, Case{1}}) {

@@ -263,6 +263,44 @@ TEST_F(AnalyserSettings, SaveAndRestoreRoundTrip) {
     EXPECT_EQ(B.ScreenWidth, Want[0].ScreenWidth);
 }
 
+// The keys of each section in the order they stand in the store's file.
+std::vector<std::string> KeysInFile(const std::string& Ini, const std::string& Section) {
+    std::vector<std::string> Keys;
+    bool In = false;
+    size_t At = 0;
+    while (At < Ini.size()) {
+        size_t End = Ini.find('\n', At);
+        if (End == std::string::npos) End = Ini.size();
+        std::string Line = Ini.substr(At, End - At);
+        At = End + 1;
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        if (!Line.empty() && Line.front() == '[') In = Line == "[" + Section + "]";
+        else if (In && Line.find('=') != std::string::npos) Keys.push_back(Line.substr(0, Line.find('=')));
+    }
+    return Keys;
+}
+
+TEST_F(AnalyserSettings, SaveWritesTheKeysInTheirOrder) {
+    Make();
+    An.reset();
+    const std::string Ini = testsupport::ReadFile(Config.Path() / "OrvikSDR.ini");
+    const std::vector<std::string> View = {
+        "LogMode", "FastMode", "Chn1.Shift", "Chn2.Shift", "Chn1.Gain", "Chn2.Gain", "Chn1.Enabled",
+        "Chn2.Enabled", "Chn1.TriggerOn", "Chn2.TriggerOn", "ScaleLeft", "ScaleWidth", "XCentreCtlMax",
+        "XCentreCtlMin", "XCentreCtlValue", "XWidthCtlMax", "XWidthCtlMin", "XWidthCtlValue", "StartBin",
+        "StopBin", "ScreenWidth"};
+    for (int m = 0; m < 3; ++m) EXPECT_EQ(KeysInFile(Ini, ViewSection(m)), View) << m;
+    const std::vector<std::string> MainKeys = {
+        "Mode", "ShowNotch", "ShowFilter", "ReverseSpectrum", "Active", "SmoothSpectrum", "AutoGain",
+        "SpectrumWidth", "TriggerChn", "HideFreqTooltip", "SpectrumSmooth", "SpectrumSmoothMethod", "FrameRate",
+        "DefaultSmoothCount", "Y1BaseColour", "Y2BaseColour", "ControlColourNormal", "ControlColourFocused",
+        "NotchFilterColour", "FilterCurveColour", "ScopeBackColour", "GraticuleColour", "XTextColour",
+        "YTextColour"};
+    EXPECT_EQ(KeysInFile(Ini, Main), MainKeys);
+    // The views come first, then the main section.
+    EXPECT_LT(Ini.find("[" + ViewSection(2) + "]"), Ini.find(std::string("[") + Main + "]"));
+}
+
 TEST_F(AnalyserSettings, TheStoredModeIsTheStartView) {
     Save(Main, "Mode", "2");
     Save(ViewSection(2), "Chn1.Enabled", "False");

@@ -370,6 +370,46 @@ TEST_F(ReadoutHandlers, RITMarkerInUSBAccountsForTheStripAndMarker) {
     EXPECT_EQ(RITOffset, Round(13000 - 1000 + Right - 1350));
 }
 
+struct RITCase {
+    const char* Name;
+    int32_t DemodMode;
+    bool UpperIQHalf;  // the analyser shows I/Q and the upper half is selected
+    float Readout;
+    double MarkerOffset;  // of the RIT from the readout, in marker half-widths (LSB +1, USB -1)
+};
+
+// The strip readout puts the RIT line there and moves the BFO readout so that the BFO handler
+// lands on the same RIT offset.
+TEST_F(ReadoutHandlers, RITMarkerMovesTheBFOToTheSameOffset) {
+    const RITCase Cases2[] = {
+        {"AM", 0, false, 13000, 0},
+        {"AM, upper I/Q half", 0, true, 40000, 0},
+        {"LSB", 2, false, 13000, 1},
+    };
+    for (const RITCase& C : Cases2) {
+        SCOPED_TRACE(C.Name);
+        ResetShared();
+        HiSideLoFlag = true;
+        CurDemodMode = C.DemodMode;
+        CurFilterHi = 3000;
+        CurFilterLo = 300;
+        IQSelectUpper = C.UpperIQHalf;
+        A->LetIQMode(C.UpperIQHalf);
+        Strip.SetScaleLeft(1000);
+        Fill(lblBFOIndex, 12000, -12000, 0, 10);
+        Fill(picSldScopeTuneIndex, 48000, 0, C.Readout, 10);
+        MouseOverS::picSldScopeTune_Wheel();
+        const double Right = A->HzPerBin() * (A->ScreenWidth - A->StopBin() - 1);
+        const int32_t Rit = C.MarkerOffset == 0 ? Round(C.Readout)
+                                                : Round(C.Readout - 1000 + Right + C.MarkerOffset * 1350);
+        const int32_t Bfo = Rit - 12000 - (C.UpperIQHalf ? 24000 : 0);
+        EXPECT_FLOAT_EQ(CtlArray[lblBFOIndex].Value, Bfo);
+        EXPECT_EQ(BFOOffset, Bfo);
+        EXPECT_EQ(RITOffset, Rit);
+    }
+    A->LetIQMode(false);
+}
+
 TEST_F(ReadoutHandlers, LMSPanelTagChoosesTheFilter) {
     const std::pair<const char*, bool> Tags[] = {{"1", true}, {"0", false}, {"2", false}, {"", false}};
     for (const auto& [Tag, Reducer] : Tags) {
