@@ -129,7 +129,7 @@ TEST_F(ReceivingMainWindow, StoredValuesAreUsedAsTheyAreAndSavedBack) {
     EXPECT_FALSE(MuteAf);
     Main.Unload();
     plat::ReloadSettings();
-    EXPECT_EQ(Stored("NoiseFloor"), "1234567") << "whole, rounded down";
+    EXPECT_EQ(Stored("NoiseFloor"), "1234568") << "whole, rounded to the nearest";
     EXPECT_EQ(Stored("MuteAf"), "False");
     EXPECT_EQ(Stored("SoundcardCorrection"), "0.1");
     EXPECT_EQ(Stored("CurrentCaptureDevice"), "2");
