@@ -239,6 +239,23 @@ bool WideAvailable() {
 bool WideAvailable() { return false; }
 #endif
 
+// The per-routine route, used when a routine of the one-pass route is missing: the newest
+// sample (non-finite taken as 0) shifted into the delay line of Length values ...
+float ShiftIn(float* Line, int32_t Length, float Sample) {
+    const float x = std::isfinite(Sample) ? Sample : 0.0f;
+    Orvik::ShiftRightS(Line, 1, Length);
+    Line[0] = x;
+    return x;
+}
+
+// ... and the coefficient update Coeffs = Coeffs * Keep + Taps * Step, one routine at a time.
+void StepThroughLibrary(const float* Taps, float* Upd, float* Coeffs, int32_t T, float Step, float Keep) {
+    Orvik::DllCall(&DllRoutines::Copy_S, Taps, Upd, T);
+    Orvik::MpyS1(Step, Upd, T);
+    Orvik::MpyS1(Keep, Coeffs, T);
+    Orvik::AddS2(Upd, Coeffs, T);
+}
+
 template <bool Adapt, bool Sum, bool Squares>
 TapSums RunPass(bool Wide, const float* Taps, const float* Next, float* Coeffs, int32_t T, float Leak, float Step) {
 #if defined(ORVIK_LMS_WIDE)
@@ -369,10 +386,7 @@ void clsLMSFilter_S::DoLMSFilterA(std::span<float> Samples, int32_t Count) {
         AdaptBlock<false>(Samples, n, Leak);
     } else {
         for (int32_t i = 0; i < n; ++i) {
-            float x = Samples[i];
-            if (!std::isfinite(x)) x = 0.0f;
-            Orvik::ShiftRightS(Line, 1, T + D);
-            Line[0] = x;
+            const float x = ShiftIn(Line, T + D, Samples[i]);
 
             const double y = Predict(Line + D);
             double e = x - y / 32768.0;
@@ -384,10 +398,7 @@ void clsLMSFilter_S::DoLMSFilterA(std::span<float> Samples, int32_t Count) {
 
             const float s = static_cast<float>(e * Mu / 32768.0);
             if (!std::isfinite(s)) continue;
-            Orvik::DllCall(&DllRoutines::Copy_S, Line + D, Upd, T);
-            Orvik::MpyS1(s, Upd, T);
-            Orvik::MpyS1(Leak, Coeffs, T);
-            Orvik::AddS2(Upd, Coeffs, T);
+            StepThroughLibrary(Line + D, Upd, Coeffs, T, s, Leak);
         }
     }
 
@@ -411,10 +422,7 @@ void clsLMSFilter_S::DoLMSNoiseReducer(std::span<float> Samples, int32_t Count) 
         AdaptBlock<true>(Samples, n, r);
     } else {
         for (int32_t i = 0; i < n; ++i) {
-            float x = Samples[i];
-            if (!std::isfinite(x)) x = 0.0f;
-            Orvik::ShiftRightS(Line, 1, T + D);
-            Line[0] = x;
+            const float x = ShiftIn(Line, T + D, Samples[i]);
 
             const double y = Predict(Line + D);
             const double p = Orvik::DllCall(&DllRoutines::SumSqrs_S_1, Line + D, T).value_or(0.0);
@@ -426,10 +434,7 @@ void clsLMSFilter_S::DoLMSNoiseReducer(std::span<float> Samples, int32_t Count) 
             // Step normalised by the power in the taps.
             const float s = static_cast<float>(e * Mu / (p + 1e-10));
             if (!std::isfinite(p) || !std::isfinite(s)) continue;
-            Orvik::DllCall(&DllRoutines::Copy_S, Line + D, Upd, T);
-            Orvik::MpyS1(s, Upd, T);
-            Orvik::MpyS1(r, Coeffs, T);
-            Orvik::AddS2(Upd, Coeffs, T);
+            StepThroughLibrary(Line + D, Upd, Coeffs, T, s, r);
         }
     }
 
