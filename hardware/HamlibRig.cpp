@@ -2,9 +2,11 @@
 
 #include <hamlib/rig.h>
 
+#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -43,6 +45,27 @@ int DebugToTrace(enum rig_debug_level_e, rig_ptr_t, const char* Format, va_list 
     return 0;
 }
 
+// Several library calls keep the name of the numeric locale, switch it to "C" and switch back
+// to the kept name afterwards; the switch frees the string that name points to unless the
+// locale already is "C", so the library then reads freed memory. Each call is made with "C"
+// set, and the program's own locale is restored after it.
+class NumericLocaleC {
+public:
+    NumericLocaleC() {
+        const char* Now = std::setlocale(LC_NUMERIC, nullptr);
+        Saved = Now != nullptr ? Now : "C";
+        if (Saved != "C") std::setlocale(LC_NUMERIC, "C");
+    }
+    ~NumericLocaleC() {
+        if (Saved != "C") std::setlocale(LC_NUMERIC, Saved.c_str());
+    }
+    NumericLocaleC(const NumericLocaleC&) = delete;
+    NumericLocaleC& operator=(const NumericLocaleC&) = delete;
+
+private:
+    std::string Saved;
+};
+
 class RealLibrary final : public Api {
 public:
     RealLibrary() {
@@ -60,6 +83,7 @@ public:
 
     RigHandle Init(int32_t HamlibModel) override {
         if (!ModelAvailable(HamlibModel)) return nullptr;
+        NumericLocaleC Locale;
         return rig_init(static_cast<rig_model_t>(HamlibModel));
     }
 
@@ -67,18 +91,33 @@ public:
         if (Rig == nullptr) return -RIG_EINVAL;
         const token_t Token = rig_token_lookup(Rig, Name.c_str());
         if (Token == RIG_CONF_END) return -RIG_EINVAL;
+        NumericLocaleC Locale;
         return rig_set_conf(Rig, Token, Value.c_str());
     }
 
-    int32_t Open(RigHandle Rig) override { return Rig == nullptr ? -RIG_EINVAL : rig_open(Rig); }
-
-    int32_t SetFreq(RigHandle Rig, int32_t Vfo, double FrequencyHz) override {
-        return Rig == nullptr ? -RIG_EINVAL : rig_set_freq(Rig, static_cast<vfo_t>(Vfo), FrequencyHz);
+    int32_t Open(RigHandle Rig) override {
+        if (Rig == nullptr) return -RIG_EINVAL;
+        NumericLocaleC Locale;
+        return rig_open(Rig);
     }
 
-    int32_t Close(RigHandle Rig) override { return Rig == nullptr ? -RIG_EINVAL : rig_close(Rig); }
+    int32_t SetFreq(RigHandle Rig, int32_t Vfo, double FrequencyHz) override {
+        if (Rig == nullptr) return -RIG_EINVAL;
+        NumericLocaleC Locale;
+        return rig_set_freq(Rig, static_cast<vfo_t>(Vfo), FrequencyHz);
+    }
 
-    int32_t Cleanup(RigHandle Rig) override { return Rig == nullptr ? -RIG_EINVAL : rig_cleanup(Rig); }
+    int32_t Close(RigHandle Rig) override {
+        if (Rig == nullptr) return -RIG_EINVAL;
+        NumericLocaleC Locale;
+        return rig_close(Rig);
+    }
+
+    int32_t Cleanup(RigHandle Rig) override {
+        if (Rig == nullptr) return -RIG_EINVAL;
+        NumericLocaleC Locale;
+        return rig_cleanup(Rig);
+    }
 
     std::string ErrorText(int32_t Status) override {
         // The library may append its recent debug messages after the first line.
