@@ -582,7 +582,14 @@ void frmMain::optPwr_Click(int Index) {
         MakeFilters();
         if (SpectrumAnalyser) SpectrumAnalyser->Freeze = false;
         frmUpDateScopeDisplay::StopTimer();  // from now on the played blocks arm it
-        if (Sound) Sound->StartSound();
+        // A device that is listed but cannot be opened fails silently further down; say so
+        // (a device missing from the lists has had its message already).
+        if (Sound && !Sound->StartSound() && Sound->LastErr() != OrvikDX8::ErrDeviceOpen) {
+            const std::string Why = Sound->LastErrText();
+            frmLog::AddLog("frmMain.optPwr_Click:StartSound failed " + Str(Sound->LastErr()) + " " + Why);
+            ui::MsgBox("Unable to start the sound card" + (Why.empty() ? std::string() : "\n" + Why),
+                       ui::vbOKOnly | ui::vbExclamation);
+        }
         ReceiverRunning = true;
         if (RunningInIDE) modWheelMouse::InstallWheelHook();
         PowerSwitch->Item(PowerClose).SetVisible(false);

@@ -112,6 +112,7 @@ void OrvikDX8::Signal(const std::vector<NotifyEntry>& Table, int32_t BlockBytes,
 
 bool OrvikDX8::OpenDevices() {
     mLastErr = 0;
+    mLastErrText.clear();
     const auto& PlayList = Sound->PlaybackDevices();
     const auto& CapList = Sound->CaptureDevices();
     PlaybackDevice = DeviceAt(PlayList, Sound->PlaybackIndexFor(mCurrentPlaybackDevice));
@@ -168,6 +169,7 @@ bool OrvikDX8::OpenDevices() {
     ui::DoEvents();
     if (!SecondaryBuffer) {
         mLastErr = ErrBufferCreate;
+        mLastErrText = PlaybackDevice->Description + ": " + (mBitsPerSample == 16 ? Error : "16-bit samples only");
         return false;
     }
     if (mBitsPerSample == 16)
@@ -177,6 +179,7 @@ bool OrvikDX8::OpenDevices() {
     ui::DoEvents();
     if (!CaptureBuffer) {
         mLastErr = ErrBufferCreate;
+        mLastErrText = CaptureDevice->Description + ": " + (mBitsPerSample == 16 ? Error : "16-bit samples only");
         return false;
     }
     return true;

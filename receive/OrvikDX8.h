@@ -73,6 +73,8 @@ public:
     void LetEventForm(frmDX8Events* Value) { mEventForm = Value; }
     int32_t LastErr() const { return mLastErr; }
     void LetLastErr(int32_t Value) { mLastErr = Value; }
+    // Why the last buffer creation failed, as the sound system gave it ("" when none did).
+    const std::string& LastErrText() const { return mLastErrText; }
     bool InAction() const { return mInAction; }
     void LetInAction(bool Value) { mInAction = Value; }
 
@@ -148,6 +150,7 @@ private:
     int32_t mhWnd = 0;
     frmDX8Events* mEventForm = nullptr;
     int32_t mLastErr = 0;
+    std::string mLastErrText;
     bool mInAction = false;
 
     std::vector<int16_t> CaptureBlock;  // one captured block, interleaved

@@ -144,6 +144,16 @@ TEST_F(ReceivingMainWindow, ZeroSRequestsAMeasurementOnlyWhenNoneIsPending) {
     SMeterZeroRequest = false;
 }
 
+TEST_F(ReceivingMainWindow, ADeviceThatCannotOpenIsReportedWhenPoweredOn) {
+    testsupport::ScopedEnv Capture{"ORVIKSDR_CAPTURE_FILE", (Config.Path() / "missing.wav").string()};
+    Main.Show();
+    Boxes.clear();
+    Main.optPwr()->Item(0).SetValue(true);
+    EXPECT_FALSE(SoundCard->InAction());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].rfind("Unable to start the sound card\nFile: ", 0), 0u) << Boxes[0];
+}
+
 TEST_F(ReceivingMainWindow, PowerOnRunsTheGeneratorThroughTheChainAndOffStopsIt) {
     Store("PerfStatsOn", "True");
     Main.Show();
