@@ -2,11 +2,14 @@
 
 #include "dsp/Orvik.h"
 #include "frame/FiltersChanged.h"
+#include "frame/core/PublicConstants.h"
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
 #include "mainwindow/frmMain.h"
-#include "platform/settings/Settings.h"
 #include "mainwindow/tests/MainWindowFixture.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
+#include "receive/OrvikDX8.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -15,6 +18,7 @@ class frmMainTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
+        PublicConstants::InitConstants();
         PublicVars::SetDefaultColours();
         Orvik::SPLAvailable = false;
         Orvik::SPLEnabled = false;
@@ -72,7 +76,15 @@ TEST_F(frmMainTest, PowerSwitchRunsRebuildsAndCloses) {
     PublicVars::SetFiltersChanged(true);  // receiver off: the rebuild runs at once
     EXPECT_EQ(Main.MakeFiltersCount(), Before + 1);
 
+    std::vector<std::string> Boxes;
+    ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest& R) {
+        Boxes.push_back(R.Prompt);
+        return ui::vbOK;
+    });
     Main.optPwr()->Item(0).SetValue(true);
+    ui::SetMsgBoxResponder(nullptr);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    EXPECT_TRUE(SoundCard->InAction()) << "the built-in devices open";
     EXPECT_TRUE(ReceiverRunning);
     EXPECT_FALSE(Main.optPwr()->Item(2).Visible());
     PublicVars::SetFiltersChanged(true);  // receiver on: deferred
