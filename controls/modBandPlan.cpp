@@ -12,4 +12,8 @@ void RegisterBandPlan(const std::string& FullPath, const std::string& FileName) 
     BandPlans.push_back(std::move(Plan));
 }
 
+void SaveBandPlan(BandPlan& Plan) {
+    if (!Plan.Loaded) return;  // a plan never opened keeps its file as it is
+}
+
 }  // namespace modBandPlan

@@ -25,4 +25,9 @@ inline std::vector<BandPlan> BandPlans;
 // Appends the start-up record of one band-plan file.
 void RegisterBandPlan(const std::string& FullPath, const std::string& FileName);
 
+// Writes a plan back to its file when it was read during this run. No plan is read yet, so
+// nothing is written.
+void SaveBandPlan(BandPlan& Plan);
+
+
 }  // namespace modBandPlan

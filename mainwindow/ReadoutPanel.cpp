@@ -66,14 +66,17 @@ void RunHandler(int Index) {
     if (H) H();
 }
 
-void Log(const char* Text) { frmLog::AddLog(Text); }
+void Log(const char* Text) { LoadTrace(Text); }
 
 }  // namespace
 
-Panel::Panel(ui::Container& Parent) : Owner(Parent) {
-    Layout();
+void LoadTrace(std::string_view Text) { frmLog::AddLog(std::string("frmMain.frm:frmMain:Form_Load") + std::string(Text)); }
+
+Panel::Panel(Placement P) : Place(std::move(P)) {
     sldOutVolume.OnChange = [this] { sldOutVolume_Change(); };
 }
+
+Panel::Panel(ui::Container& Parent) : Panel([&Parent](std::string_view) -> ui::Container& { return Parent; }) {}
 
 Panel::~Panel() {
     HotReadout = 0;  // its label goes with the panel
@@ -101,53 +104,6 @@ ui::Label* Panel::LabelFor(int Index) {
     };
     if (Index < 0 || Index >= CtlArrayCount) return nullptr;
     return Labels[Index];
-}
-
-// Short names shown beside the readouts; entries 1, 16 and 25 have no label of their own.
-constexpr const char* ReadoutNames[CtlArrayCount] = {
-    nullptr,      nullptr,     "Ch1 gain",  "Ch1 shift", "Ch2 gain",   "Ch2 shift", "Span",
-    "Filter Hi",  "Filter Lo", "NB",        "Out vol",   "Notch",      "Notch W",   "AGC Attack",
-    "AGC Decay",  "Centre",    nullptr,     "IF Hi",     "IF Lo",      "Smooth",    "BFO",
-    "Y1 bright",  "Y2 bright", "IF shift",  "Frame rate", nullptr,     "LMS Mu",    "LMS leak",
-    "LMS taps",   "LMS delay", "Cap pF",
-};
-
-void Panel::Layout() {
-    // A plain grid of name and value, five to a row, with the dials and sliders below; the
-    // placeholder Label1 shows nothing of its own.
-    constexpr int NameW = 1100, ValueW = 1000, H = 255, Gap = 60, Top = 240, Left = 60, Columns = 5;
-    int Cell = 0;
-    for (int I = 1; I < CtlArrayCount; ++I) {
-        if (!ReadoutNames[I]) continue;
-        const int X = Left + (Cell % Columns) * (NameW + ValueW + Gap), Y = Top + (Cell / Columns) * (H + Gap);
-        auto& Name = Captions.emplace_back(std::make_unique<ui::Label>(Owner, std::string("lblName") + std::to_string(I)));
-        Name->SetCaption(ReadoutNames[I]);
-        Name->Move(X, Y, NameW, H);
-        ui::Label* L = LabelFor(I);
-        L->Move(X + NameW, Y, ValueW, H);
-        L->SetAlignment(ui::Alignment::Right);
-        Name->OnClick = L->OnClick = [this, I] { ClickReadout(I); };
-        ++Cell;
-    }
-    Label1.SetVisible(false);
-    const int Row = Top + ((Cell + Columns - 1) / Columns) * (H + Gap) + Gap;
-    dialtuner.Move(Left, Row, 900, 900);
-    dialNB.Move(Left + 960, Row, 600, 600);
-    dialOutVol.Move(Left + 1620, Row, 600, 600);
-    sldNB.Move(Left + 2280, Row, 2000, 400);
-    sldOutVolume.Move(Left + 2280, Row + 460, 2000, 400);
-}
-
-void Panel::ClickReadout(int Index) {
-    ui::Label* L = LabelFor(Index);
-    if (!L || L == &Label1) return;
-    if (ui::Label* Old = LabelFor(HotReadout); Old && Old != &Label1) Old->SetForeColor(0);
-    if (HotReadout == Index) {
-        HotReadout = 0;
-        return;
-    }
-    HotReadout = static_cast<int16_t>(Index);
-    L->SetForeColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.ScrollableLabelFocus));
 }
 
 void Panel::InstallControls(std::function<std::string()> LMSPanelTag) {
@@ -178,7 +134,7 @@ void Panel::sldOutVolume_Change() {
     MouseOverS::ShowOutputVolumeDb();
 }
 
-void Panel::Fill() {
+void Panel::Fill(const std::function<void()>& BeforeLast) {
     using PublicConstants::IFOffset;
     const auto If = static_cast<float>(IFOffset);
     modWheelMouse::SetCtlArrayLabels(&Label1);
@@ -187,8 +143,9 @@ void Panel::Fill() {
     Set(1, {0, 0, 0, 0.1f, 1, 10, "", false}, nullptr);
 
     Log(":Initialising dialtuner");
-    dialtuner.SetMin(0);
     dialtuner.SetMax(100);
+    dialtuner.SetMin(0);
+    dialtuner.SetNotchesVisible(false);
 
     Log(":Initialising CtlArray(2)");
     Set(2, {999, 0, 1, 0.01f, 0.1f, 1, "#0.0", true}, &lblScopeChn1Gain);
@@ -358,6 +315,7 @@ void Panel::Fill() {
     Colours(29);
     CaptionPlain(29);
     RunHandler(29);
+    if (BeforeLast) BeforeLast();
     Set(30, {255, 0, std::floor((255.0f - 0) / 2 + 0), 1, 1, 5, "#0", true}, &lblTinySCRCapPF);
     Colours(30);
     lblTinySCRCapPF.SetToolTipText("Preselector Capacitance");

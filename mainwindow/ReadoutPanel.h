@@ -1,22 +1,30 @@
 #pragma once
 // The main window's adjustable readouts: the readout labels, the placeholder label Label1 of
 // the entries without a label of their own, and the dials and sliders that mirror the
-// noise-reduction and output-level readouts. Fill builds the readout table CtlArray (limits,
+// noise-reduction and output-level readouts. Each control goes into the container its
+// placement names (the window's frames). Fill builds the readout table CtlArray (limits,
 // steps, formats, labels, handlers) and applies the starting values; InstallControls hands
 // the handlers the controls they move.
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Slider.h"
 
 namespace ReadoutPanel {
 
+// The container of a control, by the control's name; it must outlive the panel.
+using Placement = std::function<ui::Container&(std::string_view Name)>;
+
+// The load's trace line for one step of the readout table.
+void LoadTrace(std::string_view Text);
+
 class Panel {
 public:
-    // Makes the controls in Parent (a form or a frame), which must outlive the panel.
+    explicit Panel(Placement Place);
+    // Every control in Parent.
     explicit Panel(ui::Container& Parent);
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
@@ -24,8 +32,9 @@ public:
 
     // Fills entries 1 to 30 of CtlArray in the load's order, running the handlers that
     // apply their starting values. Uses the analyser (SpectrumAnalyser) when there is one.
-    // Also fills the notch-centre ranges that entry 11 takes its limits from.
-    void Fill();
+    // Also fills the notch-centre ranges that entry 11 takes its limits from. BeforeLast runs
+    // between entries 29 and 30 (the load makes the preselector object there).
+    void Fill(const std::function<void()>& BeforeLast = {});
 
     // Installs the handlers' hooks to this panel's dials and sliders (and the LMS panel's
     // tag, when given) and the BFO readout's hooks for the oscillators; the destructor
@@ -35,54 +44,49 @@ public:
     // The label of entry Index (Label1 for 1, 16 and 25; null for 0 and out of range).
     ui::Label* LabelFor(int Index);
 
-    // A click on a readout (its name or its value) gives it the focus that the wheel steps,
-    // shown in the focus colour; a second click takes the focus away again.
-    void ClickReadout(int Index);
-
 private:
-    ui::Container& Owner;
+    Placement Place;
+    ui::Container& In(std::string_view Name) { return Place(Name); }
 
 public:
-    ui::Label Label1{Owner, "Label1"};
-    ui::Label lblScopeChn1Gain{Owner, "lblScopeChn1Gain"};
-    ui::Label lblScopeChn1Shift{Owner, "lblScopeChn1Shift"};
-    ui::Label lblScopeChn2Gain{Owner, "lblScopeChn2Gain"};
-    ui::Label lblScopeChn2Shift{Owner, "lblScopeChn2Shift"};
-    ui::Label lblScopeXWidth{Owner, "lblScopeXWidth"};
-    ui::Label lblFilterHi{Owner, "lblFilterHi"};
-    ui::Label lblFilterLo{Owner, "lblFilterLo"};
-    ui::Label lblNB{Owner, "lblNB"};
-    ui::Label lblOutVol{Owner, "lblOutVol"};
-    ui::Label lblNotchC{Owner, "lblNotchC"};
-    ui::Label lblNotchW{Owner, "lblNotchW"};
-    ui::Label lblAGCAttack{Owner, "lblAGCAttack"};
-    ui::Label lblAGCDecay{Owner, "lblAGCDecay"};
-    ui::Label lblScopeXCentre{Owner, "lblScopeXCentre"};
-    ui::Label lblIFHi{Owner, "lblIFHi"};
-    ui::Label lblIFLo{Owner, "lblIFLo"};
-    ui::Label lblSpectrumSmooth{Owner, "lblSpectrumSmooth"};
-    ui::Label lblBFO{Owner, "lblBFO"};
-    ui::Label lblY1Bright{Owner, "lblY1Bright"};
-    ui::Label lblY2Bright{Owner, "lblY2Bright"};
-    ui::Label lblIFShift{Owner, "lblIFShift"};
-    ui::Label lblFrameRate{Owner, "lblFrameRate"};
-    ui::Label lblLMSMu{Owner, "lblLMSMu"};
-    ui::Label lblLMSLeakageFactor{Owner, "lblLMSLeakageFactor"};
-    ui::Label lblLMSFilterTaps{Owner, "lblLMSFilterTaps"};
-    ui::Label lblLMSDelayLineLen{Owner, "lblLMSDelayLineLen"};
-    ui::Label lblTinySCRCapPF{Owner, "lblTinySCRCapPF"};
+    ui::Label Label1{In("Label1"), "Label1"};
+    ui::Label lblScopeChn1Gain{In("lblScopeChn1Gain"), "lblScopeChn1Gain"};
+    ui::Label lblScopeChn1Shift{In("lblScopeChn1Shift"), "lblScopeChn1Shift"};
+    ui::Label lblScopeChn2Gain{In("lblScopeChn2Gain"), "lblScopeChn2Gain"};
+    ui::Label lblScopeChn2Shift{In("lblScopeChn2Shift"), "lblScopeChn2Shift"};
+    ui::Label lblScopeXWidth{In("lblScopeXWidth"), "lblScopeXWidth"};
+    ui::Label lblFilterHi{In("lblFilterHi"), "lblFilterHi"};
+    ui::Label lblFilterLo{In("lblFilterLo"), "lblFilterLo"};
+    ui::Label lblNB{In("lblNB"), "lblNB"};
+    ui::Label lblOutVol{In("lblOutVol"), "lblOutVol"};
+    ui::Label lblNotchC{In("lblNotchC"), "lblNotchC"};
+    ui::Label lblNotchW{In("lblNotchW"), "lblNotchW"};
+    ui::Label lblAGCAttack{In("lblAGCAttack"), "lblAGCAttack"};
+    ui::Label lblAGCDecay{In("lblAGCDecay"), "lblAGCDecay"};
+    ui::Label lblScopeXCentre{In("lblScopeXCentre"), "lblScopeXCentre"};
+    ui::Label lblIFHi{In("lblIFHi"), "lblIFHi"};
+    ui::Label lblIFLo{In("lblIFLo"), "lblIFLo"};
+    ui::Label lblSpectrumSmooth{In("lblSpectrumSmooth"), "lblSpectrumSmooth"};
+    ui::Label lblBFO{In("lblBFO"), "lblBFO"};
+    ui::Label lblY1Bright{In("lblY1Bright"), "lblY1Bright"};
+    ui::Label lblY2Bright{In("lblY2Bright"), "lblY2Bright"};
+    ui::Label lblIFShift{In("lblIFShift"), "lblIFShift"};
+    ui::Label lblFrameRate{In("lblFrameRate"), "lblFrameRate"};
+    ui::Label lblLMSMu{In("lblLMSMu"), "lblLMSMu"};
+    ui::Label lblLMSLeakageFactor{In("lblLMSLeakageFactor"), "lblLMSLeakageFactor"};
+    ui::Label lblLMSFilterTaps{In("lblLMSFilterTaps"), "lblLMSFilterTaps"};
+    ui::Label lblLMSDelayLineLen{In("lblLMSDelayLineLen"), "lblLMSDelayLineLen"};
+    ui::Label lblTinySCRCapPF{In("lblTinySCRCapPF"), "lblTinySCRCapPF"};
 
-    ui::Dial dialtuner{Owner, "dialtuner"};
-    ui::Dial dialNB{Owner, "dialNB"};
-    ui::Dial dialOutVol{Owner, "dialOutVol"};
-    ui::Slider sldNB{Owner, "sldNB"};
-    ui::Slider sldOutVolume{Owner, "sldOutVolume"};
+    ui::Dial dialtuner{In("dialtuner"), "dialtuner"};
+    ui::Dial dialNB{In("dialNB"), "dialNB"};
+    ui::Dial dialOutVol{In("dialOutVol"), "dialOutVol"};
+    ui::Slider sldNB{In("sldNB"), "sldNB"};
+    ui::Slider sldOutVolume{In("sldOutVolume"), "sldOutVolume"};
 
 private:
-    void Layout();
     void sldOutVolume_Change();
     bool Installed = false;
-    std::vector<std::unique_ptr<ui::Label>> Captions;  // what each readout sets
 };
 
 }  // namespace ReadoutPanel

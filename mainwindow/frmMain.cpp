@@ -1,35 +1,51 @@
 #include "mainwindow/frmMain.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QTimer>
+#include <cctype>
+#include <cmath>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "controls/FilterRebuild.h"
+#include "controls/SelectBandPlan.h"
+#include "controls/frmPresetDesc.h"
+#include "controls/modBandPlan.h"
 #include "cy27ee16/CY27EE16Hooks.h"
+#include "cy27ee16/clsCY27EE16.h"
 #include "dsp/Orvik.h"
 #include "dsp/modLMS.h"
 #include "frame/FiltersChanged.h"
+#include "frame/ProcessingObjects.h"
+#include "frame/ShowTitleBar.h"
 #include "frame/core/Convert.h"
+#include "frame/core/Format.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
-#include "frame/ProcessingObjects.h"
 #include "frame/frmLog.h"
+#include "frame/frmSupervisor.h"
 #include "frame/modIsProcessRunning.h"
 #include "hardware/BFOReadout.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/ShaftEncoder.h"
+#include "hardware/UiResetTimer.h"
 #include "hardware/clsTinySCR.h"
 #include "hardware/modEncoder.h"
+#include "hardware/modRigList.h"
 #include "hardware/modSetupRX.h"
-#include "frame/core/Format.h"
 #include "mainwindow/ReadoutPanel.h"
 #include "mainwindow/ReceiveSetup.h"
 #include "mainwindow/ReceiveTables.h"
-#include "platform/serial/MSComm.h"
+#include "platform/process/AppPaths.h"
+#include "platform/process/Priority.h"
 #include "platform/process/Process.h"
+#include "platform/serial/MSComm.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
@@ -50,19 +66,25 @@ constexpr int PowerOn = 0, PowerOff = 1, PowerClose = 2;
 constexpr int DisplayTimerMs = 50;
 constexpr int PerfStatsDelayMs = 10;
 constexpr int UnloadRetryMs = 10;
-constexpr double NoiseFloorScale = 100000.0;  // NoiseFloor is stored x 100000, whole
+constexpr int32_t ResetTimeoutMs = 10000;
 constexpr uint32_t ScopeTuneColour = 0x003F00;
 constexpr uint32_t ScopeTuneMarkerColour = 0xC0C0C0;
+constexpr uint32_t ScopeTuneLineColour = 0x00C000;
+constexpr uint32_t OnColourRunning = 0x00C000, OffColourRunning = 0x0000FF;
+constexpr uint32_t OnColourStopped = 0x00FF00, OffColourStopped = 0x0000C0;
+constexpr uint32_t SubBandCaptionColour = 0x0000C0, PresetCaptionColour = 0xC0C000;
+constexpr uint32_t DisplaySizeColour = 0xC0C000, DisplaySizeChosenColour = 0xFFFF00;
+constexpr const char* LoadPrefix = "frmMain.frm:frmMain:Form_Load";
 
-using ReceiveSetup::ApplySoundcardCorrection;
-using ReceiveSetup::FillAGCDelayLine;
+using ReadoutPanel::LoadTrace;
+
+int32_t Round(double Value) { return CLng(Value).value_or(0); }
+
+int CheckValue(bool On) { return On ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked; }
+bool Ticked(const ui::CheckBox& Box) { return Box.Value() == ui::CheckBox::vbChecked; }
 
 std::string Get(const char* Key, const std::string& Default) {
     return plat::GetSetting(frmMain::SettingsApp, frmMain::SettingsSection, Key, Default);
-}
-
-void Save(const char* Key, const std::string& Value) {
-    plat::SaveSetting(frmMain::SettingsApp, frmMain::SettingsSection, Key, Value);
 }
 
 struct ColourKey {
@@ -70,24 +92,27 @@ struct ColourKey {
     int32_t PublicVars::SDRColourSchemesRecord::*Field;
 };
 
+// In the order the load reads them.
 constexpr ColourKey ColourKeys[] = {
     {"SDRBackgroundColour", &PublicVars::SDRColourSchemesRecord::Background},
     {"SDRLabelColour", &PublicVars::SDRColourSchemesRecord::Label},
-    {"SDRFrameFocusColour", &PublicVars::SDRColourSchemesRecord::FrameFocus},
-    {"SDRFrameNormalColour", &PublicVars::SDRColourSchemesRecord::FrameNormal},
     {"SDRTuningColour", &PublicVars::SDRColourSchemesRecord::Tuning},
+    {"SDRFrameNormalColour", &PublicVars::SDRColourSchemesRecord::FrameNormal},
+    {"SDRFrameFocusColour", &PublicVars::SDRColourSchemesRecord::FrameFocus},
     {"ScrollableLabelNormalColour", &PublicVars::SDRColourSchemesRecord::ScrollableLabelNormal},
     {"ScrollableLabelFocusColour", &PublicVars::SDRColourSchemesRecord::ScrollableLabelFocus},
 };
 
-// Sets up the receiver for the stored model; a number above the table means its last row.
-void InitialiseReceiver() {
-    frmLog::AddLog("frmMain.InitialiseRX:Start");
-    if (auto V = ToBool(Get("EnableShaftEncoder", BoolText(EnableShaftEncoder)))) EnableShaftEncoder = *V;
-    if (auto V = ToLong(Get("SDRModelNo", "0"))) SDRModelNo = *V;
-    if (RXDefinitions::LastIndex >= 0 && SDRModelNo > RXDefinitions::LastIndex) SDRModelNo = RXDefinitions::LastIndex;
-    modSetupRX::InitialiseRX(-1);
-    frmLog::AddLog("frmMain.InitialiseRX:End");
+// The shutdown's steps, traced so the order can be followed in the log.
+void UnloadTrace(const std::string& Text) { frmLog::AddLog("frmMain.Form_Unload:" + Text); }
+
+clsVFO* TuningCore() { return ReceiverObjects::VFO.get(); }
+
+// The current model's row with its per-user overrides; null before the table is built.
+std::optional<RxDefinition> CurrentModel() {
+    const RxDefinition* Row = RXDefinitions::Model(modSetupRX::CurrentModelNo);
+    if (!Row) return std::nullopt;
+    return RXDefinitions::Effective(*Row);
 }
 
 }  // namespace
@@ -102,76 +127,566 @@ frmMain& frmMain::Instance() {
 }
 
 void frmMain::Form_Load() {
-    frmLog::AddLog("frmMain.Form_Load:Start");
-    SetCaption("OrvikSDR");
-    SetBorderStyle(ui::BorderStyle::Sizable);
-    Move(Left(), Top(), 14400, 9000);
-    RestoreSettings();
+    LoadTrace(":Start");
+    // A nested load (from a pump below) must not touch what the running one set up: the
+    // chain holds the work arrays it would resize.
+    if (LoadRunning) return;
+    LoadRunning = true;
+    FormLoading = true;
+
+    C = std::make_unique<frmMainControls>(*this);
     SerialControl = std::make_unique<MSComm>();
     SerialControl->OnComm = [] { MouseOverS::DecodeSerialEncoder(); };
     modSetupRX::MSComm1 = SerialControl.get();
-    ReceiverObjects::TinySCR = std::make_unique<clsTinySCR>();
+    ReceiveWork::Allocate();
+    SetCaption("OrvikSDR");
+    SetBorderStyle(ui::BorderStyle::Sizable);
 
-    // The analyser exists before the readouts, which read and set it; it is set up below.
+    LoadTrace(":Resizing");
+    for (ui::Line* L : {&C->linExtended, &C->linNormal, &C->linCompact}) L->SetVisible(false);
+    Move(Left(), Top(), frmMainControls::ClientWidth + (Width() - ScaleWidth()), Height() - ScaleHeight() + C->linNormal.Y1());
+
+    C->lblStatsVal.Item(6).SetVisible(false);
+    C->lblStats.Item(0).SetVisible(false);
+    modWheelMouse::SetCtlArrayLabels(&C->Readouts.Label1);
+
+    LoadTrace(":Restoring SDR Colour Settings from Registry");
+    RestoreColours();
+
+    LoadTrace(":Creating SpectrumAnalyser Object");
     Analyser = std::make_unique<clsSpectrumAnalyser>();
     SpectrumAnalyser = Analyser.get();
-    MouseOverS::InitEncoderHistory();
-    CreateReadouts();
-    CreateSoundCard();
-    InitialiseReceiver();
-    if (ReceiverObjects::VFO) HiSideLoFlag = ReceiverObjects::VFO->HiSideLo;
+    C->chkSpectrumAnalyser.SetValue(CheckValue(Analyser->Active));
 
-    CreateReceiveControls();
-    SetUpAnalyser();
-    ApplyRIT();
-    frmUpDateScopeDisplay::ArmTimer(DisplayTimerMs);
-    ReceiveWork::Allocate();
+    WireControls();
+
+    LoadTrace(":Making frmMain Visible");
+    Show();
+    C->picScope.Item(0).SetBackColor(0);
+    C->picScope.Item(1).SetBackColor(0);
+    SetBackColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Background));
+
+    LoadTrace(":Setting Colour Scheme");
+    ui::DoEvents();
+
+    LoadTrace(":Creating Wavfile Object");
     WavFile = std::make_unique<clsWavFile>();
-    BlockHandling = std::make_unique<ReceiveBlocks>();
-    BlockHandling->Sound = Sound.get();
-    BlockHandling->WavFile = WavFile.get();
-    BlockHandling->IQChain = ReceiveChain::DoDSPIQ;
-    BlockHandling->AudioChain = ReceiveChain::DoDSP;
-    BlockHandling->Pump = ui::DoEvents;
-    StatsTimer = std::make_unique<StatisticsTimer>(*BlockHandling);
-    ReceiveTables::InitNotchValues();
-    FillAGCDelayLine();
-    modLMS::InitLMS();
-    ReceiveTables::InitAGCPresets();
-    FilterRebuild::InitFilterTables();
-    FilterRebuild::SelectStartingMode();
-    ShowAudioFilterEdges();
+    WavFile->Name = "WavFile";
+    WavFile->SamplingRate = PublicConstants::SampleRate;
+    SaveRecordingsPath = plat::DataDir().string();
+    WavFile->LastDirectory = SaveRecordingsPath;
+    WavFile->TempFileName = SaveRecordingsPath + "/~OrvikTMP.WAV";
 
-    modEncoder::EncoderTimerId = 4;
-    modEncoder::EncoderTimerInterval = 10;
-    modEncoder::StartEncoderTimer();
+    TitleBarHeight = Height() - ScaleHeight();
+    WindowBorderWidth = Round((Width() - ScaleWidth()) / 2.0);
+    C->lblVer.SetCaption(Str(frmSupervisor::AppMajor) + "." + Str(frmSupervisor::AppMinor) + "." +
+                         Str(frmSupervisor::AppRevision));
+    int16_t Full = 3;
+    optDisplaySize_Click(Full);
 
-    frPower = std::make_unique<ui::Frame>(*this, "frPower");
-    frPower->SetCaption("Power");
-    frPower->Move(120, 120, 1500, 1200);
-    PowerSwitch = std::make_unique<ui::OptionButtonArray>(*frPower, "optPwr");
-    const char* Captions[] = {"On", "Off", "&Close"};
-    for (int I = 0; I < 3; ++I) {
-        ui::OptionButton& B = PowerSwitch->Add(I);
-        B.SetCaption(Captions[I]);
-        B.Move(120, 240 + I * 300, 1200, 255);
+    LoadTrace(":Positioning Presets");
+    {
+        frmMainControls& K = *C;
+        K.cboSubBandSelect.SetTop(K.cboBandSelect.Top());
+        K.lstSubBandSelect.Move(K.cboSubBandSelect.Left(), K.cboBandSelect.Top(), K.cboSubBandSelect.Width(),
+                                K.cboSubBandSelect.Height());
+        K.lstSubBandSelect.SetFontName(K.cboSubBandSelect.FontName());
+        K.lstSubBandSelect.SetForeColor(K.cboSubBandSelect.ForeColor());
+        K.lstSubBandSelect.SetBackColor(K.cboSubBandSelect.BackColor());
+        K.lstSubBandSelect.SetEnabled(false);
+        K.lstSubBandSelect.SetVisible(false);
+        K.lblSubBand.Move(K.cboSubBandSelect.Left(), K.cboSubBandSelect.Top(), K.cboSubBandSelect.Width(),
+                          K.cboSubBandSelect.Height());
+        K.lblSubBand.SetFontName(K.cboSubBandSelect.FontName());
+        K.lblSubBand.SetForeColor(K.cboSubBandSelect.ForeColor());
+        K.lblSubBand.SetBackColor(K.cboSubBandSelect.BackColor());
+        K.lblSubBand.SetAutoSize(true);
     }
-    PowerSwitch->Item(PowerOff).SetValue(true);
-    PowerSwitch->OnClick = [this](int Index) { optPwr_Click(Index); };
+    C->lblStatsVal.Item(9).SetCaption(Str(static_cast<int64_t>(::syscall(SYS_gettid))));
 
-    InstallHooks();
-    ApplySoundcardCorrection(SoundcardCorrection);
-    if (AutoStartSDR) PowerSwitch->Item(PowerOn).SetValue(true);
-    frmLog::AddLog("frmMain.Form_Load:End");
-}
+    LoadTrace(":Initialising MouseOverS");
+    MouseOverS::InitEncoderHistory();
+    C->Readouts.InstallControls([this] { return C ? C->frLMSAdjust.Tag : std::string(); });
+    C->Readouts.Fill([] { ReceiverObjects::TinySCR = std::make_unique<clsTinySCR>(); });
 
-// The starting preset's edges in the filter-edge readouts, as choosing a preset shows them.
-void frmMain::ShowAudioFilterEdges() {
+    LoadTrace(":Initialising cboBandSelect");
+    C->cboBandSelect.Clear();
+    for (const BandPlan& Plan : modBandPlan::BandPlans) C->cboBandSelect.AddItem(Plan.Caption);
+    PositionPresetButtons();
+
+    LoadTrace(":New OrvikDX8");
+    CreateSoundCard();
+    LoadTrace(":Loading frmDX8Events");
+    DX8Events = std::make_unique<frmDX8Events>();
+    DX8Events->Form_Load();
+    LoadTrace(":New clsFFTReal");
+    LoadTrace(":Initialising FFTReal");
+    if (ReceiveWork::AutoNotchFFT) {
+        ReceiveWork::AutoNotchFFT->Points = PublicConstants::SegmentSize;
+        ReceiveWork::AutoNotchFFT->FFTInit(ReceiveWork::AutoNotchFFT->Points);
+    }
+
+    LoadTrace(" : Initialising Interface Objects");
+    if (auto V = ToBool(Get("EnableShaftEncoder", BoolText(false)))) EnableShaftEncoder = *V;
+    InitialiseRX();
+    if (TuningCore()) HiSideLoFlag = TuningCore()->HiSideLo;
+
+    LoadTrace(":Initialising sldAGCAttack");
+    for (ui::Slider* S : {&C->sldAGCAttack, &C->sldAGCDecay}) {
+        const int32_t Ticks = Round((S->Max() - S->Min()) / 10.0);
+        S->SetTickFrequency(Ticks);
+        S->SetLargeChange(Ticks);
+        S->SetSmallChange(Round(Ticks / 2.0));
+        if (S == &C->sldAGCAttack) {
+            S->SetValue(100);
+            LoadTrace(":Initialising sldAGCDecay");
+        } else {
+            S->SetValue(40);
+        }
+    }
+
+    LoadTrace(":Initialising SpectrumAnalyser");
+    SetUpAnalyser();
+    C->lblSpectrumFreq.Item(0).SetFontName(C->lblSpectrumFreq.Item(1).FontName());
+    {
+        ui::Label& To = C->lblSpectrumFreq.Item(1);
+        C->lblSpectrumFreq.Item(0).Move(To.Left(), To.Top(), To.Width(), To.Height());
+    }
+
+    C->optAGC.Item(1).SetValue(true);
+    AGCMode = 1;
+    AGCOn = false;
+    for (int I = 0; I <= 4; ++I) LoadTrace(":Initialising Variable Filter Default Values (" + Str(I) + ")");
+    FilterRebuild::InitFilterTables();
+    for (int I = 1; I <= 3; ++I) LoadTrace(":Initialising Variable AGC Default Values (" + Str(I) + ")");
+    ReceiveTables::InitAGCPresets();
+    if (AGCOn) C->chkAGC.SetValue(ui::CheckBox::vbChecked);
+    if (C->optAGC.Exists(AGCMode)) C->optAGC.Item(AGCMode).SetValue(true);
+    if (C->chkAGC.OnClick) C->chkAGC.OnClick();
+    CurIFFilterMode = 2;
+    C->optIFFilter.Item(2).SetValue(true);
+    IFFilterOn = false;
+    C->chkIFFilter.SetValue(ui::CheckBox::vbUnchecked);
+    LoadTrace(":Initialising Variable IF Filter Default Values (0)");
+    LoadTrace(":Initialising NotchFilter Default Values");
+    ReceiveTables::InitNotchValues();
+    // Mode "&AM" with the 5 kHz filter until a band plan's state chooses another.
+    FilterRebuild::SelectStartingMode();
+    C->optMode.Item(CurDemodMode).SetValue(true);
+    C->optFilter.Item(CurFilterMode).SetValue(true);
+    modLMS::InitLMS();
+    if (clsNoiseBlanker* NB = ProcessingObjects::NoiseBlanker.get()) {
+        if (C->optNBlanker.Exists(NB->BlankingOpt)) C->optNBlanker.Item(NB->BlankingOpt).SetValue(true);
+        C->sldNBlanker.SetValue(Round(-static_cast<double>(NB->Threshold())));
+        C->chkNBlanker.SetValue(CheckValue(NB->Active));
+        if (NB->BlankerAlgorithm == 0) C->frNoiseBlanker.SetCaption("NB(a)");
+        if (NB->BlankerAlgorithm == 1) C->frNoiseBlanker.SetCaption("NB(b)");
+    }
+    C->optNR.Item(0).SetValue(true);
+
+    LoadTrace(":Restoring SDR Settings");
+    RestoreSettings();
+    C->chkSpectrumAnalyser.SetValue(CheckValue(Analyser->Active));
+    C->chkPerfStatsOn.SetValue(CheckValue(PerfStatsOn));
+    C->chkFlipIQ.SetValue(CheckValue(FlipIQ));
+
+    LoadTrace(":Initialising SoundCard Object");
+    {
+        OrvikDX8& S = *SoundObject;
+        S.LetFSampling(PublicConstants::SampleRate);
+        S.LetNoChannelsIn(2);
+        S.LetNoChannelsOut(2);
+        S.LetNoBlocksInBuffer(4);
+        S.LetSamplesPerEvent(PublicConstants::BlockSize);
+        S.LetBitsPerSample(PublicConstants::SampleBits);
+        S.LetInp2OutpBufferRatio(1);
+    }
+    C->chkMute.SetValue(CheckValue(MuteAf));
+    if (C->chkMute.OnClick) C->chkMute.OnClick();
+    // "Low Side LO" shows the LO side the model set up; its handler keeps that side.
+    C->chkTuneLo.SetValue(ui::CheckBox::vbUnchecked);
+    if (TuningCore() && !TuningCore()->HiSideLo) {
+        C->chkTuneLo.SetValue(ui::CheckBox::vbChecked);
+        chkTuneLo_Click();
+    }
+
+    LoadTrace(":Set OutputLevel Attenuator to PublicVars.OutputAttenuation");
+    CtlArray[lblOutVolIndex].Value = PublicVars::OutputAttenuation;
+    MouseOverS::lblOutVol_Wheel();
+
+    LoadTrace(":Select Band in use last time");
+    if (C->cboBandSelect.ListCount() > 0) {
+        const bool Valid = CurrentMainBandIndex >= 0 && CurrentMainBandIndex < C->cboBandSelect.ListCount();
+        C->cboBandSelect.SetListIndex(Valid ? CurrentMainBandIndex : 0);
+    }
+
+    C->chkNotchOn.SetValue(CheckValue(NotchActive));
+    C->chkNotchType.SetValue(CheckValue(NotchType != 0));
+    if (C->optNotch.Exists(NotchMode)) C->optNotch.Item(NotchMode).SetValue(true);
+    if (C->optIFFilter.Exists(CurIFFilterMode)) C->optIFFilter.Item(CurIFFilterMode).SetValue(true);
+    C->chkIFFilter.SetValue(CheckValue(IFFilterOn));
+    if (CurIFFilterMode >= 0 && CurIFFilterMode < 3 && CurDemodMode >= 0 && CurDemodMode < 9) {
+        const IFFilterSetting& Cell = IFFilterTable[static_cast<size_t>(CurIFFilterMode)][static_cast<size_t>(CurDemodMode)];
+        CtlArray[lblIFHiIndex].Value = static_cast<float>(Cell.Hi);
+        CtlArray[lblIFLoIndex].Value = static_cast<float>(Cell.Lo);
+        MouseOverS::lblIFHi_Wheel();
+        MouseOverS::lblIFLo_Wheel();
+    }
+    // The filter buttons keep their preset captions (see FilterPresetTexts).
+    for (int I = 0; I < static_cast<int>(FilterRebuild::FilterPresetTexts.size()); ++I) {
+        C->optFilter.Item(I).SetCaption(FilterRebuild::FilterPresetTexts[static_cast<size_t>(I)].Caption);
+        C->optFilter.Item(I).SetToolTipText(FilterRebuild::FilterPresetTexts[static_cast<size_t>(I)].ToolTip);
+    }
+
+    LoadTrace(":Set the last tuned frequency for Spectrum Analyser");
+    if (TuningCore()) Analyser->FOffset = Round(TuningCore()->TunedFrequency() / 10.0 - (Analyser->FEnd - Analyser->FStart) / 2.0);
+
+    LoadTrace(":Call modWheelMouse.init");
+    modWheelMouse::init(&C->frFreqCtl, &C->picFreqDisp, &C->lblTuningRate, this);
+    if (!RunningInIDE) modWheelMouse::InstallWheelHook();
+
+    frmPresetDesc::Instance().Show(false, this);
+    frmPresetDesc::Instance().Hide();
+
+    LoadTrace(":Set up default values in the AGC delayline");
+    ReceiveSetup::FillAGCDelayLine();
+    LoadTrace(":Call MouseOverS.lblFilterHi_Wheel");
+    LoadTrace(":Call MouseOverS.lblFilterLo_Wheel");
     for (const auto& [Index, Edge] : {std::pair{lblFilterHiIndex, CurFilterHi}, std::pair{lblFilterLoIndex, CurFilterLo}}) {
         CtlArrayEntry& E = CtlArray[static_cast<size_t>(Index)];
         E.Value = E.Default = static_cast<float>(Edge);
         if (E.Control) E.Control->SetCaption(Format(E.Value, E.Format));
     }
+    MouseOverS::lblFilterHi_Wheel();
+    MouseOverS::lblFilterLo_Wheel();
+
+    LoadTrace(":Initialise WavFile Object");
+    C->txtRecordFileName.SetText("");
+    WavFile->init();
+    {
+        const int32_t D = WavFile->Decimator;
+        const int Option = D < 1 || D > 16 ? 0 : Round(std::log2(static_cast<double>(D)));
+        C->optRecordSampleRate.Item(Option).SetValue(true);
+    }
+    for (int I = 0; I < 10; ++I) {
+        ui::CommandButton& B = C->cmdWavCtls.Item(I);
+        B.SetTop(Round((C->picRecorder.ScaleHeight() - B.Height()) / 2.0));
+        B.SetEnabled(I == 0 || I == 7);
+    }
+    C->txtRecordFileName.SetTop(Round((C->picRecorder.ScaleHeight() - C->txtRecordFileName.Height()) / 2.0));
+    C->txtRecordFileName.SetLocked(true);
+
+    LoadTrace(":Call tmrPerfStats_Timer");
+    tmrPerfStats_Timer();
+
+    LoadTrace(":Enable Power Butons");
+    for (int I = 0; I < 3; ++I) C->optPwr.Item(I).SetEnabled(true);
+    struct Arm {
+        const char* Text;
+        ui::Timer& T;
+        int Ms;
+    };
+    for (const Arm& A : {Arm{":Enable TmrTune", C->tmrTune, 50}, Arm{":Enable TmrVFOUpdate", C->tmrVFOUpdate, 1000},
+                         Arm{":Enable TmrShaft", C->tmrShaft, 50}, Arm{":Enable TmrClock", C->tmrClock, 500},
+                         Arm{":Enable TmrSubBands", C->tmrSubBands, 300}}) {
+        LoadTrace(A.Text);
+        A.T.SetInterval(A.Ms);
+        A.T.SetEnabled(true);
+    }
+
+    LoadTrace(":Initialise the Tuning Step Selector Drop Down List");
+    {
+        ui::ComboBox& Steps = C->cboTuningSteps;
+        Steps.Clear();
+        Steps.SetVisible(false);
+        Steps.SetBackColor(BackColor());
+        Steps.SetForeColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.ScrollableLabelFocus));
+        for (const std::string& Item : ReceiveTables::TuningStepItems()) Steps.AddItem(Item);
+        if (TuningCore()) {
+            const int Index = ReceiveTables::TuningStepIndex(TuningCore()->TuneStep());
+            if (Index >= 0) Steps.SetListIndex(Index);
+        }
+    }
+    C->chkFlipIQ.SetValue(CheckValue(FlipIQ));
+    C->chkIQSelectUpper.Move(C->chkTuneLo.Left(), C->chkTuneLo.Top());
+    C->chkIQSelectUpper.SetForeColor(0x0000FF);
+    C->chkIQSelectUpper.SetValue(ui::CheckBox::vbUnchecked);
+
+    // A crystal receiver tuned above its oscillator receives on the upper half of the band.
+    if (!VFOControl && TuningCore() && modSetupRX::Oscillator) {
+        const double F = std::nearbyint(TuningCore()->TunedFrequency() / 10.0);
+        const auto Base = modSetupRX::Oscillator->BaseFrequency();
+        if (Base && TuningCore()->OscMultiplier() != 0 &&
+            F > static_cast<double>(Base.Value()) / TuningCore()->OscMultiplier() * TuningCore()->PLLMultiplier()) {
+            C->chkIQSelectUpper.SetValue(ui::CheckBox::vbChecked);
+            const double Lowered = F * 10.0 - 20.0 * TuningCore()->IFFrequency();
+            if (auto V = CLng(Lowered)) TuningCore()->LetTunedFrequency(*V);
+        }
+    }
+
+    LoadTrace(":Call DarkenControls");
+    C->tmrSpectrumDisplay.SetInterval(100);
+    C->tmrSpectrumDisplay.SetEnabled(true);
+    ShowTitleBar(*this, !FormCaptionOffOnPwrOn);
+    SetCaptionForModel();
+
+    modEncoder::EncoderTimerInterval = 10;
+    modEncoder::EncoderTimerId = 4;
+    modEncoder::StartEncoderTimer();
+    int16_t Size = static_cast<int16_t>(DisplayMode);
+    optDisplaySize_Click(Size);
+
+    {
+        ui::PictureBox& Strip = C->picSldScopeTune;
+        Strip.SetBackColor(ScopeTuneColour);
+        Strip.SetForeColor(ScopeTuneColour);
+        C->shpScopeTune.SetFillColor(ScopeTuneMarkerColour);
+        C->shpScopeTune.SetBorderColor(ScopeTuneMarkerColour);
+        C->shpScopeTune.SetFillStyle(ui::Shape::FillSolid);
+        Strip.SetScaleMode(ui::vbUser);
+        Strip.SetScaleWidth(PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate : 48000);
+        Strip.SetScaleLeft(0);
+        Strip.SetDrawMode(13);
+        Strip.SetCurrentX(0);
+        Strip.SetCurrentY(10);
+        Strip.SetDrawWidth(2);
+        Strip.ZOrder(ui::vbBringToFront);
+        const double Middle = Strip.ScaleHeight() / 2 + 1;
+        Strip.Line(Strip.ScaleLeft(), Middle, Strip.ScaleWidth(), Middle, ScopeTuneLineColour);
+    }
+    Analyser->LetIQMode(IQInput);
+    Analyser->Freeze = true;
+    ArmResetTimer();
+    if (TuningCore()) Analyser->FOffset = TuningCore()->TunedFrequency() / 10;
+    Analyser->UpdateShpScopeTune();
+    MouseOverS::lblScopeXWidth_Wheel();
+    if (C->optSpectrumSource.Exists(SpectrumSource)) {
+        // The source choice runs when the stored source is already the one shown, too.
+        C->optSpectrumSource.Item(SpectrumSource).SetValue(false);
+        C->optSpectrumSource.Item(SpectrumSource).SetValue(true);
+    }
+    ApplyRIT();
+    if (TuningCore() && TuningCore()->Name == "RXModel.Elektor 2007-05 IQ SDR" && modSetupRX::Transport) {
+        if (const auto State = modSetupRX::Transport->PortState()) {
+            const int Index = (State.Value() / 32) % 4;
+            if (C->optIFAttenuation.Exists(Index)) C->optIFAttenuation.Item(Index).SetValue(true);
+        }
+    }
+    ReceiveSetup::ApplySoundcardCorrection(SoundcardCorrection);
+
+    InstallHooks();
+    if (AutoStartSDR) C->optPwr.Item(PowerOn).SetValue(true);
+    frmUpDateScopeDisplay::ArmTimer(DisplayTimerMs);
+
+    C->chkNoiseReducer.SetValue(CheckValue(NoiseReducerOn));
+    if (C->chkNoiseReducer.OnClick) C->chkNoiseReducer.OnClick();
+    C->optNR.Item(0).SetValue(true);
+    if (clsLMSFilter_S* NR = ProcessingObjects::LMSNoiseReducer.get())
+        C->frNoiseReducer.SetCaption(NR->Algorithm == 0 ? "NR(a)" : NR->Algorithm == 1 ? "NR(b)" : "NR");
+
+    LoadRunning = false;
+    LoadTrace(":End");
+    FormLoading = false;
+}
+
+void frmMain::RestoreColours() {
+    for (const auto& K : ColourKeys) {
+        int32_t& Field = PublicVars::SDRColourSchemes.*(K.Field);
+        const std::string Text = Get(K.Key, std::to_string(Field));
+        if (auto V = ToLong(Text)) Field = *V;
+        else frmLog::AddLog(std::string("frmMain.Form_Load : ") + K.Key + " unreadable, kept");
+    }
+}
+
+// Sets up the receiver for the stored model; a number above the table means its last row.
+void frmMain::InitialiseRX() {
+    frmLog::AddLog("frmMain.InitialiseRX:Start");
+    if (auto V = ToLong(Get("SDRModelNo", "0"))) SDRModelNo = *V;
+    if (RXDefinitions::LastIndex >= 0 && SDRModelNo > RXDefinitions::LastIndex) SDRModelNo = RXDefinitions::LastIndex;
+    modSetupRX::InitialiseRX(-1);
+    frmLog::AddLog("frmMain.InitialiseRX:End");
+}
+
+// Two rows of sub-band and preset buttons, each as wide as the first preset button; the
+// anchors place the description pop-up below each button.
+void frmMain::PositionPresetButtons() {
+    frmMainControls& K = *C;
+    const int W = K.optPreset.Item(K.optPreset.LBound()).Width();
+    auto Rows = [&](ui::OptionButtonArray& A, ui::PictureBox& Holder, int HolderTop, bool KeepDesignTop,
+                    std::vector<Anchor>& Anchors, uint32_t Colour, double FontSize, bool Numbered) {
+        Holder.SetTop(HolderTop);
+        const int U = A.UBound(), H = U / 2;
+        Anchors.assign(static_cast<size_t>(U + 1), Anchor{});
+        for (int I = A.LBound(); I <= U; ++I) {
+            ui::OptionButton& B = A.Item(I);
+            B.SetFontSize(FontSize);
+            B.SetForeColor(Colour);
+            B.SetCaption(Numbered ? "S" + Str(I + 1) : std::string());
+            B.SetWidth(W);
+            const bool RowStart = I == A.LBound() || I == H + 1;
+            if (!RowStart) {
+                const ui::OptionButton& Before = A.Item(I - 1);
+                B.Move(Before.Left() + W, KeepDesignTop ? B.Top() : Before.Top());
+            }
+            Anchors[static_cast<size_t>(I)] = {static_cast<float>(B.Left() + (Numbered ? Holder.Left() : K.frPresets.Left()) +
+                                                                  K.frFreqCtl.Left()),
+                                               static_cast<float>(2 * B.Height() + B.Top() + Holder.Top() +
+                                                                  K.frFreqCtl.Top() + K.frPresets.Top())};
+        }
+    };
+    LoadTrace(":Initialising optSubBand");
+    Rows(K.optSubBand, K.picSubBands, 350, true, SubBandAnchorList, SubBandCaptionColour, 8, true);
+    LoadTrace(":Initialising optPreset");
+    K.lblPresetDesc.SetVisible(false);
+    Rows(K.optPreset, K.picPresets, 840, false, PresetAnchorList, PresetCaptionColour, 7, false);
+}
+
+void frmMain::SetUpAnalyser() {
+    using PublicConstants::FFTOrder;
+    clsSpectrumAnalyser& A = *Analyser;
+    A.FSampling = PublicConstants::SampleRate;
+    A.Order = FFTOrder;
+    ui::PictureBox& First = C->picScope.Item(0);
+    ui::PictureBox& Second = C->picScope.Item(1);
+    First.SetScaleLeft(0);
+    First.SetScaleWidth(1024);
+    Second.SetScaleLeft(0);
+    Second.SetScaleWidth(First.ScaleWidth());
+    A.picDisplay0(&First);
+    A.picDisplay1(&Second);
+    A.LetshpScopeTune(&C->shpScopeTune);
+    A.LetpicSldScopeTune(&C->picSldScopeTune);
+    A.LetStartBin(0);
+    A.LetStopBin(FFTOrder > 0 ? int32_t{1} << (FFTOrder - 1) : 0);
+    A.FStart = 0;
+    A.FEnd = 2 * CurrentIFOffset;
+    const double Tuned = TuningCore() ? TuningCore()->TunedFrequency() / 10.0 : 0.0;
+    A.FOffset = Round(Tuned - (A.FEnd - A.FStart) / 2.0);
+    A.init();
+    const int32_t Mode = A.mode();
+    if (C->chkScopeMode.Exists(Mode)) {
+        C->chkScopeMode.Item(Mode).SetValue(ui::CheckBox::vbChecked);
+        C->chkScopeMode.Item(Mode).SetValue(ui::CheckBox::vbUnchecked);
+    }
+    C->chkScopeShowFilters.SetValue(CheckValue(A.ShowFilter()));
+    A.LetShowNotch(NotchActive);
+    A.Freeze = true;
+}
+
+void frmMain::CreateSoundCard() {
+    SoundObject = std::make_unique<OrvikDX8>();
+    SoundCard = SoundObject.get();
+    SoundObject->DataReady = [this](SampleBlock& C1, SampleBlock& C2, int32_t N) { SoundCard_DataReady(C1, C2, N); };
+    SoundObject->DataOut = [this](std::vector<int16_t>&, int32_t, int32_t) { SoundCard_DataOut(); };
+    BlockHandling = std::make_unique<ReceiveBlocks>();
+    BlockHandling->Sound = SoundObject.get();
+    BlockHandling->WavFile = WavFile.get();
+    BlockHandling->IQChain = ReceiveChain::DoDSPIQ;
+    BlockHandling->AudioChain = ReceiveChain::DoDSP;
+    BlockHandling->Pump = ui::DoEvents;
+    StatsTimer = std::make_unique<StatisticsTimer>(*BlockHandling);
+}
+
+// The stored RIT offset chooses the I/Q half and, through the BFO readout, the mixing
+// frequency, the filters and the passband marker.
+void frmMain::ApplyRIT() {
+    const int32_t Rate = PublicConstants::SampleRate;
+    RITOffset = StoredRIT;
+    IQSelectUpper = RITOffset >= Rate / 2;
+    int32_t Bfo = RITOffset - Rate / 4;
+    if (Analyser && Analyser->IQMode() && IQSelectUpper) Bfo -= Rate / 2;
+    CtlArray[lblBFOIndex].Value = static_cast<float>(Bfo);
+    MouseOverS::lblBFO_Wheel();
+}
+
+void frmMain::SetCaptionForModel() {
+    const auto Model = CurrentModel();
+    if (!Model) return;
+    std::string Upper = Model->Name;
+    for (char& Ch : Upper) Ch = static_cast<char>(std::toupper(static_cast<unsigned char>(Ch)));
+    std::string Text = "OrvikSDR - " + Model->Name;
+    if (Upper == "HAMLIB" && ReceiverObjects::Hamlib) {
+        const auto Rig = ReceiverObjects::Hamlib->RigNo();
+        Text += " (" + (Rig ? modRigList::GetRigName(Rig.Value()) : std::string()) + ")";
+    }
+    SetCaption(Text);
+}
+
+// The reset timer runs only for a model that can reset its hardware, and only when the
+// tuning core offers it.
+void frmMain::ArmResetTimer() {
+    C->tmrRxReset.SetInterval(0);
+    C->tmrRxReset.SetEnabled(false);
+    clsVFO* V = TuningCore();
+    if (!V) return;
+    V->DoRxReset = false;
+    const auto Model = CurrentModel();
+    if (!Model || !Model->CanDoHWReset || !V->CanDoRxHWReset) return;
+    C->chkHWResetOnFrequChange.SetValue(ui::CheckBox::vbChecked);
+    ResetTimer = std::make_unique<UiResetTimer>(C->tmrRxReset);
+    V->RXResetTimer = ResetTimer.get();
+    V->RxResetTimeOut = ResetTimeoutMs;
+    C->tmrRxReset.SetInterval(ResetTimeoutMs);
+    C->tmrRxReset.SetEnabled(true);
+}
+
+// One handler per control for what already works without its own issue's handlers.
+void frmMain::WireControls() {
+    frmMainControls& K = *C;
+    K.optPwr.OnClick = [this](int Index) { optPwr_Click(Index); };
+    K.optDisplaySize.OnClick = [this](int Index) {
+        int16_t I = static_cast<int16_t>(Index);
+        optDisplaySize_Click(I);
+    };
+    K.chkPerfStatsOn.OnClick = [this] { PerfStatsOn = Ticked(C->chkPerfStatsOn); };
+    K.chkMute.OnClick = [this] { MuteAf = Ticked(C->chkMute); };
+    K.cmdCalibrateSMeter.OnClick = [] {
+        if (!SMeterZeroRequest) SMeterZeroRequest = true;
+    };
+    K.chkIQSelectUpper.OnClick = [this] {
+        // The chain recomputes it from the RIT offset on every block.
+        if (IQInput && !VFOControl) IQSelectUpper = Ticked(C->chkIQSelectUpper);
+    };
+    K.chkTuneLo.OnClick = [this] { chkTuneLo_Click(); };
+    K.chkScopeMode.OnClick = [this](int Index) { chkScopeMode_Click(Index); };
+    K.chkSpectrumAnalyser.OnClick = [this] {
+        if (Analyser) Analyser->Active = Ticked(C->chkSpectrumAnalyser);
+    };
+    K.chkScopeShowFilters.OnClick = [this] {
+        if (Analyser) Analyser->LetShowFilter(Ticked(C->chkScopeShowFilters));
+    };
+    K.optSpectrumSource.OnClick = [](int Index) {
+        SpectrumSource = Index;
+        MouseOverS::ApplyScopeView();
+    };
+    K.chkAGC.OnClick = [this] {
+        AGCOn = Ticked(C->chkAGC);
+        CtlArray[13].Disabled = CtlArray[14].Disabled = !AGCOn;
+    };
+    K.chkIFFilter.OnClick = [this] {
+        IFFilterOn = Ticked(C->chkIFFilter);
+        CtlArray[lblIFHiIndex].Disabled = CtlArray[lblIFLoIndex].Disabled = !IFFilterOn;
+    };
+    K.chkNoiseReducer.OnClick = [this] {
+        NoiseReducerOn = Ticked(C->chkNoiseReducer);
+        if (clsLMSFilter_S* NR = ProcessingObjects::LMSNoiseReducer.get()) {
+            if (NoiseReducerOn) NR->ResetCoeffs();
+            NR->Active = NoiseReducerOn;
+        }
+    };
+    K.cboBandSelect.OnClick = [this] { SelectBandPlan(C->cboBandSelect.ListIndex()); };
+    K.optRecordSampleRate.OnClick = [this](int Index) {
+        // The stand-in recorder is always closed.
+        if (!WavFile) return;
+        WavFile->Decimator = 1 << Index;
+        const double MBPerHour = PublicConstants::SampleRate / WavFile->Decimator * 2.0 * 3600.0 / 1048576.0;
+        C->lblRecordMBytesPerHr.SetCaption(Format(MBPerHour, "0"));
+    };
+    K.tmrPerfStats.OnTimer = [this] { tmrPerfStats_Timer(); };
+    K.tmrShaft.OnTimer = [this] { tmrShaft_Timer(); };
+    K.tmrSpectrumDisplay.OnTimer = [] {
+        if (SpectrumAnalyser && SpectrumAnalyser->Freeze) frmUpDateScopeDisplay::ArmTimer(1);
+    };
 }
 
 bool frmMain::HandlersRunning() const {
@@ -191,319 +706,161 @@ void frmMain::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
 }
 
 void frmMain::Form_Unload(int& /*Cancel*/) {
-    frmLog::AddLog("frmMain.Form_Unload:Start");
+    UnloadTrace("Start");
     frmUpDateScopeDisplay::StopTimer();
-    // A frame being drawn finishes before the analyser goes.
-    for (int32_t Round = 0; Analyser && Analyser->InDisplay && Round < (1 << 24); ++Round) ui::DoEvents();
-    if (PerfStatsTimer) PerfStatsTimer->SetEnabled(false);
+    ui::DoEvents();
+    // A frame being drawn finishes first; an analyser that never does is not waited for.
+    for (int32_t Round = 0; Analyser && Analyser->InDisplay && Round < DisplayWaitRounds; ++Round) ui::DoEvents();
+    if (C) {
+        for (ui::Timer* T : {&C->tmrClock, &C->tmrPerfStats, &C->tmrPlaybackRead, &C->tmrRecorderWrite, &C->tmrShaft,
+                             &C->tmrSpectrumDisplay})
+            T->SetEnabled(false);
+    }
     modEncoder::StopEncoderTimer();
+    Hide();
     if (modWheelMouse::WheelHookInstalled()) modWheelMouse::RemoveWheelHook();
-    if (Sound) {
-        Sound->StopSound();
-        Sound->ReleaseDevices();
+    UnloadTrace("StopSound");
+    if (SoundObject) {
+        SoundObject->StopSound();
+        SoundObject->ReleaseDevices();
     }
     // A block played while the sound stopped has armed both again.
     frmUpDateScopeDisplay::StopTimer();
-    if (PerfStatsTimer) PerfStatsTimer->SetEnabled(false);
-    ReceiverRunning = false;
-    SaveSettings();
-    RemoveHooks();
-    // The process ends without destructors: everything that keeps settings saves them here.
-    SpectrumAnalyser = nullptr;
-    Analyser.reset();  // saves the analyser's settings
-    if (ReceiverObjects::VFO) ReceiverObjects::VFO->SaveSettings();
-    if (modSetupRX::Oscillator) modSetupRX::Oscillator->SaveSettings();
-    if (modSetupRX::Transport) {
-        modSetupRX::Transport->SaveSettings();
-        modSetupRX::Transport->ClosePort();
+    if (C) C->tmrPerfStats.SetEnabled(false);
+    for (BandPlan& Plan : modBandPlan::BandPlans) {
+        UnloadTrace("SaveBandPlan " + Plan.Name);
+        modBandPlan::SaveBandPlan(Plan);
     }
+    UnloadTrace("SaveSettings");
+    SaveSettings();
+    if (clsVFO* V = TuningCore()) {
+        V->SaveSettings();
+        if (V->OscType) {
+            if (const auto T = V->OscType->IFHandler(); T && T.Value()) T.Value()->SaveSettings();
+            V->OscType->SaveSettings();
+        }
+    }
+    RemoveHooks();
+    ReceiverObjects::TinySCR.reset();  // writes the preselector's calibration file
     modSetupRX::ReleaseRX();
+    {
+        using namespace ReceiverObjects;
+        clsDDSInterface* const Transports[] = {DDSParallelIF.get(), DDSSerialIF.get(), DDSNullIF.get(), FTDIDRB30.get(),
+                                               FTDIUS232C.get(),    FT232IF.get(),     FTDIUSB.get()};
+        for (clsDDSInterface* T : Transports) {
+            if (!T) continue;
+            UnloadTrace("ClosePort " + T->Name().Value());  // the transport's own name
+            T->ClosePort();
+        }
+        if (TuningCore() && TuningCore()->OscType) TuningCore()->OscType->LetIFHandler(nullptr);
+        DDSParallelIF.reset();
+        DDSSerialIF.reset();
+        DDSNullIF.reset();
+        FTDIDRB30.reset();
+        FTDIUS232C.reset();
+        FT232IF.reset();
+        FTDIUSB.reset();
+        if (TuningCore()) TuningCore()->OscType = nullptr;
+        UnloadTrace("Releasing oscillators");
+        AD9834.reset();
+        AD9835.reset();
+        AD9850.reset();
+        AD9851.reset();
+        AD9951.reset();
+        CY27EE16Oscillator = nullptr;
+        CY27EE16.reset();
+        SoftDDS.reset();
+        Hamlib.reset();
+        EXTIODDS.reset();  // the plug-in's StopHW, CloseHW and HideGUI
+        ResetTimer.reset();
+        VFO.reset();
+    }
     modSetupRX::MSComm1 = nullptr;
     SerialControl.reset();
-    ReceiverObjects::TinySCR.reset();  // writes the preselector's calibration file
-    ProcessingObjects::ReleaseProcessingObjects();  // the LMS filters and noise blanker save on release
-
+    SpectrumAnalyser = nullptr;
+    Analyser.reset();  // saves the analyser's settings
     StatsTimer.reset();
     BlockHandling.reset();
     SoundCard = nullptr;
     DX8Events.reset();
-    Sound.reset();
+    SoundObject.reset();
     WavFile.reset();
+    ProcessingObjects::ReleaseProcessingObjects();  // the LMS filters and noise blanker save on release
     ReceiveWork::Release();
-    DestroyReceiveControls();
-    DestroyReadouts();
-    PowerSwitch.reset();
-    frPower.reset();
-    plat::FlushSettings();
-    frmLog::AddLog("frmMain.Form_Unload:End");
-}
-
-void frmMain::RestoreSettings() {
-    for (const auto& C : ColourKeys) {
-        int32_t& Field = PublicVars::SDRColourSchemes.*(C.Field);
-        if (auto V = ToLong(Get(C.Key, std::to_string(Field)))) Field = *V;
-    }
-    PathToDream = Get("DRM.PathToDream", "");
-    DreamProgArgs = Get("DRM.DreamProgArgs", "");
-    if (auto V = ToBool(Get("DRM.DreamCloseOnExit", "True"))) DreamCloseOnExit = *V;
-    Orvik::SPLEnabled = false;
-    if (Orvik::SPLAvailable) {
-        if (auto V = ToBool(Get("UseSPL", "False"))) Orvik::SPLEnabled = *V;
-    }
-    if (auto V = ToLong(Get("CurrentPlaybackDevice", "1"))) StoredPlaybackDevice = *V;
-    if (auto V = ToLong(Get("CurrentCaptureDevice", "1"))) StoredCaptureDevice = *V;
-    if (auto V = ToBool(Get("PerfStatsOn", "False"))) PerfStatsOn = *V;
-    if (auto V = ToBool(Get("MuteAf", "False"))) MuteAf = *V;
-    if (auto V = ToBool(Get("DRM.MuteAFOnDRM", "False"))) MuteAFOnDRM = *V;
-    if (auto V = ToBool(Get("PhaseBitCorrection", BoolText(PhaseBitCorrection)))) PhaseBitCorrection = *V;
-    if (auto V = ToBool(Get("FlipIQ", BoolText(FlipIQ)))) FlipIQ = *V;
-    if (auto V = ToDouble(Get("NoiseFloor", "1000000"))) NoiseFloor = static_cast<float>(*V / NoiseFloorScale);
-    if (auto V = ToDouble(Get("SoundcardCorrection", "0"))) SoundcardCorrection = *V;
-    // 0 is no correction: a balance of 1 would silence the corrected channel.
-    if (auto V = ToDouble(Get("SoundcardCorrectionAmpBalance", "0"))) SoundcardCorrectionAmpBalance = *V;
-    // The receive frequency's place on the I/Q band: 12 kHz below the LO (the usual IF)
-    // until a band plan's state moves it. Applied once the readouts exist.
-    StoredRIT = ToLong(Get("RITSetting", "12000")).value_or(12000);
-    if (auto V = ToBool(Get("AutoStartSDR", "False"))) AutoStartSDR = *V;
-}
-
-void frmMain::SaveSettings() {
-    for (const auto& C : ColourKeys) Save(C.Key, std::to_string(PublicVars::SDRColourSchemes.*(C.Field)));
-    Save("DRM.PathToDream", PathToDream);
-    Save("DRM.DreamProgArgs", DreamProgArgs);
-    Save("DRM.DreamCloseOnExit", BoolText(DreamCloseOnExit));
-    Save("UseSPL", BoolText(Orvik::SPLEnabled));
-    Save("SDRModelNo", Str(SDRModelNo));
-    Save("CurrentPlaybackDevice", Str(Sound ? Sound->CurrentPlaybackDevice() : StoredPlaybackDevice));
-    Save("CurrentCaptureDevice", Str(Sound ? Sound->CurrentCaptureDevice() : StoredCaptureDevice));
-    Save("PerfStatsOn", BoolText(PerfStatsOn));
-    Save("MuteAf", BoolText(MuteAf));
-    Save("DRM.MuteAFOnDRM", BoolText(MuteAFOnDRM));
-    Save("PhaseBitCorrection", BoolText(PhaseBitCorrection));
-    Save("FlipIQ", BoolText(FlipIQ));
-    if (const auto Stored = CLng(static_cast<double>(NoiseFloor) * NoiseFloorScale)) Save("NoiseFloor", Str(*Stored));
-    Save("SoundcardCorrection", Str(SoundcardCorrection));
-    Save("SoundcardCorrectionAmpBalance", Str(SoundcardCorrectionAmpBalance));
-    Save("RITSetting", Str(RITOffset));
-    Save("AutoStartSDR", BoolText(AutoStartSDR));
-}
-
-// The stored RIT offset chooses the I/Q half and, through the BFO readout, the mixing
-// frequency, the filters and the passband marker.
-void frmMain::ApplyRIT() {
-    const int32_t Rate = PublicConstants::SampleRate;
-    RITOffset = StoredRIT;
-    IQSelectUpper = RITOffset >= Rate / 2;
-    int32_t Bfo = RITOffset - Rate / 4;
-    if (SpectrumAnalyser && SpectrumAnalyser->IQMode() && IQSelectUpper) Bfo -= Rate / 2;
-    CtlArray[lblBFOIndex].Value = static_cast<float>(Bfo);
-    MouseOverS::lblBFO_Wheel();
-}
-
-void frmMain::CreateReceiveControls() {
-    // The spectrum display: two pictures in their container and the tuning strip below.
-    picScopeContainer = std::make_unique<ui::PictureBox>(*this, "picScopeContainer");
-    picScopeContainer->Move(1800, 120, 9900, 4200);
-    picScope = std::make_unique<ui::ControlArray<ui::PictureBox>>(*picScopeContainer, "picScope");
-    for (int I = 0; I < 2; ++I) picScope->Add(I).Move(0, 318, 9900, 4200 - 453);
-    picSldScopeTune = std::make_unique<ui::PictureBox>(*this, "picSldScopeTune");
-    picSldScopeTune->Move(1800, 4380, 9900, 300);
-    picSldScopeTune->SetBackColor(ScopeTuneColour);
-    picSldScopeTune->SetForeColor(ScopeTuneColour);
-    picSldScopeTune->SetScaleMode(ui::vbUser);
-    picSldScopeTune->SetScaleLeft(0);
-    picSldScopeTune->SetScaleWidth(PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate : 48000);
-    shpScopeTune = std::make_unique<ui::Shape>(*picSldScopeTune, "shpScopeTune");
-    shpScopeTune->SetFillColor(ScopeTuneMarkerColour);
-    shpScopeTune->SetBorderColor(ScopeTuneMarkerColour);
-    shpScopeTune->SetFillStyle(ui::Shape::FillSolid);
-
-    frScopeMode = std::make_unique<ui::Frame>(*this, "frScopeMode");
-    frScopeMode->Move(1800, 4740, 3000, 500);
-    chkScopeMode = std::make_unique<ui::CheckBoxArray>(*frScopeMode, "chkScopeMode");
-    const char* ModeCaptions[] = {"Freq", "Time", "Phase"};
-    for (int I = 0; I < 3; ++I) {
-        ui::CheckBox& Box = chkScopeMode->Add(I);
-        Box.SetCaption(ModeCaptions[I]);
-        Box.Move(60 + I * 950, 180, 900, 255);
-    }
-    chkScopeMode->OnClick = [this](int Index) { chkScopeMode_Click(Index); };
-
-    // Statistics panel: captions beside lblStatsVal(0) to (5).
-    frStats = std::make_unique<ui::Frame>(*this, "frStats");
-    frStats->SetCaption("Stats");
-    frStats->Move(120, 1440, 1620, 3000);
-    StatsCaptions = std::make_unique<ui::LabelArray>(*frStats, "lblStats");
-    StatsValues = std::make_unique<ui::LabelArray>(*frStats, "lblStatsVal");
-    struct Row {
-        int Caption;
-        const char* Text;
-        int Value;
-    };
-    constexpr Row Rows[] = {{4, "Peak In", 0}, {5, "Peak Out", 1}, {7, "AGC Level", 2}, {6, "LO", 3}, {8, "DSP Window", 4}};
-    int Top = 240;
-    for (const Row& R : Rows) {
-        ui::Label& C = StatsCaptions->Add(R.Caption);
-        C.SetCaption(R.Text);
-        C.Move(60, Top, 700, 220);
-        StatsValues->Add(R.Value).Move(780, Top, 800, 220);
-        Top += 240;
-    }
-    StatsValues->Add(5).Move(780, Top, 800, 220);
-    for (int I = 0; I < 6; ++I) StatsValues->Item(I).SetBackColor(0);
-    PerfStatsBox = std::make_unique<ui::CheckBox>(*frStats, "chkPerfStatsOn");
-    PerfStatsBox->SetCaption("On");
-    PerfStatsBox->Move(60, 1980, 700, 255);
-    PerfStatsBox->SetValue(PerfStatsOn ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
-    PerfStatsBox->OnClick = [this] { PerfStatsOn = PerfStatsBox->Value() == ui::CheckBox::vbChecked; };
-    MuteBox = std::make_unique<ui::CheckBox>(*frStats, "chkMute");
-    MuteBox->SetCaption("Mute");
-    MuteBox->Move(780, 1980, 800, 255);
-    MuteBox->SetValue(MuteAf ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
-    MuteBox->OnClick = [this] { MuteAf = MuteBox->Value() == ui::CheckBox::vbChecked; };
-    ZeroSButton = std::make_unique<ui::CommandButton>(*frStats, "cmdCalibrateSMeter");
-    ZeroSButton->SetCaption("ZeroS");
-    ZeroSButton->Move(60, 2340, 700, 300);
-    ZeroSButton->OnClick = [] {
-        if (!SMeterZeroRequest) SMeterZeroRequest = true;
-    };
-
-    IQSelectUpperBox = std::make_unique<ui::CheckBox>(*this, "chkIQSelectUpper");
-    IQSelectUpperBox->SetCaption("IQ Upper");
-    IQSelectUpperBox->SetForeColor(0x0000FF);
-    IQSelectUpperBox->Move(120, 4560, 1500, 255);
-    IQSelectUpperBox->OnClick = [this] {
-        // The chain recomputes it from the RIT offset on every block.
-        if (IQInput && !VFOControl) IQSelectUpper = IQSelectUpperBox->Value() == ui::CheckBox::vbChecked;
-    };
-    TuneLoBox = std::make_unique<ui::CheckBox>(*this, "chkTuneLo");
-    TuneLoBox->SetCaption("Low Side LO");
-    TuneLoBox->Move(120, 4860, 1500, 255);
-    TuneLoBox->SetValue(HiSideLoFlag ? ui::CheckBox::vbUnchecked : ui::CheckBox::vbChecked);
-    TuneLoBox->OnClick = [this] { chkTuneLo_Click(); };
-
-    frMode = std::make_unique<ui::Frame>(*this, "frMode");
-    frMode->SetCaption("Mode");
-    frMode->Move(120, 5220, 1500, 600);
-    ModeButtons = std::make_unique<ui::OptionButtonArray>(*frMode, "optMode");
-    ModeButtons->Add(6).SetCaption("SAM");
-    ModeButtons->Item(6).Move(60, 240, 1300, 255);
-    frSpectrumSource = std::make_unique<ui::Frame>(*this, "frSpectrumSource");
-    frSpectrumSource->SetCaption("Source");
-    frSpectrumSource->Move(5000, 4740, 2000, 600);
-    SourceButtons = std::make_unique<ui::OptionButtonArray>(*frSpectrumSource, "optSpectrumSource");
-    SourceButtons->Add(4).SetCaption("Corrected IF");
-    SourceButtons->Item(4).Move(60, 240, 1800, 255);
-    SourceButtons->OnClick = [](int Index) {
-        SpectrumSource = Index;
-        MouseOverS::ApplyScopeView();
-    };
-    shpSAMLock = std::make_unique<ui::Shape>(*this, "shpSAMLock");
-    shpSAMLock->Move(1680, 5280, 120, 120);
-    shpSAMLock->SetFillStyle(ui::Shape::FillSolid);
-    shpSAMLock->SetFillColor(0x00FF00);
-    shpSAMLock->SetVisible(false);
-
-    PerfStatsTimer = std::make_unique<ui::Timer>(*this, "tmrPerfStats");
-    PerfStatsTimer->SetEnabled(false);
-    PerfStatsTimer->OnTimer = [this] { tmrPerfStats_Timer(); };
-}
-
-void frmMain::DestroyReceiveControls() {
-    PerfStatsTimer.reset();
-    shpSAMLock.reset();
-    SourceButtons.reset();
-    frSpectrumSource.reset();
-    ModeButtons.reset();
-    frMode.reset();
-    TuneLoBox.reset();
-    IQSelectUpperBox.reset();
-    ZeroSButton.reset();
-    MuteBox.reset();
-    PerfStatsBox.reset();
-    StatsValues.reset();
-    StatsCaptions.reset();
-    frStats.reset();
-    chkScopeMode.reset();
-    frScopeMode.reset();
-    shpScopeTune.reset();
-    picSldScopeTune.reset();
-    picScope.reset();
-    picScopeContainer.reset();
-}
-
-void frmMain::CreateReadouts() {
-    frReadouts = std::make_unique<ui::Frame>(*this, "frReadouts");
-    frReadouts->SetCaption("Readouts");
-    frReadouts->Move(3240, 5400, 11040, 3360);
-    Readouts = std::make_unique<ReadoutPanel::Panel>(*frReadouts);
-    Readouts->InstallControls();
-    Readouts->Fill();
-    frFreqCtl = std::make_unique<ui::Frame>(*this, "frFreqCtl");
-    frFreqCtl->Move(120, 6000, 3000, 900);
-    picFreqDisp = std::make_unique<ui::PictureBox>(*frFreqCtl, "picFreqDisp");
-    picFreqDisp->Move(60, 180, 2200, 600);
-    lblTuningRate = std::make_unique<ui::Label>(*frFreqCtl, "lblTuningRate");
-    lblTuningRate->Move(2300, 180, 650, 255);
-    modWheelMouse::init(frFreqCtl.get(), picFreqDisp.get(), lblTuningRate.get(), this);
-    if (!RunningInIDE) modWheelMouse::InstallWheelHook();
-}
-
-void frmMain::DestroyReadouts() {
+    frmPresetDesc::Instance().Unload();
     modWheelMouse::Controls = {};
-    Readouts.reset();
-    frReadouts.reset();
+    C.reset();
     ResetCtlArray();  // no entry keeps a control or handler of this window
-    lblTuningRate.reset();
-    picFreqDisp.reset();
-    frFreqCtl.reset();
+    ReceiverRunning = false;
+    Terminate();
+    UnloadTrace("End");
 }
 
-void frmMain::SetUpAnalyser() {
-    using PublicConstants::FFTOrder;
-    clsSpectrumAnalyser& A = *Analyser;
-    A.FSampling = PublicConstants::SampleRate;
-    A.Order = FFTOrder;
-    ui::PictureBox& First = picScope->Item(0);
-    ui::PictureBox& Second = picScope->Item(1);
-    First.SetScaleLeft(0);
-    First.SetScaleWidth(1024);
-    Second.SetScaleLeft(0);
-    Second.SetScaleWidth(First.ScaleWidth());
-    A.picDisplay0(&First);
-    A.picDisplay1(&Second);
-    A.LetshpScopeTune(shpScopeTune.get());
-    A.LetpicSldScopeTune(picSldScopeTune.get());
-    A.LetStartBin(0);
-    A.LetStopBin(FFTOrder > 0 ? int32_t{1} << (FFTOrder - 1) : 0);
-    A.FStart = 0;
-    A.FEnd = 2 * CurrentIFOffset;
-    const double Tuned = ReceiverObjects::VFO ? ReceiverObjects::VFO->TunedFrequency() / 10.0 : 0.0;
-    A.FOffset = CLng(Tuned - (A.FEnd - A.FStart) / 2.0).value_or(0);
-    A.init();
-    const int32_t Mode = A.mode();
-    if (chkScopeMode->Exists(Mode)) chkScopeMode_Click(Mode);
-    A.LetIQMode(IQInput);
-    A.Freeze = true;
+// Files still open when the window goes: the settings store's pending writes and the log.
+void frmMain::Terminate() { plat::FlushSettings(); }
+
+void frmMain::Form_Resize() {
+    if (ResizeBusy || !C) return;
+    ResizeBusy = true;
+    if (WindowState() == ui::vbNormal) {
+        if (LayoutH > 0 && Height() != Round(LayoutH)) SetHeight(Round(LayoutH));
+        if (LayoutW > 0 && Width() != Round(LayoutW)) SetWidth(Round(LayoutW));
+    }
+    ResizeBusy = false;
 }
 
-void frmMain::CreateSoundCard() {
-    Sound = std::make_unique<OrvikDX8>();
-    SoundCard = Sound.get();
-    DX8Events = std::make_unique<frmDX8Events>();
-    DX8Events->Form_Load();
-    OrvikDX8& S = *Sound;
-    S.LetFSampling(PublicConstants::SampleRate);
-    S.LetNoChannelsIn(2);
-    S.LetNoChannelsOut(2);
-    S.LetNoBlocksInBuffer(4);
-    S.LetSamplesPerEvent(PublicConstants::BlockSize);
-    S.LetBitsPerSample(PublicConstants::SampleBits);
-    S.LetInp2OutpBufferRatio(1);
-    S.LetCurrentPlaybackDevice(StoredPlaybackDevice);
-    S.LetCurrentCaptureDevice(StoredCaptureDevice);
-    S.DataReady = [this](SampleBlock& C1, SampleBlock& C2, int32_t N) { SoundCard_DataReady(C1, C2, N); };
-    S.DataOut = [this](std::vector<int16_t>&, int32_t, int32_t) { SoundCard_DataOut(); };
+void frmMain::optDisplaySize_Click(int16_t& Index) {
+    if (LayoutBusy || !C || Index < 0 || Index > 3) return;
+    LayoutBusy = true;
+    frmMainControls& K = *C;
+    for (int I = 0; I < 4; ++I) K.optDisplaySize.Item(I).SetForeColor(DisplaySizeColour);
+    K.optDisplaySize.Item(Index).SetForeColor(DisplaySizeChosenColour);
+    K.optDisplaySize.Item(Index).SetValue(true);
+    DisplayMode = Index;
+
+    std::string Section = TuningCore() ? TuningCore()->Name : modSetupRX::RxSection;
+    for (char& Ch : Section) Ch = static_cast<char>(std::tolower(static_cast<unsigned char>(Ch)));
+    ui::PictureBox& Elektor = K.picElektor200705;
+    ui::PictureBox& DRB = K.picDRB32;
+    if (Section == "rxmodel.elektor 2007-05 iq sdr") {
+        DRB.SetVisible(false);
+        DRB.SetEnabled(false);
+        Elektor.SetVisible(true);
+        Elektor.SetEnabled(true);
+        K.picRecorder.SetTop(Elektor.Top() + Elektor.Height() + 75);
+    } else if (Section == "rxmodel.nti drb 32") {
+        Elektor.SetVisible(false);
+        Elektor.SetEnabled(false);
+        DRB.Move(Elektor.Left(), Elektor.Top(), Elektor.Width(), Elektor.Height());
+        DRB.SetVisible(true);
+        DRB.SetEnabled(true);
+        K.picRecorder.SetTop(DRB.Top() + DRB.Height() + 75);
+    } else {
+        for (ui::PictureBox* P : {&Elektor, &DRB}) {
+            P->SetVisible(false);
+            P->SetEnabled(false);
+        }
+        K.picRecorder.SetTop(Elektor.Top());
+    }
+    K.picScopeContainer.SetTop(K.picRecorder.Top() + K.picRecorder.Height() + 75);
+    K.picCalib.SetTop(K.picScopeContainer.Top() + K.picScopeContainer.Height() + 75);
+    LayoutW = static_cast<float>(K.picCalib.Width() + 2 * K.picCalib.Left() + 2 * WindowBorderWidth);
+    const ui::Control* Last[] = {&K.frPower, &K.frDemod, &K.picRecorder, &K.picCalib};
+    const ui::Control& Band = *Last[Index];
+    LayoutH = static_cast<float>(Band.Top() + Band.Height() + WindowBorderWidth + TitleBarHeight);
+    if (Index < 2) {
+        PerfStatsOn = false;
+        if (Analyser) Analyser->Active = false;
+    } else {
+        if (K.chkPerfStatsOn.OnClick) K.chkPerfStatsOn.OnClick();
+        if (K.chkSpectrumAnalyser.OnClick) K.chkSpectrumAnalyser.OnClick();
+    }
+    if (TitleBarHidden) LayoutH = LayoutH - TitleBarHeight + WindowBorderWidth;
+    ResizeBusy = true;  // the size change raises Resize
+    SetHeight(Round(LayoutH));
+    SetWidth(Round(LayoutW));
+    ResizeBusy = false;
+    LayoutBusy = false;
 }
 
 void frmMain::InstallHooks() {
@@ -514,14 +871,11 @@ void frmMain::InstallHooks() {
     frmUpDateScopeDisplay::MainWindowMinimised = [this] { return WindowState() == ui::vbMinimized; };
     ReceiveChain::FilePlayingHook = [this] { return WavFile && WavFile->IsPlaying(); };
     ReceiveChain::SAMLockHook = [this](bool Locked) {
-        if (shpSAMLock) shpSAMLock->SetVisible(Locked);
+        if (C) C->shpSAMLock.SetVisible(Locked);
     };
-
     modEncoder::ShaftTimerHook = [this] { tmrShaft_Timer(); };
     modEncoder::Display7SegInt32Hook = [this](int32_t& Frequency) { Display7SegInt32(Frequency); };
     modEncoder::RITSettingHook = [] { return RITOffset; };
-    BFOReadout::SetValue = [](float Value) { CtlArray[lblBFOIndex].Value = Value; };
-    BFOReadout::lblBFO_Wheel = [] { MouseOverS::lblBFO_Wheel(); };
     CY27EE16Hooks::RITOffset = [] { return RITOffset; };
     CY27EE16Hooks::LetRITOffset = [](int32_t Hz) { RITOffset = Hz; };
     CY27EE16Hooks::SetScopeTuneValue = [](float Value) { CtlArray[picSldScopeTuneIndex].Value = Value; };
@@ -535,21 +889,21 @@ void frmMain::InstallHooks() {
     On.Minimised = [this] { return WindowState() == ui::vbMinimized; };
     On.UpdateSMeter = [this](float& Level) { UpdateSMeter(Level); };
     On.SetStat = [this](int Index, const std::string& Caption) {
-        if (ui::Label* L = StatsValues ? StatsValues->Find(Index) : nullptr) L->SetCaption(Caption);
+        if (ui::Label* L = C ? C->lblStatsVal.Find(Index) : nullptr) L->SetCaption(Caption);
     };
     On.SetStatColour = [this](int Index, uint32_t Colour) {
-        if (ui::Label* L = StatsValues ? StatsValues->Find(Index) : nullptr) L->SetForeColor(Colour);
+        if (ui::Label* L = C ? C->lblStatsVal.Find(Index) : nullptr) L->SetForeColor(Colour);
     };
     On.MakeFilters = [this] { MakeFilters(); };
     On.UpdateShpScopeTune = [] {
         if (SpectrumAnalyser) SpectrumAnalyser->UpdateShpScopeTune();
     };
     On.Pump = ui::DoEvents;
-    On.ShowIQSelectUpper = [this](bool Visible) { IQSelectUpperBox->SetVisible(Visible); };
-    On.ShowTuneLo = [this](bool Visible) { TuneLoBox->SetVisible(Visible); };
-    On.UncheckTuneLo = [this] { TuneLoBox->SetValue(ui::CheckBox::vbUnchecked); };
-    On.ShowSAM = [this](bool Visible) { ModeButtons->Item(6).SetVisible(Visible); };
-    On.ShowCorrectedIF = [this](bool Visible) { SourceButtons->Item(4).SetVisible(Visible); };
+    On.ShowIQSelectUpper = [this](bool Visible) { C->chkIQSelectUpper.SetVisible(Visible); };
+    On.ShowTuneLo = [this](bool Visible) { C->chkTuneLo.SetVisible(Visible); };
+    On.UncheckTuneLo = [this] { C->chkTuneLo.SetValue(ui::CheckBox::vbUnchecked); };
+    On.ShowSAM = [this](bool Visible) { C->optMode.Item(6).SetVisible(Visible); };
+    On.ShowCorrectedIF = [this](bool Visible) { C->optSpectrumSource.Item(4).SetVisible(Visible); };
 }
 
 void frmMain::RemoveHooks() {
@@ -563,6 +917,7 @@ void frmMain::RemoveHooks() {
     modEncoder::RITSettingHook = nullptr;
     BFOReadout::SetValue = nullptr;
     BFOReadout::lblBFO_Wheel = nullptr;
+    MouseOverS::MainControls = {};
     CY27EE16Hooks::RITOffset = nullptr;
     CY27EE16Hooks::LetRITOffset = nullptr;
     CY27EE16Hooks::SetScopeTuneValue = nullptr;
@@ -571,41 +926,83 @@ void frmMain::RemoveHooks() {
     CY27EE16Hooks::UpdateShpScopeTune = nullptr;
 }
 
+// The priority class while receiving ("RunPriority") or idle; a number that names no class
+// counts as normal. A class that cannot be had in full is traced once per switch.
+void frmMain::SetPriority(int32_t StoredClass) {
+    plat::PriorityClass Class = plat::PriorityClass::Normal;
+    if (!plat::PriorityClassFromValue(StoredClass, Class)) Class = plat::PriorityClass::Normal;
+    const plat::PriorityResult R = plat::SetPriorityClass(Class, false);
+    if (!R.Ok || R.Limited)
+        frmLog::AddLog("optPwr_click : priority class " + Str(StoredClass) + " asks for nice " + Str(R.RequestedNice) +
+                       ", running at " + Str(R.AppliedNice));
+}
+
 void frmMain::optPwr_Click(int Index) {
+    frmLog::AddLog("optPwr_click : Start Arg=" + Str(Index));
     if (Index == PowerClose) {
         Unload();
+        frmLog::AddLog("optPwr_click : End");
         return;
     }
     HandlerScope Running(HandlerDepth);  // starting and stopping the sound pump messages
     switch (Index) {
-    case PowerOn:
+    case PowerOn: {
+        if (FormCaptionOffOnPwrOn) {
+            TitleBarHidden = true;
+            int16_t Size = static_cast<int16_t>(DisplayMode);
+            optDisplaySize_Click(Size);
+            ShowTitleBar(*this, false);
+        }
+        CtlArrayEntry& Bfo = CtlArray[lblBFOIndex];
+        const auto Model = CurrentModel();
+        const float Range = static_cast<float>(Model && Model->IQMode ? 2 * PublicConstants::IFOffset : PublicConstants::IFOffset);
+        Bfo.Max = Range;
+        Bfo.Min = -Range;
+        C->optPwr.Item(PowerOn).SetForeColor(OnColourRunning);
+        C->optPwr.Item(PowerOff).SetForeColor(OffColourRunning);
         MakeFilters();
-        if (SpectrumAnalyser) SpectrumAnalyser->Freeze = false;
+        SetPriority(RunPriority);
+        C->optPwr.Item(PowerClose).SetVisible(false);
+        if (Analyser) Analyser->Freeze = false;
+        C->tmrSpectrumDisplay.SetEnabled(false);
         frmUpDateScopeDisplay::StopTimer();  // from now on the played blocks arm it
         // A device that is listed but cannot be opened fails silently further down; say so
         // (a device missing from the lists has had its message already).
-        if (Sound && !Sound->StartSound() && Sound->LastErr() != OrvikDX8::ErrDeviceOpen) {
-            const std::string Why = Sound->LastErrText();
-            frmLog::AddLog("frmMain.optPwr_Click:StartSound failed " + Str(Sound->LastErr()) + " " + Why);
+        if (SoundObject && !SoundObject->StartSound() && SoundObject->LastErr() != OrvikDX8::ErrDeviceOpen) {
+            const std::string Why = SoundObject->LastErrText();
+            frmLog::AddLog("frmMain.optPwr_Click:StartSound failed " + Str(SoundObject->LastErr()) + " " + Why);
             ui::MsgBox("Unable to start the sound card" + (Why.empty() ? std::string() : "\n" + Why),
                        ui::vbOKOnly | ui::vbExclamation);
         }
+        if (!C) break;  // the box's pump ran the unload
         ReceiverRunning = true;
         if (RunningInIDE) modWheelMouse::InstallWheelHook();
-        PowerSwitch->Item(PowerClose).SetVisible(false);
         break;
+    }
     case PowerOff:
         ReceiverRunning = false;
-        if (Sound) Sound->StopSound();
-        if (SpectrumAnalyser) SpectrumAnalyser->Freeze = true;
-        if (PerfStatsTimer) PerfStatsTimer->SetEnabled(false);
+        if (SoundObject) SoundObject->StopSound();
+        if (!C) break;
+        if (Analyser) Analyser->Freeze = true;
+        SetPriority(static_cast<int32_t>(plat::PriorityClass::Idle));
+        C->tmrPerfStats.SetEnabled(false);
+        C->tmrSpectrumDisplay.SetEnabled(false);
+        C->optPwr.Item(PowerOn).SetForeColor(OnColourStopped);
+        C->optPwr.Item(PowerOff).SetForeColor(OffColourStopped);
+        C->optPwr.Item(PowerClose).SetVisible(true);
+        if (FormCaptionOffOnPwrOn) {
+            ShowTitleBar(*this, true);
+            TitleBarHidden = false;
+            int16_t Size = static_cast<int16_t>(DisplayMode);
+            optDisplaySize_Click(Size);
+        }
         frmUpDateScopeDisplay::ArmTimer(DisplayTimerMs);
         if (RunningInIDE) modWheelMouse::RemoveWheelHook();
-        PowerSwitch->Item(PowerClose).SetVisible(true);
         break;
     default:
         break;
     }
+    frmLog::AddLog("optPwr_click : End");
 }
 
 void frmMain::SoundCard_DataReady(SampleBlock& Channel1, SampleBlock& Channel2, int32_t NoSamples) {
@@ -616,49 +1013,49 @@ void frmMain::SoundCard_DataReady(SampleBlock& Channel1, SampleBlock& Channel2, 
 void frmMain::SoundCard_DataOut() {
     frmUpDateScopeDisplay::ArmTimer(1);
     // One statistics run about 10 ms after each played block; the run switches the timer off.
-    if (PerfStatsTimer) {
-        PerfStatsTimer->SetInterval(PerfStatsDelayMs);
-        PerfStatsTimer->SetEnabled(true);
+    if (C) {
+        C->tmrPerfStats.SetInterval(PerfStatsDelayMs);
+        C->tmrPerfStats.SetEnabled(true);
     }
 }
 
 void frmMain::tmrPerfStats_Timer() {
     HandlerScope Running(HandlerDepth);
-    if (PerfStatsTimer) PerfStatsTimer->SetEnabled(false);
+    if (C) C->tmrPerfStats.SetEnabled(false);
     if (StatsTimer) StatsTimer->Run();
 }
 
 void frmMain::UpdateSMeter(float& Level) { LastSMeterLevel = Level; }
 
 void frmMain::chkScopeMode_Click(int Index) {
-    if (ScopeModeBusy) return;
+    if (ScopeModeBusy || !C) return;
     ScopeModeBusy = true;
-    if (SpectrumAnalyser) SpectrumAnalyser->Letmode(Index);
+    if (Analyser) Analyser->Letmode(Index);
     // The boxes act as one choice.
-    for (int I : chkScopeMode->Indexes())
-        chkScopeMode->Item(I).SetValue(I == Index ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
+    for (int I : C->chkScopeMode.Indexes())
+        C->chkScopeMode.Item(I).SetValue(I == Index ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
     MouseOverS::ApplyScopeView();
     ScopeModeBusy = false;
 }
 
 void frmMain::chkTuneLo_Click() {
     HandlerScope Running(HandlerDepth);
-    const bool HighSide = TuneLoBox->Value() != ui::CheckBox::vbChecked;
-    if (ReceiverObjects::VFO) ReceiverObjects::VFO->HiSideLo = HighSide;
+    const bool HighSide = !Ticked(C->chkTuneLo);
+    if (TuningCore()) TuningCore()->HiSideLo = HighSide;
     HiSideLoFlag = HighSide;
     PublicVars::SetFiltersChanged(true);
-    if (ReceiverObjects::VFO) ReceiverObjects::VFO->LetTunedFrequency(ReceiverObjects::VFO->TunedFrequency());
+    if (TuningCore()) TuningCore()->LetTunedFrequency(TuningCore()->TunedFrequency());
 }
 
 // The serial encoder's pending steps: one tuning step per direction.
 void frmMain::tmrShaft_Timer() {
-    clsVFO* VFO = ReceiverObjects::VFO.get();
-    if (VFO && ShaftStepsUp > 0) VFO->Inc_Freq(0);
-    if (VFO && ShaftStepsDown > 0) VFO->Dec_Freq(0);
+    clsVFO* V = TuningCore();
+    if (V && ShaftStepsUp > 0) V->Inc_Freq(0);
+    if (V && ShaftStepsDown > 0) V->Dec_Freq(0);
     ShaftStepsUp = 0;
     ShaftStepsDown = 0;
-    if (VFO) {
-        int32_t Shown = VFO->TunedFrequency();
+    if (V) {
+        int32_t Shown = V->TunedFrequency();
         Display7SegInt32(Shown);
     }
 }

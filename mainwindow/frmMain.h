@@ -1,26 +1,27 @@
 #pragma once
-// The main window: loads with its saved settings, makes the spectrum analyser, the sound
-// object and the receive chains' work, offers the power switch and the statistics panel, and
-// saves its settings when it unloads. The block handling and the statistics timer live in
-// ReceiveBlocks and StatisticsTimer; this window wires them to its controls.
+// The main window. Its load brings the receiver up as the user left it: it makes the
+// window's objects (spectrum analyser, recorder, sound object, preselector), fills the
+// readout table and the receive controls' tables, sets up the stored receiver model,
+// restores the "frmMain" settings, brings every control in line with them and arms the
+// timers. The power switch starts and stops reception; the unload saves every setting and
+// closes every port and device in order. The block handling and the statistics timer live
+// in ReceiveBlocks and StatisticsTimer; this window wires them to its controls.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "mainwindow/MainControls.h"
 #include "mainwindow/ReceiveBlocks.h"
 #include "mainwindow/StatisticsTimer.h"
-#include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/PictureBox.h"
 
 class MSComm;
 class OrvikDX8;
 class clsSpectrumAnalyser;
 class clsWavFile;
 class frmDX8Events;
-namespace ReadoutPanel {
-class Panel;
-}
+class UiResetTimer;
 
 class frmMain : public ui::Form {
 public:
@@ -30,11 +31,21 @@ public:
     // The one main window of the run.
     static frmMain& Instance();
 
+    static constexpr const char* SettingsApp = "OrvikSDR";
+    static constexpr const char* SettingsSection = "frmMain";
+    // The unload waits at most this many rounds of message processing for a frame being drawn.
+    static inline int32_t DisplayWaitRounds = 1 << 24;
+
+    // The load. Public so that a nested call (from a pump inside the load) can be shown to
+    // return at once.
+    void Form_Load() override;
+
     // Rebuilds the receive filters; guarded against re-entry.
     void MakeFilters();
-
     // Starts the DRM decoder when it is not running yet.
     void RunDREAM();
+    // Lays the window out for display size Index (0 "Comp" .. 3 "Full").
+    void optDisplaySize_Click(int16_t& Index);
 
     // The sound object's events.
     void SoundCard_DataReady(SampleBlock& Channel1, SampleBlock& Channel2, int32_t NoSamples);
@@ -44,95 +55,79 @@ public:
     // The S-meter: the level less the noise floor.
     void UpdateSMeter(float& Level);
 
-    ui::OptionButtonArray* optPwr() { return PowerSwitch.get(); }
+    // The window's controls while it is loaded; null otherwise.
+    frmMainControls* Controls() { return C.get(); }
+    ui::OptionButtonArray* optPwr() { return C ? &C->optPwr : nullptr; }
+    ui::LabelArray* lblStatsVal() { return C ? &C->lblStatsVal : nullptr; }
+    ui::Timer* tmrPerfStats() { return C ? &C->tmrPerfStats : nullptr; }
+    ui::CheckBox* chkIQSelectUpper() { return C ? &C->chkIQSelectUpper : nullptr; }
+    ui::CheckBox* chkTuneLo() { return C ? &C->chkTuneLo : nullptr; }
+    ui::OptionButtonArray* optMode() { return C ? &C->optMode : nullptr; }
+    ui::OptionButtonArray* optSpectrumSource() { return C ? &C->optSpectrumSource : nullptr; }
+    ui::CheckBox* chkPerfStatsOn() { return C ? &C->chkPerfStatsOn : nullptr; }
+    ui::CheckBox* chkMute() { return C ? &C->chkMute : nullptr; }
+    ui::CommandButton* cmdCalibrateSMeter() { return C ? &C->cmdCalibrateSMeter : nullptr; }
+
     int MakeFiltersCount() const { return FilterRebuilds; }
     ReceiveBlocks* Blocks() { return BlockHandling.get(); }
     StatisticsTimer* PerfStats() { return StatsTimer.get(); }
-    ui::LabelArray* lblStatsVal() { return StatsValues.get(); }
-    ui::Timer* tmrPerfStats() { return PerfStatsTimer.get(); }
-    ui::CheckBox* chkIQSelectUpper() { return IQSelectUpperBox.get(); }
-    ui::CheckBox* chkTuneLo() { return TuneLoBox.get(); }
-    ui::OptionButtonArray* optMode() { return ModeButtons.get(); }
-    ui::OptionButtonArray* optSpectrumSource() { return SourceButtons.get(); }
-    ui::CheckBox* chkPerfStatsOn() { return PerfStatsBox.get(); }
-    ui::CheckBox* chkMute() { return MuteBox.get(); }
-    ui::CommandButton* cmdCalibrateSMeter() { return ZeroSButton.get(); }
+    OrvikDX8* Sound() { return SoundObject.get(); }
+    clsWavFile* Recorder() { return WavFile.get(); }
     float SMeterLevel() const { return LastSMeterLevel; }
     // The value the frequency display shows, 0.1 Hz.
     int32_t DisplayedFrequency() const { return FrequencyShown; }
-
-    // "AutoStartSDR": the receiver is switched on at the end of the load.
-    bool AutoStartSDR = false;
-
-    static constexpr const char* SettingsApp = "OrvikSDR";
-    static constexpr const char* SettingsSection = "frmMain";
+    // The anchors of the description pop-up, one per sub-band and preset button (twips).
+    struct Anchor {
+        float X = 0, Y = 0;
+    };
+    const std::vector<Anchor>& SubBandAnchors() const { return SubBandAnchorList; }
+    const std::vector<Anchor>& PresetAnchors() const { return PresetAnchorList; }
+    // The size the last layout gave the window (twips).
+    float LayoutHeight() const { return LayoutH; }
+    float LayoutWidth() const { return LayoutW; }
 
     // A handler of this window is running: one of them is on the stack below a pump.
     bool HandlersRunning() const;
 
 protected:
-    void Form_Load() override;
     // An unload asked for from inside a pump of a running handler (a termination request,
     // "&Close") waits until the handlers have returned: they still use what it releases.
     void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
+    void Form_Resize() override;
 
 private:
-    void optPwr_Click(int Index);
+    void InitialiseRX();
     void RestoreSettings();
-    void RestoreReceiveSettings();
     void SaveSettings();
-    void CreateReceiveControls();
-    void DestroyReceiveControls();
-    void CreateReadouts();
-    void ShowAudioFilterEdges();
-    void DestroyReadouts();
+    void RestoreColours();
+    void PositionPresetButtons();
     void SetUpAnalyser();
-    void ApplyRIT();
     void CreateSoundCard();
+    void ApplyRIT();
+    void SetCaptionForModel();
+    void ArmResetTimer();
+    void SetPriority(int32_t StoredClass);
+    void WireControls();
     void InstallHooks();
     void RemoveHooks();
+    void optPwr_Click(int Index);
     void chkScopeMode_Click(int Index);
     void chkTuneLo_Click();
     void Display7SegInt32(int32_t& Frequency);
     void tmrShaft_Timer();
+    void Terminate();
 
-    std::unique_ptr<MSComm> SerialControl;  // the serial control the serial transport opens ports through
-    std::unique_ptr<ui::Frame> frPower;
-    std::unique_ptr<ui::OptionButtonArray> PowerSwitch;
-
-    // Readouts, the frequency display and the spectrum display.
-    std::unique_ptr<ui::Frame> frReadouts;
-    std::unique_ptr<ReadoutPanel::Panel> Readouts;
-    std::unique_ptr<ui::Frame> frFreqCtl;
-    std::unique_ptr<ui::PictureBox> picFreqDisp;
-    std::unique_ptr<ui::Label> lblTuningRate;
-    std::unique_ptr<ui::PictureBox> picScopeContainer;
-    std::unique_ptr<ui::ControlArray<ui::PictureBox>> picScope;
-    std::unique_ptr<ui::PictureBox> picSldScopeTune;
-    std::unique_ptr<ui::Shape> shpScopeTune;
-    std::unique_ptr<ui::Frame> frScopeMode;
-    std::unique_ptr<ui::CheckBoxArray> chkScopeMode;
-    bool ScopeModeBusy = false;
-
-    // Statistics panel and the controls the statistics timer keeps in line.
-    std::unique_ptr<ui::Frame> frStats;
-    std::unique_ptr<ui::LabelArray> StatsCaptions;  // lblStats
-    std::unique_ptr<ui::LabelArray> StatsValues;    // lblStatsVal
-    std::unique_ptr<ui::CheckBox> PerfStatsBox, MuteBox;
-    std::unique_ptr<ui::CommandButton> ZeroSButton;
-    std::unique_ptr<ui::CheckBox> IQSelectUpperBox, TuneLoBox;
-    std::unique_ptr<ui::Frame> frMode, frSpectrumSource;
-    std::unique_ptr<ui::OptionButtonArray> ModeButtons, SourceButtons;
-    std::unique_ptr<ui::Shape> shpSAMLock;
-    std::unique_ptr<ui::Timer> PerfStatsTimer;
-
+    std::unique_ptr<frmMainControls> C;
+    std::unique_ptr<MSComm> SerialControl;  // MSComm1: the serial transport opens its port through it
+    std::unique_ptr<UiResetTimer> ResetTimer;
     std::unique_ptr<clsSpectrumAnalyser> Analyser;
-    std::unique_ptr<OrvikDX8> Sound;
+    std::unique_ptr<OrvikDX8> SoundObject;
     std::unique_ptr<frmDX8Events> DX8Events;
     std::unique_ptr<clsWavFile> WavFile;
     std::unique_ptr<ReceiveBlocks> BlockHandling;
     std::unique_ptr<StatisticsTimer> StatsTimer;
+    std::vector<Anchor> SubBandAnchorList, PresetAnchorList;
 
     // Handlers of this window that may pump messages, counted while they run.
     struct HandlerScope {
@@ -141,11 +136,14 @@ private:
         int& Depth;
     };
     int HandlerDepth = 0;
+    bool LoadRunning = false;  // the load's re-entry guard
     bool UnloadRetryPending = false;
     bool MakeFiltersBusy = false;
+    bool ScopeModeBusy = false;
+    bool LayoutBusy = false, ResizeBusy = false;
+    float LayoutH = 0, LayoutW = 0;
     int FilterRebuilds = 0;
     float LastSMeterLevel = 0.0f;
     int32_t FrequencyShown = 0;
-    int32_t StoredPlaybackDevice = 1, StoredCaptureDevice = 1;
-    int32_t StoredRIT = 12000;  // "RITSetting", Hz
+    int32_t StoredRIT = 12000;  // "RITSetting", Hz, applied once the readouts exist
 };

@@ -3,9 +3,22 @@
 // recording or playing: the block handlers ask and carry on with the live signal.
 #include <cstdint>
 #include <span>
+#include <string>
 
 class clsWavFile {
 public:
+    std::string Name = "clsWavFile";  // its settings section
+    int32_t SamplingRate = 48000;     // input rate, Hz
+    std::string LastDirectory;
+    std::string TempFileName;
+    // Recording rate = 48000 / Decimator: 1, 2, 4, 8 or 16.
+    int32_t Decimator = 1;
+
+    // Reads the recorder's settings from its section.
+    void init();
+    // A new track-log record while recording (frequency in 0.1 Hz); nothing is recorded yet.
+    void NewLogRecord(int32_t& /*Frequency*/) {}
+
     // Player modes: 1 recording, 2 or 5 playing; anything else is neither.
     static constexpr int32_t ModeRecording = 1, ModePlaying = 2, ModePlayingPaused = 5;
 

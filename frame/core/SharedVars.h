@@ -31,6 +31,29 @@ inline bool SMeterZeroRequest = false;   // "ZeroS": measure a new noise floor
 // I/Q correction of the configuration window: phase in radians, amplitude balance -1 .. 1.
 inline double SoundcardCorrection = 0.0;
 inline double SoundcardCorrectionAmpBalance = 0.0;
+// The rest of the "frmMain" settings: restored at load, saved at unload.
+inline int32_t CurrentMainBandIndex = 0;     // band plan in use, index of the band-plan list
+inline int32_t DisplayMode = 2;              // 0 "Comp", 1 "Std", 2 "Ext", 3 "Full"
+inline bool ScrollWheelEnableOverScope = false;  // the wheel tunes over the spectrum view
+inline bool NBOn = false;                    // audio noise-reduction switch of the band-plan states
+inline int32_t NRLevelIndex = 0;             // noise-reducer strength last chosen: 0 L, 1 M, 2 H
+inline bool HiLiteBorder = false;            // the focused readout gets a border
+inline bool RunDreamOnDRM = false;           // start the DRM decoder when DRM is chosen
+inline bool CloseSoundcardOnDRM = false;     // release the sound devices while in DRM
+inline int32_t DreamWindowStyle = 1;         // how the DRM decoder's window is shown
+inline bool DreamCloseOnModeChange = false;  // close the DRM decoder when DRM is left
+inline bool KBDSupport = false;              // keyboard support of the configuration window
+inline bool AutoTrackPresets = true;         // re-apply the selected preset while tuning its sub-band
+inline bool FormCaptionOffOnPwrOn = false;   // "Title Bar Off" while receiving
+inline bool AutoStartSDR = false;            // switch the receiver on at start
+inline std::string SaveRecordingsPath;       // folder of the recordings
+inline int32_t RunPriority = 256;            // priority class while receiving (the stored number)
+inline int32_t ConfigLastTabShown = 1;       // configuration window's last tab
+// Window geometry measured at load (twips) and the power switch's title-bar state.
+inline int32_t TitleBarHeight = 0;
+inline int32_t WindowBorderWidth = 0;
+inline bool TitleBarHidden = false;
+inline bool FormLoading = false;             // the main window's load is running
 
 // ---- Sound card and receive chain ----------------------------------------------------------
 inline bool AGCOn = false;
@@ -90,8 +113,12 @@ inline bool HiSideLoFlag = true;     // copy of clsVFO.HiSideLo
 inline int32_t AGCMode = 0;          // 0 Off, 1 Fast, 2 Normal, 3 Slow, 4 applied preset
 inline int32_t NotchType = 0;        // 0 audio notch, 1 IF notch
 inline int32_t NotchMode = 0;        // 1 automatic
+inline bool NotchActive = false;     // the notch is switched on
 inline bool NotchMirror = false;
 inline bool DynFilterActive = false;
+inline bool NoiseReducerOn = false;        // the LMS noise reducer's box ("NROn")
+inline bool BandPlanLoading = false;        // a band plan is being read
+inline bool ApplyingRadioSettings = false;  // a stored receiver state is being applied
 
 // IF filter edges per IF-filter mode and demodulation mode, offsets from IFCentre in Hz.
 struct IFFilterSetting {

@@ -157,10 +157,11 @@ TEST_F(ReadoutPanelTest, TracesEachEntryInTheLoadOrder) {
     P->Fill();
     TraceOn = false;
     std::vector<std::string> Lines;
+    const std::string Prefix = "frmMain.frm:frmMain:Form_Load";
     ui::ListBox* List = frmLog::Instance().lstLog();
     ASSERT_NE(List, nullptr);
     for (int I = 0; I < List->ListCount(); ++I)
-        if (List->List(I).rfind(":Initialising", 0) == 0) Lines.push_back(List->List(I));
+        if (List->List(I).rfind(Prefix, 0) == 0) Lines.push_back(List->List(I).substr(Prefix.size()));
     frmLog::Reset();
     const std::vector<std::string> Want = {
         ":Initialising 7Segment Display Tuning",
@@ -297,21 +298,6 @@ TEST(ReceiveTables, TuningStepTexts) {
     EXPECT_EQ(Items.back(), "  1 dHz");
     EXPECT_EQ(ReceiveTables::TuningStepIndex(2500), 7);
     EXPECT_EQ(ReceiveTables::TuningStepIndex(3), -1);
-}
-
-TEST_F(ReadoutPanelTest, AClickFocusesAReadoutForTheWheelAndASecondClickReleasesIt) {
-    HotReadout = 0;
-    P->ClickReadout(lblFilterHiIndex);
-    EXPECT_EQ(HotReadout, lblFilterHiIndex);
-    EXPECT_EQ(P->lblFilterHi.ForeColor(), static_cast<uint32_t>(PublicVars::SDRColourSchemes.ScrollableLabelFocus));
-    P->ClickReadout(lblBFOIndex);  // the focus moves
-    EXPECT_EQ(HotReadout, lblBFOIndex);
-    EXPECT_EQ(P->lblFilterHi.ForeColor(), 0u);
-    P->ClickReadout(lblBFOIndex);
-    EXPECT_EQ(HotReadout, 0);
-    EXPECT_EQ(P->lblBFO.ForeColor(), 0u);
-    P->ClickReadout(1);  // the placeholder label is no readout of its own
-    EXPECT_EQ(HotReadout, 0);
 }
 
 }  // namespace

@@ -323,10 +323,13 @@ public:
     const std::string& Name() const { return ArrayName; }
 
     // The element Index, made when it does not exist yet.
-    T& Add(int Index) {
+    T& Add(int Index) { return Add(Index, Owner); }
+    // The same, in another container than the array's (an array spread over frames); the
+    // container must outlive the array.
+    T& Add(int Index, Container& In) {
         auto It = Items.find(Index);
         if (It != Items.end()) return *It->second;
-        auto Element = std::make_unique<T>(Owner, ArrayName);
+        auto Element = std::make_unique<T>(In, ArrayName);
         Element->Cs.ArrayIndex = Index;
         if constexpr (requires(T & E) { E.OnClick = std::function<void()>(); }) {
             Element->OnClick = [this, Index] {

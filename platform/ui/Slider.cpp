@@ -16,6 +16,11 @@ Slider::Slider(Container& Parent, std::string Name, DialTag) : Control(Parent, s
 
 Dial::Dial(Container& Parent, std::string Name) : Slider(Parent, std::move(Name), DialTag{}) {}
 
+void Dial::SetNotchesVisible(bool Value) {
+    Notches = Value;
+    if (auto* W = As<QDial>()) W->setNotchesVisible(Value);
+}
+
 QWidget* Slider::CreateWidget(QWidget* Parent) {
     QAbstractSlider* W = nullptr;
     if (Round) {
@@ -42,6 +47,7 @@ void Slider::Show() {
     W->setPageStep(Large);
     W->setSingleStep(Small);
     if (auto* S = qobject_cast<QSlider*>(W)) S->setTickInterval(Ticks);
+    if (auto* D = qobject_cast<QDial*>(W)) D->setNotchesVisible(Notches);
 }
 
 void Slider::MoveTo(int32_t Value) {

@@ -37,6 +37,7 @@ protected:
     Slider(Container& Parent, std::string Name, DialTag);
     QWidget* CreateWidget(QWidget* Parent) override;
     void Realised() override;
+    bool Notches = true;  // a dial's tick marks
 
 private:
     void Show();
@@ -50,6 +51,9 @@ private:
 class Dial : public Slider {
 public:
     Dial(Container& Parent, std::string Name);
+    // The tick marks round the knob; shown until the program turns them off.
+    bool NotchesVisible() const { return Notches; }
+    void SetNotchesVisible(bool Value);
 };
 
 }  // namespace ui

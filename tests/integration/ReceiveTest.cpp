@@ -120,9 +120,9 @@ TEST_F(ReceiveTest, AmRecordingOnTheTunedFrequencyPlaysItsTone) {
     const auto Log = Box.ProgramDir() / "OrvikSDR_256.log";
     const auto Deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < Deadline &&
-           testsupport::ReadFile(Log).find("frmMain.Form_Load:End") == std::string::npos)
+           testsupport::ReadFile(Log).find("frmMain.frm:frmMain:Form_Load:End") == std::string::npos)
         std::this_thread::sleep_for(20ms);
-    ASSERT_NE(testsupport::ReadFile(Log).find("frmMain.Form_Load:End"), std::string::npos);
+    ASSERT_NE(testsupport::ReadFile(Log).find("frmMain.frm:frmMain:Form_Load:End"), std::string::npos);
     std::this_thread::sleep_for(3s);
     ASSERT_TRUE(testsupport::IsRunning(Pid));
     ::kill(Pid, SIGTERM);

@@ -53,7 +53,7 @@ protected:
     std::filesystem::path LogFile() const { return Box.ProgramDir() / "OrvikSDR_256.log"; }
     // The main window has loaded once its load has been traced.
     bool WaitUntilUp() {
-        return WaitFor([&] { return Contains(LogLines(LogFile()), "frmMain.Form_Load:End"); }, StartTimeout);
+        return WaitFor([&] { return Contains(LogLines(LogFile()), "frmMain.frm:frmMain:Form_Load:End"); }, StartTimeout);
     }
     // The signal handlers are in place once the single-instance lock exists.
     bool WaitUntilLocked() {

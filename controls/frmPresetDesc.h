@@ -1,0 +1,13 @@
+#pragma once
+// The description pop-up of the sub-band and preset buttons: a small window without a title
+// bar, owned by the main window. Hide() is harmless while it is not shown.
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+class frmPresetDesc : public ui::Form {
+public:
+    frmPresetDesc();
+    static frmPresetDesc& Instance();
+
+    ui::Label lblDescription{*this, "lblDescription"};
+};

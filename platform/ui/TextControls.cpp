@@ -1,0 +1,172 @@
+#include "platform/ui/TextControls.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QWidget>
+
+#include "platform/ui/Units.h"
+
+namespace ui {
+
+namespace {
+
+QString Qs(const std::string& Text) { return QString::fromStdString(Text); }
+
+void Raise(const std::function<void()>& Event) {
+    const std::function<void()> Handler = Event;  // the handler may destroy the control
+    if (Handler) Handler();
+}
+
+// Paints one line from corner to corner of its box (the box is the line's bounding box).
+class LineWidget final : public QWidget {
+public:
+    explicit LineWidget(QWidget* Parent) : QWidget(Parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    QColor Colour;
+    bool FallsToTheRight = true;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        P.setPen(Colour);
+        const int R = std::max(0, width() - 1), B = std::max(0, height() - 1);
+        if (FallsToTheRight) P.drawLine(0, 0, R, B);
+        else P.drawLine(0, B, R, 0);
+    }
+};
+
+}  // namespace
+
+// ---- ComboBox -----------------------------------------------------------------------------
+
+ComboBox::ComboBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) {
+    SetDefaultColours(vbWindowBackground, vbWindowText);
+    Attach();
+}
+
+QWidget* ComboBox::CreateWidget(QWidget* Parent) {
+    auto* B = new QComboBox(Parent);
+    for (const std::string& Item : Items) B->addItem(Qs(Item));
+    QObject::connect(B, &QComboBox::currentIndexChanged, B, [S = Self(), B](int Row) {
+        auto* C = static_cast<ComboBox*>(Live(S, B));
+        if (!C || Row == C->Current || Row >= C->ListCount()) return;
+        C->Current = Row;
+        Raise(C->OnClick);
+    });
+    return B;
+}
+
+void ComboBox::Realised() { ShowCurrent(); }
+
+void ComboBox::ShowCurrent() {
+    auto* B = As<QComboBox>();
+    if (!B) return;
+    const QSignalBlocker Block(B);
+    B->setCurrentIndex(Current);
+}
+
+void ComboBox::AddItem(std::string_view Item, int Index) {
+    if (Index < 0 || Index > ListCount()) Index = ListCount();
+    Items.insert(Items.begin() + Index, std::string(Item));
+    if (Current >= Index) ++Current;  // the selection stays on its item
+    if (auto* B = As<QComboBox>()) {
+        const QSignalBlocker Block(B);
+        B->insertItem(Index, Qs(Items[static_cast<size_t>(Index)]));
+    }
+    ShowCurrent();
+}
+
+void ComboBox::Clear() {
+    Items.clear();
+    Current = -1;
+    if (auto* B = As<QComboBox>()) {
+        const QSignalBlocker Block(B);
+        B->clear();
+    }
+}
+
+std::string ComboBox::List(int Index) const {
+    if (Index < 0 || Index >= ListCount()) return {};
+    return Items[static_cast<size_t>(Index)];
+}
+
+void ComboBox::SetListIndex(int Index) {
+    if (Index < -1 || Index >= ListCount() || Index == Current) return;
+    Current = Index;
+    ShowCurrent();
+    Raise(OnClick);
+}
+
+// ---- TextBox ------------------------------------------------------------------------------
+
+TextBox::TextBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) {
+    SetDefaultColours(vbWindowBackground, vbWindowText);
+    Attach();
+}
+
+QWidget* TextBox::CreateWidget(QWidget* Parent) {
+    auto* E = new QLineEdit(Parent);
+    QObject::connect(E, &QLineEdit::textEdited, E, [S = Self(), E](const QString& Now) {
+        auto* C = static_cast<TextBox*>(Live(S, E));
+        if (!C) return;
+        C->Content = Now.toStdString();
+        Raise(C->OnChange);
+    });
+    return E;
+}
+
+void TextBox::Realised() {
+    auto* E = As<QLineEdit>();
+    if (!E) return;
+    const QSignalBlocker Block(E);
+    E->setText(Qs(Content));
+    E->setReadOnly(IsLocked);
+}
+
+void TextBox::SetText(std::string_view Text) {
+    Content = Text;
+    if (auto* E = As<QLineEdit>()) {
+        const QSignalBlocker Block(E);
+        E->setText(Qs(Content));
+    }
+}
+
+void TextBox::SetLocked(bool Value) {
+    IsLocked = Value;
+    if (auto* E = As<QLineEdit>()) E->setReadOnly(Value);
+}
+
+// ---- Line ---------------------------------------------------------------------------------
+
+Line::Line(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) {
+    SetDefaultColours(vbWindowBackground, vbWindowText);
+    Attach();
+}
+
+QWidget* Line::CreateWidget(QWidget* Parent) {
+    auto* W = new LineWidget(Parent);
+    W->Colour = ToQColor(ForeColor());
+    W->FallsToTheRight = FallsToTheRight();
+    return W;
+}
+
+void Line::SetEnds(int X1Twips, int Y1Twips, int X2Twips, int Y2Twips) {
+    Ends[0] = X1Twips;
+    Ends[1] = Y1Twips;
+    Ends[2] = X2Twips;
+    Ends[3] = Y2Twips;
+    if (auto* W = As<LineWidget>()) {
+        W->FallsToTheRight = FallsToTheRight();
+        W->update();
+    }
+    // At least one pixel across, so a level or upright line still shows.
+    const int OnePixel = PixelsToTwipsX(1);
+    Move(std::min(X1Twips, X2Twips), std::min(Y1Twips, Y2Twips), std::max(std::abs(X2Twips - X1Twips), OnePixel),
+         std::max(std::abs(Y2Twips - Y1Twips), OnePixel));
+}
+
+}  // namespace ui

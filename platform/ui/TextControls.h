@@ -1,0 +1,87 @@
+#pragma once
+// The drop-down list, the text box and the drawn line of a window.
+//  - ComboBox::OnClick: ListIndex changes, by the user or by the program (only on a real
+//    change, like a list box).
+//  - TextBox: one line of text; Locked keeps the user from editing it.
+//  - Line: a straight line between (X1, Y1) and (X2, Y2), twips in its container; the window
+//    uses hidden ones as layout markers.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+
+namespace ui {
+
+class ComboBox : public Control {
+public:
+    ComboBox(Container& Parent, std::string Name);
+    // Index -1 (or past the end) appends.
+    void AddItem(std::string_view Item, int Index = -1);
+    void Clear();
+    int ListCount() const { return static_cast<int>(Items.size()); }
+    // "" for an index out of range.
+    std::string List(int Index) const;
+    // -1: nothing selected. Values out of range are ignored.
+    int ListIndex() const { return Current; }
+    void SetListIndex(int Index);
+    // The selected item's text ("" with nothing selected).
+    std::string Text() const { return List(Current); }
+
+    std::function<void()> OnClick;
+
+protected:
+    QWidget* CreateWidget(QWidget* Parent) override;
+    void Realised() override;
+
+private:
+    void ShowCurrent();
+    std::vector<std::string> Items;
+    int Current = -1;
+};
+
+class TextBox : public Control {
+public:
+    TextBox(Container& Parent, std::string Name);
+    const std::string& Text() const { return Content; }
+    void SetText(std::string_view Text);
+    bool Locked() const { return IsLocked; }
+    void SetLocked(bool Value);
+
+    // The user changed the text.
+    std::function<void()> OnChange;
+
+protected:
+    QWidget* CreateWidget(QWidget* Parent) override;
+    void Realised() override;
+
+private:
+    std::string Content;
+    bool IsLocked = false;
+};
+
+class Line : public Control {
+public:
+    Line(Container& Parent, std::string Name);
+    int X1() const { return Ends[0]; }
+    int Y1() const { return Ends[1]; }
+    int X2() const { return Ends[2]; }
+    int Y2() const { return Ends[3]; }
+    void SetX1(int Twips) { SetEnds(Twips, Ends[1], Ends[2], Ends[3]); }
+    void SetY1(int Twips) { SetEnds(Ends[0], Twips, Ends[2], Ends[3]); }
+    void SetX2(int Twips) { SetEnds(Ends[0], Ends[1], Twips, Ends[3]); }
+    void SetY2(int Twips) { SetEnds(Ends[0], Ends[1], Ends[2], Twips); }
+    void SetEnds(int X1Twips, int Y1Twips, int X2Twips, int Y2Twips);
+
+protected:
+    QWidget* CreateWidget(QWidget* Parent) override;
+    bool OpaqueBackground() const override { return false; }
+
+private:
+    bool FallsToTheRight() const {
+        return static_cast<long long>(Ends[2] - Ends[0]) * (Ends[3] - Ends[1]) >= 0;
+    }
+    int Ends[4] = {0, 0, 0, 0};
+};
+
+}  // namespace ui
