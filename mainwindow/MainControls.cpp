@@ -5,6 +5,7 @@
 namespace {
 
 constexpr double SmallFont = 7.0;
+constexpr double DesignFont = 7.5;
 
 template <class C>
 C& Put(C& Control, int Left, int Top, int Width, int Height) {
@@ -36,6 +37,15 @@ C& Small(C& Control) {
     return Control;
 }
 
+// The window was designed for a small dialog font: controls without a font of their own
+// get it, so captions fit the designed sizes.
+void DefaultFont(const ui::Container& In) {
+    for (ui::Control* Child : In.Controls()) {
+        if (Child->FontSize() <= 0) Child->SetFontSize(DesignFont);
+        if (const auto* Inner = dynamic_cast<const ui::Container*>(Child)) DefaultFont(*Inner);
+    }
+}
+
 }  // namespace
 
 frmMainControls::frmMainControls(ui::Form& Window) : Main(Window) {
@@ -49,6 +59,7 @@ frmMainControls::frmMainControls(ui::Form& Window) : Main(Window) {
     LaySpectrumPanel();
     LayCalibrationBandAndHolders();
     PlaceReadouts();
+    DefaultFont(Main);
     for (ui::Timer* T : {&tmrTune, &tmrVFOUpdate, &tmrShaft, &tmrClock, &tmrSubBands, &tmrSpectrumDisplay, &tmrRxReset,
                          &tmrPerfStats, &tmrPlaybackRead, &tmrRecorderWrite})
         T->SetEnabled(false);
@@ -86,7 +97,10 @@ void frmMainControls::LayTopBand() {
     Small(Put(lblStatsVal.Add(5), 2790, Top, 885, 180));
     for (int I : {0, 1, 2, 3, 9, 10, 11}) lblStats.Add(I).SetVisible(false);
     for (int I : {6, 7, 8, 9, 10, 11}) lblStatsVal.Add(I).SetVisible(false);
-    for (int I = 0; I <= 11; ++I) lblStatsVal.Item(I).SetBackColor(0);
+    for (int I = 0; I <= 11; ++I) {
+        lblStatsVal.Item(I).SetBackColor(0);
+        lblStatsVal.Item(I).SetForeColor(0x00FF00);
+    }
     Put(lblStatsVal.Item(9), 2085, 930, 1590, 180);
 }
 
@@ -100,12 +114,14 @@ void frmMainControls::LayFrequencyFrame() {
         D.SetFont("Digiface", 22, false);
         D.SetAlignment(ui::Alignment::Center);
         D.SetBackStyleTransparent(true);
+        D.SetForeColor(0x00FFFF);
     }
     const char* Units[] = {"MHz", "KHz", "Hz"};
     for (int G = 0; G < 3; ++G) {
         ui::Label& U = Put(lblScale.Add(G), 45 + G * (3 * DigitStep + GroupGap), 480, 3 * DigitStep, 210, Units[G]);
         U.SetAlignment(ui::Alignment::Center);
         U.SetBackStyleTransparent(true);
+        U.SetForeColor(0x00C0C0);
         Small(U);
         const int AfterGroup = 45 + (G * 3 + 3) * DigitStep + G * GroupGap - 15;
         shpDP.Add(G).Move(AfterGroup, 405, 45, 45);

@@ -39,11 +39,11 @@
 #include "hardware/modEncoder.h"
 #include "hardware/modRigList.h"
 #include "hardware/modSetupRX.h"
+#include "mainwindow/PowerPriority.h"
 #include "mainwindow/ReadoutPanel.h"
 #include "mainwindow/ReceiveSetup.h"
 #include "mainwindow/ReceiveTables.h"
 #include "platform/process/AppPaths.h"
-#include "platform/process/Priority.h"
 #include "platform/process/Process.h"
 #include "platform/serial/MSComm.h"
 #include "platform/settings/Settings.h"
@@ -926,17 +926,6 @@ void frmMain::RemoveHooks() {
     CY27EE16Hooks::UpdateShpScopeTune = nullptr;
 }
 
-// The priority class while receiving ("RunPriority") or idle; a number that names no class
-// counts as normal. A class that cannot be had in full is traced once per switch.
-void frmMain::SetPriority(int32_t StoredClass) {
-    plat::PriorityClass Class = plat::PriorityClass::Normal;
-    if (!plat::PriorityClassFromValue(StoredClass, Class)) Class = plat::PriorityClass::Normal;
-    const plat::PriorityResult R = plat::SetPriorityClass(Class, false);
-    if (!R.Ok || R.Limited)
-        frmLog::AddLog("optPwr_click : priority class " + Str(StoredClass) + " asks for nice " + Str(R.RequestedNice) +
-                       ", running at " + Str(R.AppliedNice));
-}
-
 void frmMain::optPwr_Click(int Index) {
     frmLog::AddLog("optPwr_click : Start Arg=" + Str(Index));
     if (Index == PowerClose) {
@@ -961,7 +950,7 @@ void frmMain::optPwr_Click(int Index) {
         C->optPwr.Item(PowerOn).SetForeColor(OnColourRunning);
         C->optPwr.Item(PowerOff).SetForeColor(OffColourRunning);
         MakeFilters();
-        SetPriority(RunPriority);
+        PowerPriority::Apply(RunPriority);
         C->optPwr.Item(PowerClose).SetVisible(false);
         if (Analyser) Analyser->Freeze = false;
         C->tmrSpectrumDisplay.SetEnabled(false);
@@ -984,7 +973,7 @@ void frmMain::optPwr_Click(int Index) {
         if (SoundObject) SoundObject->StopSound();
         if (!C) break;
         if (Analyser) Analyser->Freeze = true;
-        SetPriority(static_cast<int32_t>(plat::PriorityClass::Idle));
+        PowerPriority::Apply(PowerPriority::Idle);
         C->tmrPerfStats.SetEnabled(false);
         C->tmrSpectrumDisplay.SetEnabled(false);
         C->optPwr.Item(PowerOn).SetForeColor(OnColourStopped);

@@ -107,7 +107,6 @@ private:
     void ApplyRIT();
     void SetCaptionForModel();
     void ArmResetTimer();
-    void SetPriority(int32_t StoredClass);
     void WireControls();
     void InstallHooks();
     void RemoveHooks();

@@ -3,11 +3,25 @@
 // built-in sound devices only, for the main window's tests.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "controls/modBandPlan.h"
 #include "dsp/Orvik.h"
+#include "frame/ProcessingObjects.h"
+#include "frame/core/PublicConstants.h"
+#include "frame/core/PublicVars.h"
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+#include "hardware/RXDefinitions.h"
+#include "hardware/ReceiverObjects.h"
+#include "hardware/modRigList.h"
+#include "hardware/modSetupRX.h"
+#include "mainwindow/frmMain.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
 #include "tests/support/TestSupport.h"
 
 class ProgramFolderFixture : public ::testing::Test {
@@ -31,4 +45,67 @@ protected:
     testsupport::ScopedEnv Simulate{"ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr,sound"};
     testsupport::ScopedEnv CaptureFile{"ORVIKSDR_CAPTURE_FILE", std::nullopt};
     testsupport::ScopedEnv PlaybackFile{"ORVIKSDR_PLAYBACK_FILE", std::nullopt};
+};
+
+// The program's start-up as far as the main window needs it: constants, the model table and
+// rig list, the receiver and processing objects, every message box answered and recorded.
+class StartedProgramFixture : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        PublicConstants::InitConstants();
+        CurrentIFOffset = PublicConstants::IFOffset;
+        PublicVars::SetDefaultColours();
+        BuildTuningStepArray();
+        RXDefinitions::Initialise();
+        modRigList::InitRigList();
+        modSetupRX::CurrentModelNo = 0;
+        SDRModelNo = 0;
+        ReceiverObjects::Create();
+        ProcessingObjects::CreateProcessingObjects();
+        modBandPlan::BandPlans.clear();
+        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+            Boxes.push_back(R.Prompt);
+            return ui::vbOK;
+        });
+        ReceiverRunning = false;
+    }
+    void TearDown() override {
+        frmMain& Main = frmMain::Instance();
+        if (Main.IsLoaded()) Main.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        modSetupRX::ReleaseRX();
+        ReceiverObjects::Release();
+        ProcessingObjects::ReleaseProcessingObjects();
+        modBandPlan::BandPlans.clear();
+        ui::SetMsgBoxResponder(nullptr);
+        TraceOn = false;
+        frmLog::Reset();
+        ReceiverRunning = false;
+        IQInput = VFOControl = PerfStatsOn = MuteAf = MuteAFOnDRM = PhaseBitCorrection = false;
+        FormCaptionOffOnPwrOn = TitleBarHidden = AutoStartSDR = false;
+        SoundcardCorrection = SoundcardCorrectionAmpBalance = 0.0;
+        NoiseFloor = 10.0f;
+        RITOffset = 0;
+        CurrentMainBandIndex = 0;
+        ProgramFolderFixture::TearDown();
+    }
+    static void Store(const char* Key, const std::string& Value) { plat::SaveSetting("OrvikSDR", "frmMain", Key, Value); }
+    static std::string Stored(const char* Key) {
+        plat::ReloadSettings();
+        return plat::GetSetting("OrvikSDR", "frmMain", Key, "<none>");
+    }
+    // The trace log's lines so far.
+    static std::vector<std::string> TraceLines() {
+        std::vector<std::string> Lines;
+        if (ui::ListBox* List = frmLog::Instance().lstLog())
+            for (int I = 0; I < List->ListCount(); ++I) Lines.push_back(List->List(I));
+        return Lines;
+    }
+    // A band-plan record as start-up registers one (the file itself is not read here).
+    void RegisterPlan(const std::string& Name) {
+        modBandPlan::RegisterBandPlan((Home.Path() / (Name + ".bpl")).string(), Name + ".bpl");
+    }
+
+    std::vector<std::string> Boxes;
 };

@@ -128,6 +128,17 @@ TEST_F(ReceiveTest, AmRecordingOnTheTunedFrequencyPlaysItsTone) {
     ::kill(Pid, SIGTERM);
     EXPECT_EQ(testsupport::WaitForExit(Pid, 15s), 0);
     EXPECT_TRUE(testsupport::ReadMsgBoxLog(Box.MsgBoxLog()).empty()) << "the sound devices opened without a question";
+    // The close wrote the main window's whole section.
+    {
+        const std::string Ini = testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini");
+        const size_t From = Ini.find("[frmMain]");
+        ASSERT_NE(From, std::string::npos);
+        const size_t To = Ini.find("\n[", From + 1);
+        int Keys = 0;
+        for (const std::string& Line : testsupport::SplitLines(Ini.substr(From, To == std::string::npos ? std::string::npos : To - From)))
+            if (Line.find('=') != std::string::npos) ++Keys;
+        EXPECT_EQ(Keys, 48);
+    }
 
     const auto Played = ReadWav(Output);
     ASSERT_TRUE(Played) << "the playback device wrote no WAV file";
