@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -57,6 +58,62 @@ void Raise(const std::function<void()>& Event) {
     if (Handler) Handler();
 }
 
+int ButtonsOf(Qt::MouseButtons B) {
+    return (B & Qt::LeftButton ? 1 : 0) | (B & Qt::RightButton ? 2 : 0) | (B & Qt::MiddleButton ? 4 : 0);
+}
+
+int ShiftOf(Qt::KeyboardModifiers M) {
+    return (M & Qt::ShiftModifier ? 1 : 0) | (M & Qt::ControlModifier ? 2 : 0) | (M & Qt::AltModifier ? 4 : 0);
+}
+
+// Delivers a widget's mouse and key events to its control's handlers; the widget goes on
+// to handle them as well.
+class EventRelay final : public QObject {
+public:
+    EventRelay(std::shared_ptr<Control*> Self, QWidget* W) : QObject(W), Target(std::move(Self)), Watched(W) {
+        W->installEventFilter(this);
+        W->setMouseTracking(true);
+    }
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* E) override {
+        if (Object != Watched) return false;
+        Control* C = Target ? *Target : nullptr;
+        if (!C || C->Widget() != Watched) return false;
+        switch (E->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            const auto* M = static_cast<QMouseEvent*>(E);
+            const bool Move = E->type() == QEvent::MouseMove;
+            const bool Up = E->type() == QEvent::MouseButtonRelease;
+            const std::function<void(int, int, double, double)> Handler =
+                Move ? C->OnMouseMove : Up ? C->OnMouseUp : C->OnMouseDown;
+            if (!Handler) return false;
+            double X = 0, Y = 0;
+            C->FromPixels(M->position().x(), M->position().y(), X, Y);
+            const int Button = Move ? ButtonsOf(M->buttons()) : ButtonsOf(M->button());
+            Handler(Button, ShiftOf(M->modifiers()), X, Y);
+            return false;
+        }
+        case QEvent::KeyPress: {
+            const std::function<void(int, int)> Handler = C->OnKeyDown;
+            if (!Handler) return false;
+            const auto* K = static_cast<QKeyEvent*>(E);
+            Handler(VirtualKeyCode(K->key()), ShiftOf(K->modifiers()));
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::shared_ptr<Control*> Target;
+    QWidget* Watched;
+};
+
 }  // namespace
 
 // ---- Control ------------------------------------------------------------------------------
@@ -102,7 +159,13 @@ void Control::Realise(QWidget* ParentWidget) {
     W->setEnabled(Cs.IsEnabled);
     W->setToolTip(Qs(Cs.ToolTip));
     W->setVisible(Cs.IsVisible);
+    new EventRelay(Cs.SelfPtr, W);
     Realised();
+}
+
+void Control::FromPixels(double PixelX, double PixelY, double& X, double& Y) const {
+    X = PixelX * TwipsPerPixelX();
+    Y = PixelY * TwipsPerPixelY();
 }
 
 void Control::Unrealise() { Cs.Wid = nullptr; }
@@ -206,7 +269,18 @@ QWidget* Label::CreateWidget(QWidget* Parent) {
     return L;
 }
 
-void Label::Realised() { ApplyText(); }
+void Label::Realised() {
+    ApplyText();
+    SetBorderStyle(Border);
+}
+
+void Label::SetBorderStyle(int Value) {
+    Border = Value == 1 ? 1 : 0;
+    if (auto* L = As<QLabel>()) {
+        L->setFrameShape(Border ? QFrame::Box : QFrame::NoFrame);
+        L->setLineWidth(1);
+    }
+}
 
 void Label::ApplyText() {
     auto* L = As<QLabel>();

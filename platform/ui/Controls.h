@@ -93,6 +93,14 @@ public:
     QWidget* Widget() const;
     void SetFocus();
 
+    // Mouse and keyboard: Button 1 left, 2 right, 4 middle (the buttons held, for a move);
+    // Shift 1 Shift, 2 Ctrl, 4 Alt; X and Y in the control's own scale (twips, or a picture
+    // box's user scale); KeyCode the desktop's virtual-key code (37 Left, 39 Right, ...).
+    std::function<void(int Button, int Shift, double X, double Y)> OnMouseDown, OnMouseMove, OnMouseUp;
+    std::function<void(int KeyCode, int Shift)> OnKeyDown;
+    // A point of the widget (pixels) in the control's scale.
+    virtual void FromPixels(double PixelX, double PixelY, double& X, double& Y) const;
+
 protected:
     // Every concrete control calls this last in its constructor: it makes the widget at once
     // when the form is already loaded.
@@ -104,6 +112,7 @@ protected:
     virtual void Realised() {}
     // Whether the background is painted with BackColor.
     virtual bool OpaqueBackground() const { return true; }
+
     virtual void Realise(QWidget* ParentWidget);
     virtual void Unrealise();
     virtual void EnabledChanged();
@@ -167,6 +176,9 @@ public:
     // Grows or shrinks to the caption on one line.
     bool AutoSize() const { return Auto; }
     void SetAutoSize(bool Value);
+    // 0 none, 1 a single line round the label.
+    int BorderStyle() const { return Border; }
+    void SetBorderStyle(int Value);
 
     std::function<void()> OnClick;
 
@@ -181,6 +193,7 @@ private:
     Alignment Align = Alignment::Left;
     bool Transparent = false;
     bool Auto = false;
+    int Border = 0;
 };
 
 class CommandButton : public Control {

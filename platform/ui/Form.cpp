@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -24,6 +25,15 @@ public:
     }
     Form* Owner;  // null once the form has let go of this window
 
+private:
+    static void Mouse(QMouseEvent* E, std::function<void(int, int, double, double)> Handler) {
+        if (!Handler) return;
+        const Qt::MouseButtons B = E->type() == QEvent::MouseMove ? E->buttons() : Qt::MouseButtons(E->button());
+        const int Button = (B & Qt::LeftButton ? 1 : 0) | (B & Qt::RightButton ? 2 : 0) | (B & Qt::MiddleButton ? 4 : 0);
+        const Qt::KeyboardModifiers M = E->modifiers();
+        const int Shift = (M & Qt::ShiftModifier ? 1 : 0) | (M & Qt::ControlModifier ? 2 : 0) | (M & Qt::AltModifier ? 4 : 0);
+        Handler(Button, Shift, E->position().x() * TwipsPerPixelX(), E->position().y() * TwipsPerPixelY());
+    }
 
 protected:
     void closeEvent(QCloseEvent* E) override {
@@ -42,6 +52,9 @@ protected:
         QWidget::hideEvent(E);
         if (Owner && !E->spontaneous()) Owner->OnHidden();
     }
+    void mousePressEvent(QMouseEvent* E) override { Mouse(E, Owner ? Owner->OnMouseDown : nullptr); }
+    void mouseMoveEvent(QMouseEvent* E) override { Mouse(E, Owner ? Owner->OnMouseMove : nullptr); }
+    void mouseReleaseEvent(QMouseEvent* E) override { Mouse(E, Owner ? Owner->OnMouseUp : nullptr); }
     bool event(QEvent* E) override {
         if (E->type() != QEvent::WindowActivate) return QWidget::event(E);  // may delete us
         const bool Handled = QWidget::event(E);
@@ -127,10 +140,17 @@ Form::~Form() {
 QWidget* Form::Widget() const { return Fs.Wid; }
 QWidget* Form::ClientWidget() const { return Fs.Wid; }
 
+bool Form::StartSystemMove() {
+    QWidget* W = Fs.Wid;
+    QWindow* Handle = W ? W->windowHandle() : nullptr;
+    return Handle && Handle->startSystemMove();
+}
+
 bool Form::Load() {
     if (Fs.Loaded) return true;
     if (!HasApplication()) return false;
     Fs.Wid = new detail::FormWidget(this);
+    Fs.Wid->setMouseTracking(true);
     Fs.Wid->setWindowTitle(QString::fromStdString(Fs.CaptionText));
     ApplyWindowFlags();
     ApplyBackColor();

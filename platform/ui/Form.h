@@ -23,6 +23,7 @@
 // of the form and its controls are kept across Unload (a form that fills controls in
 // Form_Load clears them there, or makes them there).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,14 @@ public:
     StartUpPosition GetStartUpPosition() const { return Fs.StartPosition; }
     void SetStartUpPosition(StartUpPosition Position);
     void SetStartUpPositionCentreScreen() { SetStartUpPosition(StartUpPosition::CenterScreen); }
+
+    // The window system's own move of the window, started from a mouse press (where the
+    // program cannot place its window itself, as on Wayland). False when it cannot.
+    bool StartSystemMove();
+
+    // Mouse over the window's own client area (not its controls): as Control's handlers,
+    // X and Y in twips.
+    std::function<void(int Button, int Shift, double X, double Y)> OnMouseDown, OnMouseMove, OnMouseUp;
 
     // The window; null while the form is not loaded.
     QWidget* Widget() const;

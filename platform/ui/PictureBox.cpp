@@ -178,6 +178,13 @@ void PictureBox::ZOrder(int Position) {
 
 // ---- scale --------------------------------------------------------------------------------
 
+// Mouse positions in the picture's scale: its user scale, or pixels.
+void PictureBox::FromPixels(double PixelX, double PixelY, double& X, double& Y) const {
+    const double W = std::max(1, PixelWidth()), H = std::max(1, PixelHeight());
+    X = ScaleLeft() + PixelX * ScaleWidth() / W;
+    Y = ScaleTop() + PixelY * ScaleHeight() / H;
+}
+
 double PictureBox::ScaleLeft() const { return UserScale ? SLeft : 0.0; }
 double PictureBox::ScaleTop() const { return UserScale ? STop : 0.0; }
 double PictureBox::ScaleWidth() const { return UserScale ? SWidth : PixelWidth(); }

@@ -128,6 +128,7 @@ protected:
     bool OpaqueBackground() const override { return false; }
     void Realise(QWidget* ParentWidget) override;
     void Unrealise() override;
+    void FromPixels(double PixelX, double PixelY, double& X, double& Y) const override;
 
 private:
     friend class detail::PictureWidget;

@@ -1,5 +1,7 @@
 #include "platform/ui/Units.h"
 
+#include <QtCore/qnamespace.h>
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
@@ -75,5 +77,35 @@ int TwipsToPixelsX(double Twips) { return TwipsToPixels(Twips, ScreenDpiX()); }
 int TwipsToPixelsY(double Twips) { return TwipsToPixels(Twips, ScreenDpiY()); }
 int PixelsToTwipsX(double Pixels) { return PixelsToTwips(Pixels, ScreenDpiX()); }
 int PixelsToTwipsY(double Pixels) { return PixelsToTwips(Pixels, ScreenDpiY()); }
+
+int VirtualKeyCode(int QtKey) {
+    if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9)) return QtKey;
+    if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) return 112 + (QtKey - Qt::Key_F1);
+    switch (QtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Plus: return 187;
+    case Qt::Key_Minus: return 189;
+    case Qt::Key_Period: return 190;
+    default: return 0;
+    }
+}
 
 }  // namespace ui

@@ -45,4 +45,8 @@ int PixelsToTwipsY(double Pixels);
 int TwipsToPixels(double Twips, double Dpi);
 int PixelsToTwips(double Pixels, double Dpi);
 
+// The desktop's virtual-key code of a Qt key (letters and digits as their capitals, 37 to 40
+// the arrows, 112 on the function keys); 0 for a key without one.
+int VirtualKeyCode(int QtKey);
+
 }  // namespace ui
