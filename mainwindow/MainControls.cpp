@@ -73,35 +73,32 @@ void frmMainControls::LayTopBand() {
     Put(frDispMode, 860, -15, 840, 1215, "Display");
     Options(optDisplaySize, 0, {"Comp", "Std", "Ext", "Full"}, 90, 225, 720, 240, 235, false);
 
+    // The S-meter across the panel, the statistics below it.
     Put(picMetering, 1755, 75, 3720, 1125);
-    Put(picSmeter.Add(0), 45, 45, 1980, 735).SetBackColor(0);
-    Put(picSmeter.Add(1), 105, 105, 1860, 330).SetBackColor(0);
-    Put(picSmeter.Add(2), 105, 480, 1860, 255).SetBackColor(0);
-    for (int I = 0; I < 15; ++I) shpSMeterTick.Add(I, picSmeter.Item(2)).Move(I * 124, 10, 110, 100);
-    Put(chkPerfStatsOn, 45, 825, 660, 255, "On");
-    Put(cmdCalibrateSMeter, 735, 810, 690, 285, "ZeroS");
-    Put(lblClock, 1455, 840, 570, 240);
-    // Statistics: captions 4 to 8 beside values 0 to 5 (5 is the processing time).
+    Put(picSmeter.Add(0), 0, 0, 3720, 660).SetBackColor(0);
+    Put(picSmeter.Add(1), 60, 45, 3600, 255).SetBackColor(0);
+    Put(picSmeter.Add(2), 60, 330, 3600, 300).SetBackColor(0);
+    for (int I = 0; I < 15; ++I) shpSMeterTick.Add(I, picSmeter.Item(2)).Move(I * 16, 10, 15, 8);
     struct Row {
         int Caption;
         const char* Text;
         int Value;
+        int Left, Top;
     };
-    constexpr Row Rows[] = {{4, "Peak In", 0}, {5, "Peak Out", 1}, {7, "AGC Level", 2}, {6, "LO", 3}, {8, "DSP Window", 4}};
-    int Top = 45;
+    constexpr Row Rows[] = {{4, "Peak In", 0, 0, 690},   {5, "Peak Out", 1, 0, 900},   {7, "AGC", 2, 1230, 690},
+                            {6, "LO", 3, 1230, 900},     {8, "DSP", 4, 2460, 690}};
     for (const Row& R : Rows) {
-        Small(Put(lblStats.Add(R.Caption), 2085, Top, 690, 180, R.Text));
-        Small(Put(lblStatsVal.Add(R.Value), 2790, Top, 885, 180));
-        Top += 180;
+        Small(Put(lblStats.Add(R.Caption), R.Left + 30, R.Top, 570, 195, R.Text));
+        Small(Put(lblStatsVal.Add(R.Value), R.Left + 600, R.Top, 630, 195));
     }
-    Small(Put(lblStatsVal.Add(5), 2790, Top, 885, 180));
+    Small(Put(lblStatsVal.Add(5), 2460 + 600, 900, 630, 195));
     for (int I : {0, 1, 2, 3, 9, 10, 11}) lblStats.Add(I).SetVisible(false);
     for (int I : {6, 7, 8, 9, 10, 11}) lblStatsVal.Add(I).SetVisible(false);
     for (int I = 0; I <= 11; ++I) {
         lblStatsVal.Item(I).SetBackColor(0);
         lblStatsVal.Item(I).SetForeColor(0x00FF00);
     }
-    Put(lblStatsVal.Item(9), 2085, 930, 1590, 180);
+    Small(Put(lblStatsVal.Item(9), 0, 0, 15, 15));
 }
 
 void frmMainControls::LayFrequencyFrame() {
@@ -281,6 +278,7 @@ void frmMainControls::LaySpectrumPanel() {
     for (int I : optSpectrumSource.Indexes()) Small(optSpectrumSource.Item(I));
     Put(cmdTune24Down, 6780, 15, 450, 285, "-");
     Put(cmdTune24Up, 7290, 15, 450, 285, "+");
+    Put(imgAreaScope, 7800, 15, 645, 285);
     // The analyser places the two display pictures itself (left 0, top 318, the panel's
     // height less 453); their width is the panel's left part.
     constexpr int ScopeW = 8445;
@@ -313,6 +311,9 @@ void frmMainControls::LayCalibrationBandAndHolders() {
     Small(Put(lblVer, 1020, 120, 900, 240));
     Small(Put(lbllblTinySCR, 4020, 120, 690, 240, "TinySCR"));
     Put(cmdExtioShowGUI, 5340, 60, 330, 330, "E");
+    Put(cmdCalibrateSMeter, 6000, 60, 810, 330, "ZeroS");
+    Put(chkPerfStatsOn, 6900, 90, 720, 270, "On").SetToolTipText("Statistics");
+    Small(Put(lblClock, 8200, 120, 900, 240));
 
     Put(frLMSAdjust, 60, 7900, 2820, 1560);
     Put(picLMSNotchAdjustCaption, 30, 30, 2760, 255);

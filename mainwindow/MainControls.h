@@ -50,9 +50,6 @@ public:
     ui::PictureBox picMetering{Main, "picMetering"};
     ui::PictureBoxArray picSmeter{picMetering, "picSmeter"};
     ui::ShapeArray shpSMeterTick{picMetering, "shpSMeterTick"};  // in picSmeter(2)
-    ui::CheckBox chkPerfStatsOn{picMetering, "chkPerfStatsOn"};
-    ui::CommandButton cmdCalibrateSMeter{picMetering, "cmdCalibrateSMeter"};
-    ui::Label lblClock{picMetering, "lblClock"};
     ui::LabelArray lblStats{picMetering, "lblStats"};
     ui::LabelArray lblStatsVal{picMetering, "lblStatsVal"};
 
@@ -174,6 +171,7 @@ public:
     ui::PictureBoxArray picScope{picScopeContainer, "picScope"};
     ui::LabelArray lblSpectrumFreq{picScopeContainer, "lblSpectrumFreq"};  // (0) in picScope(0), (1) in picScope(1)
     ui::PictureBox picSldScopeTune{picScopeContainer, "picSldScopeTune"};
+    ui::PictureBox imgAreaScope{picScopeContainer, "imgAreaScope"};  // the panel's image area
     ui::Shape shpScopeTune{picSldScopeTune, "shpScopeTune"};
     ui::PictureBox picScopeCtls{picScopeContainer, "picScopeCtls"};
     ui::Frame frScopeYMode{picScopeCtls, "frScopeYMode"};
@@ -194,6 +192,9 @@ public:
     // ---- Calibration band ----
     ui::PictureBox picCalib{Main, "picCalib"};
     ui::CommandButton cmdConfig{picCalib, "cmdConfig"};
+    ui::CommandButton cmdCalibrateSMeter{picCalib, "cmdCalibrateSMeter"};
+    ui::CheckBox chkPerfStatsOn{picCalib, "chkPerfStatsOn"};
+    ui::Label lblClock{picCalib, "lblClock"};
     ui::Label lblVer{picCalib, "lblVer"};
     ui::Label lbllblTinySCR{picCalib, "lbllblTinySCR"};
     ui::CommandButton cmdExtioShowGUI{picCalib, "cmdExtioShowGUI"};

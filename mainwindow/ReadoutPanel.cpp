@@ -11,6 +11,7 @@
 #include "frame/frmLog.h"
 #include "hardware/BFOReadout.h"
 #include "mainwindow/ReceiveTables.h"
+#include "platform/ui/Pump.h"
 #include "spectrum/MouseOverS.h"
 #include "spectrum/ReadoutTable.h"
 #include "spectrum/clsSpectrumAnalyser.h"
@@ -74,6 +75,18 @@ void LoadTrace(std::string_view Text) { frmLog::AddLog(std::string("frmMain.frm:
 
 Panel::Panel(Placement P) : Place(std::move(P)) {
     sldOutVolume.OnChange = [this] { sldOutVolume_Change(); };
+    sldOutVolume.OnMouseDown = [this](int Button, int, double, double) {
+        // The right button returns the output level to its default.
+        if (Button != 2) return;
+        sldOutVolume.SetValue(Round(CtlArray[lblOutVolIndex].Default));
+        sldOutVolume_Change();
+    };
+    sldOutVolume.OnMouseMove = [this](int, int, double, double) { sldOutVolume.SetFocus(); };
+    sldNB.OnChange = [this] { sldNB_Change(); };
+    dialNB.OnChange = [this] {
+        // While the readout's own routine moves both, the dial does not move the slider back.
+        if (!CtlArray[lblNBIndex].Busy) sldNB.SetValue(dialNB.Value());
+    };
 }
 
 Panel::Panel(ui::Container& Parent) : Panel([&Parent](std::string_view) -> ui::Container& { return Parent; }) {}
@@ -129,9 +142,26 @@ void Panel::InstallControls(std::function<std::string()> LMSPanelTag) {
 }
 
 void Panel::sldOutVolume_Change() {
+    if (OutVolumeBusy) return;
+    OutVolumeBusy = true;
     CtlArray[lblOutVolIndex].Value = static_cast<float>(sldOutVolume.Value());
+    ui::DoEvents();
     dialOutVol.SetValue(sldOutVolume.Value());
     MouseOverS::ShowOutputVolumeDb();
+    OutVolumeBusy = false;
+}
+
+void Panel::sldNB_Change() {
+    CtlArrayEntry& E = CtlArray[lblNBIndex];
+    if (LevelBusy || E.Busy) return;
+    LevelBusy = true;
+    const int32_t V = sldNB.Value();
+    E.Value = static_cast<float>(V);
+    const double Range = static_cast<double>(sldNB.Max()) - sldNB.Min();
+    if (Range != 0.0) NBLevel = static_cast<float>(V / (Range * 2.5));
+    lblNB.SetCaption(Format(static_cast<double>(NBLevel) * 100.0, E.Format));
+    dialNB.SetValue(V);
+    LevelBusy = false;
 }
 
 void Panel::Fill(const std::function<void()>& BeforeLast) {

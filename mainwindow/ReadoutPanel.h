@@ -86,7 +86,9 @@ public:
 
 private:
     void sldOutVolume_Change();
+    void sldNB_Change();
     bool Installed = false;
+    bool OutVolumeBusy = false, LevelBusy = false;
 };
 
 }  // namespace ReadoutPanel

@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QTimer>
 #include <cctype>
 #include <cmath>
@@ -167,6 +168,7 @@ void frmMain::Form_Load() {
     SetBackColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Background));
 
     LoadTrace(":Setting Colour Scheme");
+    ReColour();
     ui::DoEvents();
 
     LoadTrace(":Creating Wavfile Object");
@@ -425,6 +427,8 @@ void frmMain::Form_Load() {
     }
 
     LoadTrace(":Call DarkenControls");
+    DarkenControls();
+    DrawSMeterScale();
     C->tmrSpectrumDisplay.SetInterval(100);
     C->tmrSpectrumDisplay.SetEnabled(true);
     ShowTitleBar(*this, !FormCaptionOffOnPwrOn);
@@ -476,6 +480,11 @@ void frmMain::Form_Load() {
 
     InstallHooks();
     if (AutoStartSDR) C->optPwr.Item(PowerOn).SetValue(true);
+    if (!C) {  // "On" ran the unload (a box's pump)
+        LoadRunning = FormLoading = false;
+        return;
+    }
+    ReColour();
     frmUpDateScopeDisplay::ArmTimer(DisplayTimerMs);
 
     C->chkNoiseReducer.SetValue(CheckValue(NoiseReducerOn));
@@ -655,10 +664,6 @@ void frmMain::WireControls() {
     K.chkScopeShowFilters.OnClick = [this] {
         if (Analyser) Analyser->LetShowFilter(Ticked(C->chkScopeShowFilters));
     };
-    K.optSpectrumSource.OnClick = [](int Index) {
-        SpectrumSource = Index;
-        MouseOverS::ApplyScopeView();
-    };
     K.chkAGC.OnClick = [this] {
         AGCOn = Ticked(C->chkAGC);
         CtlArray[13].Disabled = CtlArray[14].Disabled = !AGCOn;
@@ -683,6 +688,26 @@ void frmMain::WireControls() {
         C->lblRecordMBytesPerHr.SetCaption(Format(MBPerHour, "0"));
     };
     K.tmrPerfStats.OnTimer = [this] { tmrPerfStats_Timer(); };
+    // The power frame is the window's handle: a title-less window is dragged by it.
+    K.frPower.OnMouseDown = [this](int Button, int, double X, double Y) {
+        Dragging = true;
+        DragStartX = Round(X);
+        DragStartY = Round(Y);
+        // Where the program cannot place its window, the window system moves it.
+        if (Button == 1 && QGuiApplication::platformName() == QLatin1String("wayland")) StartSystemMove();
+    };
+    K.frPower.OnMouseMove = [this](int, int, double X, double Y) {
+        if (C) FocusFrame(C->frPower);
+        if (!Dragging) return;
+        Move(Round(Left() - DragStartX + X), Round(Top() - DragStartY + Y));
+        ui::DoEvents();
+    };
+    K.frPower.OnMouseUp = [](int, int, double, double) { Dragging = false; };
+    OnMouseUp = [](int, int, double, double) { Dragging = false; };
+    WireHighlighting();
+    WireMeterAndSliders();
+    WireScopePanel();
+    WireScopeMouse();
     K.tmrShaft.OnTimer = [this] { tmrShaft_Timer(); };
     K.tmrSpectrumDisplay.OnTimer = [] {
         if (SpectrumAnalyser && SpectrumAnalyser->Freeze) frmUpDateScopeDisplay::ArmTimer(1);
@@ -803,8 +828,8 @@ void frmMain::Form_Resize() {
     if (ResizeBusy || !C) return;
     ResizeBusy = true;
     if (WindowState() == ui::vbNormal) {
-        if (LayoutH > 0 && Height() != Round(LayoutH)) SetHeight(Round(LayoutH));
-        if (LayoutW > 0 && Width() != Round(LayoutW)) SetWidth(Round(LayoutW));
+        if (LayoutHeight > 0 && Height() != Round(LayoutHeight)) SetHeight(Round(LayoutHeight));
+        if (LayoutWidth > 0 && Width() != Round(LayoutWidth)) SetWidth(Round(LayoutWidth));
     }
     ResizeBusy = false;
 }
@@ -844,10 +869,10 @@ void frmMain::optDisplaySize_Click(int16_t& Index) {
     }
     K.picScopeContainer.SetTop(K.picRecorder.Top() + K.picRecorder.Height() + 75);
     K.picCalib.SetTop(K.picScopeContainer.Top() + K.picScopeContainer.Height() + 75);
-    LayoutW = static_cast<float>(K.picCalib.Width() + 2 * K.picCalib.Left() + 2 * WindowBorderWidth);
+    LayoutWidth = static_cast<float>(K.picCalib.Width() + 2 * K.picCalib.Left() + 2 * WindowBorderWidth);
     const ui::Control* Last[] = {&K.frPower, &K.frDemod, &K.picRecorder, &K.picCalib};
     const ui::Control& Band = *Last[Index];
-    LayoutH = static_cast<float>(Band.Top() + Band.Height() + WindowBorderWidth + TitleBarHeight);
+    LayoutHeight = static_cast<float>(Band.Top() + Band.Height() + WindowBorderWidth + TitleBarHeight);
     if (Index < 2) {
         PerfStatsOn = false;
         if (Analyser) Analyser->Active = false;
@@ -855,10 +880,10 @@ void frmMain::optDisplaySize_Click(int16_t& Index) {
         if (K.chkPerfStatsOn.OnClick) K.chkPerfStatsOn.OnClick();
         if (K.chkSpectrumAnalyser.OnClick) K.chkSpectrumAnalyser.OnClick();
     }
-    if (TitleBarHidden) LayoutH = LayoutH - TitleBarHeight + WindowBorderWidth;
+    if (TitleBarHidden) LayoutHeight = LayoutHeight - TitleBarHeight + WindowBorderWidth;
     ResizeBusy = true;  // the size change raises Resize
-    SetHeight(Round(LayoutH));
-    SetWidth(Round(LayoutW));
+    SetHeight(Round(LayoutHeight));
+    SetWidth(Round(LayoutWidth));
     ResizeBusy = false;
     LayoutBusy = false;
 }
@@ -1014,18 +1039,6 @@ void frmMain::tmrPerfStats_Timer() {
     if (StatsTimer) StatsTimer->Run();
 }
 
-void frmMain::UpdateSMeter(float& Level) { LastSMeterLevel = Level; }
-
-void frmMain::chkScopeMode_Click(int Index) {
-    if (ScopeModeBusy || !C) return;
-    ScopeModeBusy = true;
-    if (Analyser) Analyser->Letmode(Index);
-    // The boxes act as one choice.
-    for (int I : C->chkScopeMode.Indexes())
-        C->chkScopeMode.Item(I).SetValue(I == Index ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
-    MouseOverS::ApplyScopeView();
-    ScopeModeBusy = false;
-}
 
 void frmMain::chkTuneLo_Click() {
     HandlerScope Running(HandlerDepth);

@@ -46,6 +46,19 @@ public:
     void RunDREAM();
     // Lays the window out for display size Index (0 "Comp" .. 3 "Full").
     void optDisplaySize_Click(int16_t& Index);
+    // The colour scheme on every control (set BackColor to the scheme's background first).
+    void ReColour();
+    // Every frame caption in the normal frame colour.
+    void UnFocusFrames();
+    // Closes the band-plan pop-ups, returns every readout to normal, hides the spectrum
+    // frequency labels; no readout keeps the wheel.
+    void DarkenControls();
+    // Makes readout Index the one the wheel and keys adjust (a negative Index: the current one).
+    void HighlightReadout(int16_t& Index);
+    // Returns readout Index (the current one when negative) to normal; no readout is focused after.
+    void UnhighlightReadout(int16_t Index = -1);
+    // The S-meter's scale strip, then a zero reading.
+    void DrawSMeterScale();
 
     // The sound object's events.
     void SoundCard_DataReady(SampleBlock& Channel1, SampleBlock& Channel2, int32_t NoSamples);
@@ -82,9 +95,6 @@ public:
     };
     const std::vector<Anchor>& SubBandAnchors() const { return SubBandAnchorList; }
     const std::vector<Anchor>& PresetAnchors() const { return PresetAnchorList; }
-    // The size the last layout gave the window (twips).
-    float LayoutHeight() const { return LayoutH; }
-    float LayoutWidth() const { return LayoutW; }
 
     // A handler of this window is running: one of them is on the stack below a pump.
     bool HandlersRunning() const;
@@ -116,6 +126,16 @@ private:
     void Display7SegInt32(int32_t& Frequency);
     void tmrShaft_Timer();
     void Terminate();
+    void FocusFrame(ui::Frame& Frame);
+    void WireHighlighting();
+    void WireMeterAndSliders();
+    void WireScopePanel();
+    void WireScopeMouse();
+    void optSpectrumSource_Click(int Index);
+    void chkTrigOn_Click(int Index);
+    void ScopeCursor(int Index, double X, double Y);
+    void ScopeMouseDown(int Button, int Shift, double X, double Y);
+    void ScopeStripDrag(int Button, int Shift, double X, double Y);
 
     std::unique_ptr<frmMainControls> C;
     std::unique_ptr<MSComm> SerialControl;  // MSComm1: the serial transport opens its port through it
@@ -140,7 +160,8 @@ private:
     bool MakeFiltersBusy = false;
     bool ScopeModeBusy = false;
     bool LayoutBusy = false, ResizeBusy = false;
-    float LayoutH = 0, LayoutW = 0;
+    bool HighlightBusy = false, FocusFrameBusy = false, SMeterBusy = false;
+    bool TriggerBusy = false;
     int FilterRebuilds = 0;
     float LastSMeterLevel = 0.0f;
     int32_t FrequencyShown = 0;

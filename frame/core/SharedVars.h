@@ -54,6 +54,12 @@ inline int32_t TitleBarHeight = 0;
 inline int32_t WindowBorderWidth = 0;
 inline bool TitleBarHidden = false;
 inline bool FormLoading = false;             // the main window's load is running
+inline float LayoutHeight = 0.0f;            // twips: the window size of the last layout
+inline float LayoutWidth = 0.0f;
+inline bool Dragging = false;                // the window is being dragged by a handle
+inline int32_t DragStartX = 0, DragStartY = 0;  // twips: where the drag began on the handle
+inline bool ConfigOpen = false;              // the configuration window is open
+inline float TuneRequestStep = 0.0f;         // 0.1 Hz: the pending step of TuneUpRequest/TuneDownRequest
 
 // ---- Sound card and receive chain ----------------------------------------------------------
 inline bool AGCOn = false;

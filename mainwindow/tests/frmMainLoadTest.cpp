@@ -464,9 +464,9 @@ TEST_F(MainWindowTest, PicturesOfEachDisplaySize) {
     // "Comp" and "Std" end at their band bottoms.
     int16_t Std = 1;
     Main.optDisplaySize_Click(Std);
-    EXPECT_FLOAT_EQ(Main.LayoutHeight(), static_cast<float>(frmMainControls::NormalBottom + WindowBorderWidth + TitleBarHeight));
-    EXPECT_NEAR(Main.Height(), Main.LayoutHeight(), 15) << "within a pixel";
-    EXPECT_FLOAT_EQ(Main.LayoutWidth(), static_cast<float>(12345 + 120 + 2 * WindowBorderWidth));
+    EXPECT_FLOAT_EQ(LayoutHeight, static_cast<float>(frmMainControls::NormalBottom + WindowBorderWidth + TitleBarHeight));
+    EXPECT_NEAR(Main.Height(), LayoutHeight, 15) << "within a pixel";
+    EXPECT_FLOAT_EQ(LayoutWidth, static_cast<float>(12345 + 120 + 2 * WindowBorderWidth));
 }
 
 }  // namespace

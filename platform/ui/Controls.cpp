@@ -190,6 +190,7 @@ void Control::TakeWidgetSize() {
 }
 
 void Control::SetVisible(bool Value) {
+    if (Cs.IsVisible == Value && (!Cs.Wid || Cs.Wid->isVisibleTo(Cs.Wid->parentWidget()) == Value)) return;
     Cs.IsVisible = Value;
     if (Cs.Wid) Cs.Wid->setVisible(Value);
 }
@@ -205,16 +206,19 @@ void Control::EnabledChanged() {
 }
 
 void Control::SetToolTipText(std::string_view Text) {
+    if (Cs.ToolTip == Text) return;  // the window repaints only on a real change
     Cs.ToolTip = Text;
     if (Cs.Wid) Cs.Wid->setToolTip(Qs(Cs.ToolTip));
 }
 
 void Control::SetBackColor(uint32_t Colour) {
+    if (Cs.Back == Colour) return;
     Cs.Back = Colour;
     ApplyColours();
 }
 
 void Control::SetForeColor(uint32_t Colour) {
+    if (Cs.Fore == Colour) return;
     Cs.Fore = Colour;
     ApplyColours();
 }
@@ -223,10 +227,12 @@ void Control::ApplyColours() {
     if (!Cs.Wid) return;
     QPalette P = Cs.Wid->palette();
     const QColor B = ToQColor(Cs.Back), F = ToQColor(Cs.Fore);
+    // The box of a check box or option button stays light whatever the control's colours.
+    const bool OwnBase = !dynamic_cast<CheckBox*>(this) && !dynamic_cast<OptionButton*>(this);
     for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
         P.setColor(Group, QPalette::Window, B);
         P.setColor(Group, QPalette::Button, B);
-        P.setColor(Group, QPalette::Base, B);
+        P.setColor(Group, QPalette::Base, OwnBase ? B : QApplication::palette().color(Group, QPalette::Base));
         P.setColor(Group, QPalette::WindowText, F);
         P.setColor(Group, QPalette::ButtonText, F);
         P.setColor(Group, QPalette::Text, F);
@@ -296,6 +302,7 @@ void Label::ApplyText() {
 }
 
 void Label::SetCaption(std::string_view Caption) {
+    if (Text == Caption) return;
     Text = Caption;
     ApplyText();
 }

@@ -1,0 +1,76 @@
+// The S-meter, the two sliders that mirror readouts, the statistics switch and "Config".
+#include <cmath>
+#include <string>
+
+#include "frame/core/Convert.h"
+#include "frame/core/Format.h"
+#include "frame/core/SharedVars.h"
+#include "mainwindow/frmMain.h"
+#include "spectrum/ReadoutTable.h"
+
+namespace {
+
+constexpr int Segments = 15;
+
+// 20 log10 of the magnitude; 0 for 0 and for a value that is not finite.
+double Decibels(double Level) {
+    if (!std::isfinite(Level) || Level == 0.0) return 0.0;
+    return 20.0 * std::log10(std::fabs(Level));
+}
+
+}  // namespace
+
+void frmMain::DrawSMeterScale() {
+    if (!C) return;
+    ui::PictureBox& Strip = C->picSmeter.Item(2);
+    Strip.SetVisible(true);
+    Strip.SetForeColor(0xFFFFFF);
+    Strip.SetBackColor(0);
+    Strip.SetFontSize(7);
+    Strip.SetDrawMode(13);
+    Strip.Cls();
+    Strip.SetToolTipText("Meter Backoff=" + Format(Decibels(NoiseFloor), "#0.00 dB"));
+    const double W = Strip.ScaleWidth() / Segments;
+    const double H = std::fabs(Strip.ScaleHeight()) * 3.0 / 7.0;
+    for (int I = 0; I < Segments; ++I)
+        C->shpSMeterTick.Item(I).Move(std::floor(I * W + 0.5), 10, W, H);
+    // The scale: S1 to S9, then decibels over S9 in steps of 6.
+    Strip.SetAutoRedraw(true);
+    const double Slot = std::floor(Strip.ScaleWidth() / Segments + 0.5);
+    for (int K = 1; K <= Segments + 2; ++K) {
+        const std::string Text = K <= 9 ? Str(K)
+                                        : (K == 10 ? "+" : "") +
+                                              Str(CLng(20.0 * std::log10(std::pow(2.0, K)) - 54.0).value_or(0));
+        Strip.SetCurrentX((K - 1) * Slot + (Slot - Strip.TextWidth(Text)) / 2);
+        Strip.SetCurrentY(Strip.ScaleHeight() / 3);
+        Strip.Print(Text, false);
+    }
+    Strip.SetAutoRedraw(false);
+    Strip.Refresh();
+    float Zero = 0.0f;
+    UpdateSMeter(Zero);
+}
+
+void frmMain::UpdateSMeter(float& Level) {
+    LastSMeterLevel = std::isfinite(Level) ? Level : 0.0f;
+    if (!C || WindowState() == ui::vbMinimized || SMeterBusy) return;
+    SMeterBusy = true;
+    const double Db = Decibels(LastSMeterLevel);
+    const int32_t Step = CLng(Db).value_or(0) / 6;
+    const std::string Tip = "Meter Backoff=" + Format(Decibels(NoiseFloor), "#0.0dB") + " : S" + Str(Step + 1) + " " +
+                            Format(Db, "#0.0dB");
+    C->picSmeter.Item(1).SetToolTipText(Tip);
+    C->picSmeter.Item(2).SetToolTipText(Tip);
+    const int32_t Shown = std::clamp(Step, 0, Segments - 1);
+    for (int I = 0; I < Segments; ++I) C->shpSMeterTick.Item(I).SetVisible(Step > 0 && I <= Shown);
+    SMeterBusy = false;
+}
+
+void frmMain::WireMeterAndSliders() {
+    frmMainControls& K = *C;
+    K.cmdConfig.OnClick = [] {
+        // The configuration window comes with its own part of the program; until then there
+        // is nothing to show.
+        if (ConfigOpen) return;
+    };
+}
