@@ -715,7 +715,7 @@ void frmMain::WireControls() {
 }
 
 bool frmMain::HandlersRunning() const {
-    return HandlerDepth > 0 || ReceiveChain::InPass() || FilterRebuild::Busy() ||
+    return LoadRunning || HandlerDepth > 0 || ReceiveChain::InPass() || FilterRebuild::Busy() ||
            (BlockHandling && BlockHandling->Busy()) || (StatsTimer && StatsTimer->Running());
 }
 
