@@ -20,6 +20,11 @@ double Decibels(double Level) {
 
 }  // namespace
 
+std::string frmMain::SMeterScaleText(int K) {
+    if (K <= 9) return Str(K);
+    return (K == 10 ? "+" : "") + Str(CLng(20.0 * std::log10(std::pow(2.0, K)) - 54.0).value_or(0));
+}
+
 void frmMain::DrawSMeterScale() {
     if (!C) return;
     ui::PictureBox& Strip = C->picSmeter.Item(2);
@@ -38,9 +43,7 @@ void frmMain::DrawSMeterScale() {
     Strip.SetAutoRedraw(true);
     const double Slot = std::floor(Strip.ScaleWidth() / Segments + 0.5);
     for (int K = 1; K <= Segments + 2; ++K) {
-        const std::string Text = K <= 9 ? Str(K)
-                                        : (K == 10 ? "+" : "") +
-                                              Str(CLng(20.0 * std::log10(std::pow(2.0, K)) - 54.0).value_or(0));
+        const std::string Text = SMeterScaleText(K);
         Strip.SetCurrentX((K - 1) * Slot + (Slot - Strip.TextWidth(Text)) / 2);
         Strip.SetCurrentY(Strip.ScaleHeight() / 3);
         Strip.Print(Text, false);

@@ -59,6 +59,8 @@ public:
     void UnhighlightReadout(int16_t Index = -1);
     // The S-meter's scale strip, then a zero reading.
     void DrawSMeterScale();
+    // The scale's text in slot K (1 to 17): S1 to S9, then decibels over S9 ("+6", "12" ...).
+    static std::string SMeterScaleText(int K);
 
     // The sound object's events.
     void SoundCard_DataReady(SampleBlock& Channel1, SampleBlock& Channel2, int32_t NoSamples);

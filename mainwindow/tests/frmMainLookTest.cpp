@@ -144,6 +144,10 @@ TEST_F(MainWindowLook, SMeterShowsItsStepInTheTipAndTheBar) {
         for (int I = 0; I < 15; ++I) EXPECT_EQ(K().shpSMeterTick.Item(I).Visible(), I < C.Shown) << C.Level << " " << I;
     }
     EXPECT_EQ(K().picSmeter.Item(2).ToolTipText(), K().picSmeter.Item(1).ToolTipText());
+    std::vector<std::string> Scale;
+    for (int Slot = 1; Slot <= 17; ++Slot) Scale.push_back(frmMain::SMeterScaleText(Slot));
+    const std::vector<std::string> Want = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "+6", "12", "18", "24", "30", "36", "42", "48"};
+    EXPECT_EQ(Scale, Want);
 }
 
 TEST_F(MainWindowLook, ZeroSConfigAndTheVolumeSlidersRightButton) {
@@ -351,6 +355,20 @@ TEST_F(ScopeMouse, StripDragMovesTheRITAndTheBFOWithIt) {
     EXPECT_EQ(RITOffset, 12000);
     EXPECT_FLOAT_EQ(CtlArray[lblBFOIndex].Value, CtlArray[lblBFOIndex].Default);
     CurDemodMode = 0;
+}
+
+TEST_F(ScopeMouse, RightClickOnTheViewPutsTheRITUnderTheCursor) {
+    clsSpectrumAnalyser& A = *SpectrumAnalyser;
+    ui::PictureBox& Strip = K().picSldScopeTune;
+    const double X = 300;
+    const double D = X * A.SpectrumWidth / (A.ScreenWidth + 1.0);
+    const double B = A.HzPerBin() * (A.ScreenWidth - A.StopBin() - 1.0);
+    CurDemodMode = 1;  // USB: the half marker widths cancel
+    K().picScope.Item(0).OnMouseDown(2, 0, X, 0);
+    EXPECT_NEAR(RITOffset, D + B, 1.0);
+    CurDemodMode = 0;  // AM
+    K().picScope.Item(0).OnMouseDown(2, 0, X, 0);
+    EXPECT_NEAR(RITOffset, Strip.ScaleLeft() + D, 1.0);
 }
 
 TEST_F(ScopeMouse, ArrowKeysAskForOneStep) {
