@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -192,7 +194,10 @@ TEST_F(MainWindowLook, ReadoutUnderTheMouseTakesTheWheelUntilItsFrameDoes) {
     Open();
     ReadoutPanel::Panel& R = K().Readouts;
     K().chkAGC.SetValue(ui::CheckBox::vbChecked);  // AGC readouts are live only with the AGC on
-    R.lblAGCAttack.OnMouseMove(0, 0, 0, 0);
+    // A real move over the label: the frame it passes up through must not take it back.
+    QMouseEvent Over(QEvent::MouseMove, QPointF(3, 3), R.lblAGCAttack.Widget()->mapToGlobal(QPointF(3, 3)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(R.lblAGCAttack.Widget(), &Over);
     EXPECT_EQ(HotReadout, 13);
     EXPECT_EQ(R.lblAGCAttack.ForeColor(), static_cast<uint32_t>(PublicVars::SDRColourSchemes.ScrollableLabelFocus));
     K().frAGC.OnMouseMove(0, 0, 0, 0);

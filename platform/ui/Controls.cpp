@@ -86,6 +86,8 @@ protected:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease: {
             const auto* M = static_cast<QMouseEvent*>(E);
+            // Only the control under the mouse sees it, not the frames it passes up through.
+            if (Watched->childAt(M->position().toPoint())) return false;
             const bool Move = E->type() == QEvent::MouseMove;
             const bool Up = E->type() == QEvent::MouseButtonRelease;
             const std::function<void(int, int, double, double)> Handler =
@@ -101,6 +103,8 @@ protected:
             const std::function<void(int, int)> Handler = C->OnKeyDown;
             if (!Handler) return false;
             const auto* K = static_cast<QKeyEvent*>(E);
+            if (const QWidget* Focus = QApplication::focusWidget(); Focus && Focus != Watched && Watched->isAncestorOf(Focus))
+                return false;  // a key passed up from the control that has the focus
             Handler(VirtualKeyCode(K->key()), ShiftOf(K->modifiers()));
             return false;
         }

@@ -26,8 +26,9 @@ public:
     Form* Owner;  // null once the form has let go of this window
 
 private:
-    static void Mouse(QMouseEvent* E, std::function<void(int, int, double, double)> Handler) {
-        if (!Handler) return;
+    void Mouse(QMouseEvent* E, std::function<void(int, int, double, double)> Handler) {
+        // Over a control the event is the control's, even when it passes it up.
+        if (!Handler || childAt(E->position().toPoint())) return;
         const Qt::MouseButtons B = E->type() == QEvent::MouseMove ? E->buttons() : Qt::MouseButtons(E->button());
         const int Button = (B & Qt::LeftButton ? 1 : 0) | (B & Qt::RightButton ? 2 : 0) | (B & Qt::MiddleButton ? 4 : 0);
         const Qt::KeyboardModifiers M = E->modifiers();

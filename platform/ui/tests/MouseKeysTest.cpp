@@ -101,3 +101,30 @@ TEST_F(MouseKeysTest, LabelBorderComesAndGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseKeysTest, OnlyTheControlUnderTheMouseSeesIt) {
+    ui::Frame Fr(F, "frAGC");
+    Fr.Move(0, 0, 3000, 3000);
+    ui::Label L(Fr, "lblAGCAttack");
+    L.Move(300, 300, 1500, 300);  // 20..120 x 20..40 pixels in the frame
+    int FrameMoves = 0, LabelMoves = 0, FormMoves = 0;
+    Fr.OnMouseMove = [&](int, int, double, double) { ++FrameMoves; };
+    L.OnMouseMove = [&](int, int, double, double) { ++LabelMoves; };
+    F.OnMouseMove = [&](int, int, double, double) { ++FormMoves; };
+    // Sent to the label, the event goes on up to the frame and the window, which leave it.
+    QMouseEvent OverLabel(QEvent::MouseMove, QPointF(5, 5), L.Widget()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(L.Widget(), &OverLabel);
+    EXPECT_EQ(LabelMoves, 1);
+    EXPECT_EQ(FrameMoves, 0);
+    EXPECT_EQ(FormMoves, 0);
+    QMouseEvent OverFrame(QEvent::MouseMove, QPointF(150, 150), Fr.Widget()->mapToGlobal(QPointF(150, 150)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Fr.Widget(), &OverFrame);
+    EXPECT_EQ(FrameMoves, 1);
+    F.OnMouseMove = nullptr;
+}
+
+}  // namespace
