@@ -126,6 +126,8 @@ void Panel::InstallControls(std::function<std::string()> LMSPanelTag) {
         int32_t P = dialtuner.Value() + Delta;
         if (P > dialtuner.Max()) P = dialtuner.Min();
         if (P < dialtuner.Min()) P = dialtuner.Max();
+        // The dial's own change handler must know a program move from the user's turn.
+        if (P != dialtuner.Value()) DialMovedByWheel = true;
         dialtuner.SetValue(P);
     };
     C.DialNBMax = [this] { return dialNB.Max(); };

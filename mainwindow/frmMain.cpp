@@ -709,9 +709,12 @@ void frmMain::WireControls() {
     WireScopePanel();
     WireScopeMouse();
     K.tmrShaft.OnTimer = [this] { tmrShaft_Timer(); };
-    K.tmrSpectrumDisplay.OnTimer = [] {
-        if (SpectrumAnalyser && SpectrumAnalyser->Freeze) frmUpDateScopeDisplay::ArmTimer(1);
-    };
+    K.tmrSpectrumDisplay.OnTimer = [this] { tmrSpectrumDisplay_Timer(); };
+    K.tmrTune.OnTimer = [this] { tmrTune_Timer(); };
+    K.tmrClock.OnTimer = [this] { tmrClock_Timer(); };
+    K.tmrSubBands.OnTimer = [this] { tmrSubBands_Timer(); };
+    K.tmrVFOUpdate.OnTimer = [this] { tmrVFOUpdate_Timer(); };
+    K.tmrRxReset.OnTimer = [this] { tmrRxReset_Timer(); };
 }
 
 bool frmMain::HandlersRunning() const {
@@ -1049,19 +1052,6 @@ void frmMain::chkTuneLo_Click() {
     if (TuningCore()) TuningCore()->LetTunedFrequency(TuningCore()->TunedFrequency());
 }
 
-// The serial encoder's pending steps: one tuning step per direction.
-void frmMain::tmrShaft_Timer() {
-    clsVFO* V = TuningCore();
-    if (V && ShaftStepsUp > 0) V->Inc_Freq(0);
-    if (V && ShaftStepsDown > 0) V->Dec_Freq(0);
-    ShaftStepsUp = 0;
-    ShaftStepsDown = 0;
-    if (V) {
-        int32_t Shown = V->TunedFrequency();
-        Display7SegInt32(Shown);
-    }
-}
-
 void frmMain::Display7SegInt32(int32_t& Frequency) { FrequencyShown = Frequency; }
 
 void frmMain::MakeFilters() {
@@ -1073,17 +1063,3 @@ void frmMain::MakeFilters() {
     MakeFiltersBusy = false;
 }
 
-void frmMain::RunDREAM() {
-    const int16_t Running = modIsProcessRunning::IsProcessRunning("DREAM.exe");
-    if (Running < 0 || Running > 1) {
-        ui::MsgBox("Unable to check whether DREAM is already running", ui::vbExclamation + ui::vbOKOnly);
-        return;
-    }
-    if (Running == 1) return;
-    if (PathToDream.empty()) return;
-    std::vector<std::string> Args;
-    std::istringstream Words(DreamProgArgs);
-    for (std::string W; Words >> W;) Args.push_back(W);
-    const int Pid = plat::StartProcess(PathToDream, Args);
-    if (Pid > 0) DreamProcessId = Pid;
-}

@@ -44,6 +44,21 @@ public:
     void MakeFilters();
     // Starts the DRM decoder when it is not running yet.
     void RunDREAM();
+    // The periodic timers' routines.
+    void tmrTune_Timer();
+    void tmrClock_Timer();
+    void tmrSubBands_Timer();
+    void tmrVFOUpdate_Timer();
+    void tmrShaft_Timer();
+    void tmrSpectrumDisplay_Timer();
+    void tmrRxReset_Timer();
+    // The FTDI adapter's encoder lines as pending steps, and a counted spectrum redraw; both
+    // offered for encoders and displays that drive them.
+    void FTDIShaft();
+    void UpdateScopeDisplay();
+    // The band-filter word a Fenwa receiver's transport gets for a tuned frequency (0.1 Hz);
+    // 0 when the model is no Fenwa or the frequency lies outside its bands.
+    static uint8_t FenwaBandFilter(const std::string& SectionName, int32_t TunedFrequency);
     // Lays the window out for display size Index (0 "Comp" .. 3 "Full").
     void optDisplaySize_Click(int16_t& Index);
     // The colour scheme on every control (set BackColor to the scheme's background first).
@@ -126,7 +141,6 @@ private:
     void chkScopeMode_Click(int Index);
     void chkTuneLo_Click();
     void Display7SegInt32(int32_t& Frequency);
-    void tmrShaft_Timer();
     void Terminate();
     void FocusFrame(ui::Frame& Frame);
     void WireHighlighting();
@@ -164,6 +178,9 @@ private:
     bool LayoutBusy = false, ResizeBusy = false;
     bool HighlightBusy = false, FocusFrameBusy = false, SMeterBusy = false;
     bool TriggerBusy = false;
+    bool SubBandsBusy = false, ShaftBusy = false;
+    int32_t LastEncoderCode = 0;
+    int32_t ScopeCalls = 0;
     int FilterRebuilds = 0;
     float LastSMeterLevel = 0.0f;
     int32_t FrequencyShown = 0;

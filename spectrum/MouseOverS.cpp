@@ -140,7 +140,6 @@ void AddToReadout(int32_t Index, double Amount) {
 void lbl7Seg_Wheel() {
     BusyGuard Guard(Busy.lbl7Seg);
     if (!Guard) return;
-    DialMovedByWheel = true;
     const bool Down = Entry(lbl7SegIndex).LastMessage.WParam < 0;
     if (clsVFO* VFO = ReceiverObjects::VFO.get()) {
         if (Down) VFO->Dec_Freq(0);

@@ -13,6 +13,7 @@ inline int32_t CurrentIFOffset = 0;    // Hz; set once at start-up to IFOffset
 inline bool TraceOn = false;           // "trace" was on the command line
 inline bool DreamCloseOnExit = false;  // close the DRM decoder when the program ends
 inline int32_t DreamProcessId = 0;     // the DRM decoder we started; 0 when none
+inline bool DreamStarting = false;     // waiting for the DRM decoder just started
 inline std::string PathToDream;        // DRM decoder program
 inline std::string DreamProgArgs;      // DRM decoder arguments
 // Where the analyser takes its blocks: 0 "Soundcard", 1 "Pre Demod", 2 "Post Demod",

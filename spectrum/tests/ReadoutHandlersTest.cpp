@@ -543,7 +543,6 @@ TEST_F(ReadoutHandlers, FrequencyDisplayWheelTunesAndTurnsTheDial) {
     CtlArray[lbl7SegIndex].LastMessage = modWheelMouse::MakeWheelMessage(-120, false, false);
     MouseOverS::lbl7Seg_Wheel();
     EXPECT_EQ(Dial, -1);
-    EXPECT_TRUE(DialMovedByWheel);
     CtlArray[lbl7SegIndex].LastMessage = modWheelMouse::MakeWheelMessage(120, false, false);
     MouseOverS::lbl7Seg_Wheel();
     EXPECT_EQ(Dial, 0);

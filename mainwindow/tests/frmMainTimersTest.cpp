@@ -1,0 +1,332 @@
+// The main window's periodic timers and the start of the DRM decoder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <thread>
+
+#include "frame/DreamCommand.h"
+#include "frame/core/PublicConstants.h"
+#include "hardware/ShaftEncoder.h"
+#include "hardware/clsTinySCR.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/tests/MainWindowFixture.h"
+#include "platform/process/AppPaths.h"
+#include "platform/process/Process.h"
+#include "platform/profile/Profile.h"
+#include "receive/OrvikDX8.h"
+#include "spectrum/MouseOverS.h"
+#include "spectrum/ReadoutTable.h"
+#include "spectrum/clsSpectrumAnalyser.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MainTimers : public StartedProgramFixture {
+protected:
+    frmMain& Main = frmMain::Instance();
+    frmMainControls& K() { return *Main.Controls(); }
+    void Open(int Model = 13) {
+        Store("SDRModelNo", std::to_string(Model));
+        Main.Show();
+        ASSERT_TRUE(Main.IsLoaded());
+    }
+};
+
+TEST_F(MainTimers, TuneTimerAppliesOnePendingStepAndTurnsTheDial) {
+    Open(0);
+    clsVFO& V = *ReceiverObjects::VFO;
+    V.LetTunedFrequency(70000000);
+    const int32_t Start = V.TunedFrequency();
+    const int Dial = K().Readouts.dialtuner.Value();
+    DialMovedByWheel = false;
+    EXPECT_EQ(K().tmrTune.Interval(), 50) << "until the first tick";
+    TuneRequestStep = 1000;
+    TuneUpRequest = true;
+    Main.tmrTune_Timer();
+    EXPECT_EQ(V.TunedFrequency(), Start + 1000);
+    EXPECT_FALSE(TuneUpRequest);
+    EXPECT_EQ(K().Readouts.dialtuner.Value(), (Dial + 1) % 101);
+    EXPECT_TRUE(DialMovedByWheel);
+    EXPECT_EQ(K().tmrTune.Interval(), 21);
+    EXPECT_TRUE(K().tmrTune.Enabled());
+    TuneDownRequest = true;
+    Main.tmrTune_Timer();
+    EXPECT_EQ(V.TunedFrequency(), Start);
+    EXPECT_GT(TuneRequestStep, 0) << "a down-step never turns the shared step round";
+    TuneUpRequest = true;
+    Main.tmrTune_Timer();
+    EXPECT_EQ(V.TunedFrequency(), Start + 1000);
+}
+
+TEST_F(MainTimers, DisplayShowsTheRITFrequencyOnlyWithATunableOscillator) {
+    Open(2);  // a DDS receiver
+    ASSERT_TRUE(VFOControl);
+    RITOffset = 13000;
+    Main.tmrTune_Timer();
+    EXPECT_EQ(Main.DisplayedFrequency(), ReceiverObjects::VFO->TunedFrequency() + 10000);
+    Main.Unload();
+    ReceiverObjects::Create();
+    Open(13);  // a crystal receiver
+    ASSERT_FALSE(VFOControl);
+    RITOffset = 13000;
+    Main.tmrTune_Timer();
+    EXPECT_EQ(Main.DisplayedFrequency(), ReceiverObjects::VFO->TunedFrequency());
+    Main.tmrClock_Timer();
+    EXPECT_FALSE(K().Readouts.lblBFO.Enabled());
+}
+
+TEST_F(MainTimers, ClockShowsUtcAndTheElektorInputFollowsTheBand) {
+    Open(0);
+    Main.tmrClock_Timer();
+    EXPECT_TRUE(std::regex_match(K().lblClock.Caption(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+        << K().lblClock.Caption();
+    clsVFO& V = *ReceiverObjects::VFO;
+    V.LetTunedFrequency(20000000);
+    if (V.TunedFrequency() == 20000000) {
+        Main.tmrClock_Timer();
+        EXPECT_TRUE(K().optRFInSel.Item(2).Value()) << "2 MHz is SW";
+    }
+    V.LetTunedFrequency(19999999);
+    if (V.TunedFrequency() == 19999999) {
+        Main.tmrClock_Timer();
+        EXPECT_TRUE(K().optRFInSel.Item(1).Value()) << "below 2 MHz is MW";
+    }
+    K().optRFInSel.Item(0).SetValue(true);  // "Wide" stays
+    V.LetTunedFrequency(30000000);
+    Main.tmrClock_Timer();
+    EXPECT_TRUE(K().optRFInSel.Item(0).Value());
+}
+
+TEST(FenwaBands, FilterWordByModelAndFrequency) {
+    struct Case {
+        const char* Section;
+        int32_t Tuned;  // 0.1 Hz
+        uint8_t Word;   // 0: nothing written
+    };
+    const Case Cases[] = {
+        {"RXModel.Fenwa-L", 10000000, 168},  {"RXModel.Fenwa-L", 80000000, 0},  {"RXModel.Fenwa-L", 5000000, 120},
+        {"RXModel.FENWA-M", 300000000, 0},   {"RXModel.Fenwa-M", 60000000, 208}, {"RXModel.Fenwa-H", 4000000, 0},
+        {"RXModel.Fenwa-H", 700000000, 0},   {"RXModel.Fenwa-H", 12000000, 240}, {"RXModel.Fenwa-H", 5000000, 112},
+        {"RXModel.Soft Rock 40-7.055MHz", 70000000, 0},
+    };
+    for (const Case& C : Cases) EXPECT_EQ(frmMain::FenwaBandFilter(C.Section, C.Tuned), C.Word) << C.Section << " " << C.Tuned;
+}
+
+TEST_F(MainTimers, ClockHandsThePreselectorTheFrequency) {
+    Open(13);
+    ASSERT_NE(ReceiverObjects::TinySCR, nullptr);
+    Main.tmrClock_Timer();
+    EXPECT_FLOAT_EQ(CtlArray[30].Value, ReceiverObjects::TinySCR->CapPF());
+}
+
+TEST_F(MainTimers, SubBandTickFollowsTheRecorderEvenWhileBusy) {
+    Open(13);
+    for (bool Busy : {false, true}) {
+        DreamStarting = Busy;
+        Main.tmrSubBands_Timer();  // no plan loaded: only the track log's call, which must not trip
+    }
+    DreamStarting = false;
+    SUCCEED();
+}
+
+TEST_F(MainTimers, OscillatorRefreshOnlyWithAutoUpdateAndANewInterval) {
+    Open(13);
+    clsVFO& V = *ReceiverObjects::VFO;
+    V.AutoUpdate = false;
+    Main.tmrVFOUpdate_Timer();
+    EXPECT_EQ(K().tmrVFOUpdate.Interval(), 1000);
+    V.AutoUpdate = true;
+    for (int I = 0; I < 20; ++I) {
+        Main.tmrVFOUpdate_Timer();
+        EXPECT_GE(K().tmrVFOUpdate.Interval(), 1500);
+        EXPECT_LE(K().tmrVFOUpdate.Interval(), 3000);
+    }
+}
+
+TEST_F(MainTimers, ShaftTimerStepsOnlyForTheSerialEncoder) {
+    Open(0);  // the serial DDS receiver
+    clsVFO& V = *ReceiverObjects::VFO;
+    V.LetTunedFrequency(70000000);
+    const int32_t Start = V.TunedFrequency();
+    EnableShaftEncoder = true;
+    ShaftStepsUp = 1;
+    const bool Serial = modSetupRX::Transport && modSetupRX::Transport->Name().Value() == "DDSInterface.Serial";
+    ASSERT_TRUE(Serial);
+    Main.tmrShaft_Timer();
+    EXPECT_EQ(V.TunedFrequency(), Start + static_cast<int32_t>(V.TuneStep()));
+    EXPECT_EQ(ShaftStepsUp, 0);
+    EXPECT_EQ(ShaftStepsDown, 0);
+    EXPECT_FALSE(K().tmrShaft.Enabled());
+    EnableShaftEncoder = false;
+    ShaftStepsUp = 1;
+    Main.tmrShaft_Timer();
+    EXPECT_EQ(ShaftStepsUp, 1) << "encoder off: nothing";
+    ShaftStepsUp = 0;
+}
+
+TEST_F(MainTimers, ResetTimerRequestsOneReset) {
+    Open(13);
+    K().tmrRxReset.SetEnabled(true);
+    Main.tmrRxReset_Timer();
+    EXPECT_FALSE(K().tmrRxReset.Enabled());
+    EXPECT_TRUE(ReceiverObjects::VFO->DoRxReset);
+}
+
+TEST_F(MainTimers, SpectrumTimerRedrawsFrozenOrOnceLive) {
+    Open(13);
+    K().tmrSpectrumDisplay.SetEnabled(true);
+    SpectrumAnalyser->Freeze = true;
+    Main.tmrSpectrumDisplay_Timer();
+    EXPECT_TRUE(K().tmrSpectrumDisplay.Enabled());
+    SpectrumAnalyser->Freeze = false;
+    Main.tmrSpectrumDisplay_Timer();
+    EXPECT_FALSE(K().tmrSpectrumDisplay.Enabled());
+}
+
+// ---- The DRM decoder ----
+
+TEST(DreamCommandLine, ArgumentsAndTheirText) {
+    struct Case {
+        DreamCommand::Input In;
+        std::vector<std::string> Args;
+    };
+    DreamCommand::Input Base;
+    Base.IQInput = true;
+    auto With = [&](auto Change) {
+        DreamCommand::Input I = Base;
+        Change(I);
+        return I;
+    };
+    const Case Cases[] = {
+        {Base, {"-M", "0", "-I", "0", "-O", "0", "-c", "4"}},
+        {With([](auto& I) { I.CaptureDevice = 4; }), {"-M", "0", "-I", "2", "-O", "0", "-c", "4"}},
+        {With([](auto& I) { I.FlipIQ = true; }), {"-M", "0", "-I", "0", "-O", "0", "-c", "3"}},
+        {With([](auto& I) { I.IQInput = false; }), {"-M", "0", "-I", "0", "-O", "0"}},
+        {With([](auto& I) {
+             I.UserArguments = "-f %curfreq%";
+             I.TunedFrequency = 154400000;
+         }),
+         {"-M", "0", "-I", "0", "-O", "0", "-c", "4", "-f", "15440"}},
+        {With([](auto& I) {
+             I.UserArguments = "%CurFreq%";
+             I.TunedFrequency = 9999000;
+         }),
+         {"-M", "0", "-I", "0", "-O", "0", "-c", "4", "999"}},
+        {With([](auto& I) { I.UserArguments = "a \"b c\";$(x)"; }),
+         {"-M", "0", "-I", "0", "-O", "0", "-c", "4", "a", "b c;$(x)"}},
+    };
+    for (const Case& C : Cases) EXPECT_EQ(DreamCommand::Arguments(C.In), C.Args) << C.In.UserArguments;
+    EXPECT_EQ(DreamCommand::Text(Base), " -M 0 -I 0 -O 0 -c 4  ");
+    DreamCommand::Input Plain = Base;
+    Plain.IQInput = false;
+    Plain.UserArguments = "-x";
+    EXPECT_EQ(DreamCommand::Text(Plain), " -M 0 -I 0 -O 0   -x") << "three blanks for plain audio";
+}
+
+class DreamLaunch : public MainTimers {
+protected:
+    void SetUp() override {
+        MainTimers::SetUp();
+        Open(13);
+        RunDreamOnDRM = true;
+        DreamProcessId = 0;
+        // A stand-in decoder, in a folder with a blank, that records its arguments and waits.
+        std::filesystem::create_directories(Home.Path() / "my dream");
+        Decoder = Home.Path() / "my dream" / "stand-in";
+        testsupport::WriteFile(Decoder, "#!/bin/sh\n"
+                                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n"
+                                        "trap 'exit 0' TERM\n"
+                                        "while :; do sleep 0.02; done\n");
+        ::chmod(Decoder.c_str(), 0755);
+        PathToDream = Decoder.string();
+        DreamProgArgs = "-x \"two words\"";
+    }
+    void TearDown() override {
+        for (int32_t Pid : plat::LiveChildren()) {
+            plat::RequestCloseChild(Pid);
+        }
+        std::this_thread::sleep_for(50ms);
+        plat::ReapChildren();
+        RunDreamOnDRM = false;
+        PathToDream.clear();
+        DreamProgArgs.clear();
+        DreamProcessId = 0;
+        MainTimers::TearDown();
+    }
+    std::vector<std::string> RecordedArgs() {
+        const auto File = std::filesystem::path(Decoder.string() + ".args");
+        for (int I = 0; I < 200 && !std::filesystem::exists(File); ++I) std::this_thread::sleep_for(10ms);
+        return testsupport::SplitLines(testsupport::ReadFile(File));
+    }
+    std::filesystem::path Decoder;
+};
+
+TEST_F(DreamLaunch, StartsWithoutAShellAndWritesItsTwoIniKeys) {
+    const std::filesystem::path Ini = plat::DataDir() / "Dream.ini";
+    testsupport::WriteFile(Ini, "[other]\r\nkeep=1\r\n");
+    HiSideLoFlag = true;
+    Main.RunDREAM();
+    EXPECT_FALSE(DreamStarting);
+    EXPECT_GT(DreamProcessId, 0);
+    EXPECT_TRUE(plat::IsLiveChild(DreamProcessId));
+    const std::vector<std::string> Want = {"-M", "0", "-I", "0", "-O", "0", "-c", "4", "-x", "two words"};
+    EXPECT_EQ(RecordedArgs(), Want);
+    EXPECT_EQ(plat::GetPrivateProfileString("window geometry", "analdemvis", "?", Ini), "0");
+    EXPECT_EQ(plat::GetPrivateProfileString("receiver", "flipspectrum", "?", Ini), "0");
+    EXPECT_EQ(plat::GetPrivateProfileString("other", "keep", "?", Ini), "1");
+
+    // A second choice while it runs starts nothing.
+    const int32_t First = DreamProcessId;
+    Main.RunDREAM();
+    EXPECT_EQ(DreamProcessId, First);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(DreamLaunch, NothingWithoutTheOptionOrAPathAndAMessageForABadPath) {
+    const std::filesystem::path Ini = plat::DataDir() / "Dream.ini";
+    std::filesystem::remove(Ini);
+    RunDreamOnDRM = false;
+    Main.RunDREAM();
+    RunDreamOnDRM = true;
+    PathToDream.clear();
+    Main.RunDREAM();
+    EXPECT_FALSE(std::filesystem::exists(Ini));
+    EXPECT_EQ(DreamProcessId, 0);
+    EXPECT_TRUE(Boxes.empty());
+
+    PathToDream = (Home.Path() / "no such decoder").string();
+    Main.RunDREAM();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "DREAM program located at : " + PathToDream + "\r\n failed to execute");
+    EXPECT_FALSE(DreamStarting);
+    EXPECT_EQ(DreamProcessId, 0);
+}
+
+TEST_F(DreamLaunch, UnwritableIniIsToldAndTheDecoderStillStarts) {
+    std::filesystem::create_directories(plat::DataDir() / "Dream.ini");  // a folder of that name
+    Main.RunDREAM();
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_EQ(Boxes[0].rfind("ProfileSaveItem: ", 0), 0u) << Boxes[0];
+    EXPECT_GT(DreamProcessId, 0);
+    std::filesystem::remove_all(plat::DataDir() / "Dream.ini");
+}
+
+TEST_F(DreamLaunch, AnEndedDecoderIsForgottenAndNeverSignalled) {
+    Main.RunDREAM();
+    const int32_t Pid = DreamProcessId;
+    ASSERT_GT(Pid, 0);
+    ::kill(Pid, SIGKILL);
+    for (int I = 0; I < 100 && plat::IsLiveChild(Pid); ++I) std::this_thread::sleep_for(10ms);
+    Main.tmrClock_Timer();  // reaps it
+    EXPECT_FALSE(plat::IsLiveChild(Pid));
+    EXPECT_FALSE(plat::RequestCloseChild(Pid)) << "an ended child is never signalled";
+}
+
+}  // namespace
