@@ -36,7 +36,7 @@ void CloseMainWindow() {
     }
     // The handler that asked a closed box has not yet seen its answer; the window goes once
     // that handler has returned.
-    if (ui::OpenMessageBoxes() > 0) {
+    if (ui::OpenModalDialogs() > 0) {
         QTimer::singleShot(10, CloseMainWindow);
         return;
     }

@@ -135,12 +135,30 @@ int MsgBox(std::string_view Prompt, int Buttons, std::string_view Title) {
 
 void SetMsgBoxResponder(MsgBoxResponder NewResponder) { Responder() = std::move(NewResponder); }
 
+// Modal dialogs on screen other than our message boxes: the common dialogs.
+static std::vector<QDialog*> OpenCommonDialogs() {
+    std::vector<QDialog*> Found;
+    for (QWidget* W : QApplication::topLevelWidgets()) {
+        auto* Dialog = qobject_cast<QDialog*>(W);
+        if (Dialog != nullptr && Dialog->isVisible() && Dialog->isModal() && qobject_cast<QMessageBox*>(W) == nullptr)
+            Found.push_back(Dialog);
+    }
+    return Found;
+}
+
 void CloseMessageBoxesForExit() {
     Closing = true;
     for (QMessageBox* Box : std::vector<QMessageBox*>(OpenBoxes)) CloseForExit(*Box, Box->property("OrvikButtons").toInt());
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QDialog* Dialog : OpenCommonDialogs()) Dialog->reject();
 }
 
-int OpenMessageBoxes() { return static_cast<int>(OpenBoxes.size()); }
+int OpenModalDialogs() {
+    const size_t Dialogs = qobject_cast<QApplication*>(QCoreApplication::instance()) ? OpenCommonDialogs().size() : 0;
+    return static_cast<int>(OpenBoxes.size() + Dialogs);
+}
+
+bool detail::ClosingForExit() { return Closing; }
 
 void detail::ResetClosingForExit() { Closing = false; }
 

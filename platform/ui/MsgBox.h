@@ -60,10 +60,11 @@ int MsgBox(std::string_view Prompt, int Buttons = vbOKOnly, std::string_view Tit
 void SetMsgBoxResponder(MsgBoxResponder Responder);
 
 // The process is ending (a termination signal): every open box is closed with its Cancel
-// button, or its default button when it has no Cancel, and later boxes get that answer at
-// once. Each open box's MsgBox call returns as soon as control is back in its event loop.
+// button, or its default button when it has no Cancel, every open common dialog is
+// cancelled, and later boxes and dialogs get those answers at once without being shown.
+// Each open box's or dialog's call returns as soon as control is back in its event loop.
 void CloseMessageBoxesForExit();
-// Real boxes on screen now (nested ones count each).
-int OpenMessageBoxes();
+// Real boxes and modal dialogs on screen now (nested ones count each).
+int OpenModalDialogs();
 
 }  // namespace ui

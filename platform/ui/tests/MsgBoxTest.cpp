@@ -177,12 +177,12 @@ TEST_F(MsgBoxTest, RealBoxShowsTheButtonSetAndReturnsTheButtonPressed) {
 TEST_F(MsgBoxTest, ClosingForExitAnswersOpenAndLaterBoxes) {
     int OpenWhenClosed = -1;
     QTimer::singleShot(0, [&] {
-        OpenWhenClosed = ui::OpenMessageBoxes();
+        OpenWhenClosed = ui::OpenModalDialogs();
         ui::CloseMessageBoxesForExit();
     });
     EXPECT_EQ(ui::MsgBox("Save?", ui::vbYesNoCancel), ui::vbCancel);
     EXPECT_EQ(OpenWhenClosed, 1);
-    EXPECT_EQ(ui::OpenMessageBoxes(), 0);
+    EXPECT_EQ(ui::OpenModalDialogs(), 0);
     EXPECT_EQ(ui::MsgBox("Continue anyway ?", ui::vbYesNo + ui::vbDefaultButton2), ui::vbNo);
     EXPECT_EQ(ui::MsgBox("Retry?", ui::vbRetryCancel), ui::vbCancel);
     EXPECT_EQ(ui::MsgBox("Note"), ui::vbOK);
