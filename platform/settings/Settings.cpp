@@ -249,9 +249,12 @@ void SetSettingsWriteDelay(std::chrono::milliseconds Delay) { WriteDelay = std::
 bool WriteDueSettings() {
     bool Ok = true;
     const auto Now = Clock::now();
-    for (auto& [File, Store] : Cache())
-        if (!Store.Collected.empty() && Now - Store.FirstCollected >= WriteDelay)
-            Ok = WriteCollected(Store, File) && Ok;
+    for (auto& [File, Store] : Cache()) {
+        if (Store.Collected.empty() || Now - Store.FirstCollected < WriteDelay) continue;
+        if (WriteCollected(Store, File)) continue;
+        Store.FirstCollected = Now;  // a full disk is tried again after another delay, not at every call
+        Ok = false;
+    }
     return Ok;
 }
 

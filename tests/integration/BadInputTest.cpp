@@ -275,15 +275,16 @@ std::vector<FaultCase> HangCases() {
                      [](BadInput& T) {
                          T.Rig = std::make_unique<SilentPeer>();
                          ASSERT_GT(T.Rig->Port(), 0);
-                         T.Store("[frmMain]\r\nSDRModelNo=18\r\n[RXModel.Hamlib]\r\nRigNo=2\r\nRigPort=127.0.0.1:" +
-                                 std::to_string(T.Rig->Port()) + "\r\n");
+                         // AutoUpdate: the main window's periodic refresh re-sends the frequency.
+                         T.Store("[frmMain]\r\nSDRModelNo=18\r\n[RXModel.Hamlib]\r\nRigNo=2\r\nAutoUpdate=True\r\n"
+                                 "RigPort=127.0.0.1:" + std::to_string(T.Rig->Port()) + "\r\n");
                      },
                      {},
                      0,
                      {},
-                     // The headless program tunes only on user input, so the rig may see no step
-                     // here (hardware_tests time a step against a silent peer); what is checked is
-                     // that a silent rig holds up neither start nor close, and no connection lingers.
+                     // Without a periodic refresh the headless program tunes only on user input, so
+                     // the rig may see no step here (hardware_tests time one against a silent peer);
+                     // a silent rig must hold up neither start nor close, and no connection linger.
                      [](BadInput& T) {
                          EXPECT_TRUE(WaitFor([&] { return T.Rig->Open() == 0; }, 3s)) << "a connection to the rig stayed open";
                          for (const auto Took : T.Rig->Steps()) EXPECT_LT(Took, 1500ms) << "a tuning step waited on the rig";

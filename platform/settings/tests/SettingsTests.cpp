@@ -279,6 +279,22 @@ TEST_F(CollectedSaves, DueChangesAreWrittenByTheTimerCall) {
     EXPECT_EQ(ReadFile(StoreFile()), "[frmMain]\r\nSDRModelNo=4\r\n");
 }
 
+// A store that cannot be written (a full disk) is not rewritten at every timer call.
+TEST_F(CollectedSaves, AFailedTimedWriteWaitsAnotherDelay) {
+    plat::ClearSettingsSaveProblem();
+    plat::SetSettingsWriteDelay(std::chrono::milliseconds(200));
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "4"));
+    std::filesystem::create_directory(StoreFile());  // nothing can replace a folder
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_FALSE(plat::WriteDueSettings());
+    EXPECT_TRUE(plat::WriteDueSettings()) << "tried again before its delay";
+    std::filesystem::remove(StoreFile());
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(plat::WriteDueSettings());
+    EXPECT_EQ(ReadFile(StoreFile()), "[frmMain]\r\nSDRModelNo=4\r\n");
+    plat::ClearSettingsSaveProblem();
+}
+
 TEST_F(CollectedSaves, EditsMadeOnDiskMeanwhileAreKept) {
     ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "1"));
     ASSERT_TRUE(plat::FlushSettings());
