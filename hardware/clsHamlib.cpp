@@ -15,7 +15,7 @@ constexpr int32_t VfoA = 1;
 
 // The library's own debug output in the trace log: warnings and errors unless the rig's
 // section asks for more ("HamlibDebugLevel", 0 none to 6 everything). Level 5 writes dozens
-// of lines per step and slows each step by seconds while tracing.
+// of trace lines per step and makes a step against rigctld over ten times slower.
 constexpr int32_t DefaultHamlibDebugLevel = 3;
 constexpr int32_t MaxHamlibDebugLevel = 6;
 

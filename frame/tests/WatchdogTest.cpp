@@ -9,8 +9,8 @@
 #include "frame/frmSupervisor.h"
 #include "platform/process/Process.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/MsgBox.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "tests/support/TestSupport.h"
 
