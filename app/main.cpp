@@ -2,6 +2,7 @@
 // process once the main window has gone.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/Startup.h"
 #include "frame/frmSupervisor.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ui/MsgBox.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ void OnTerminationSignal(int Signal) {
 
 bool MainWindowReady = false;
 bool CloseRequested = false;
+frmSupervisor* TheSupervisor = nullptr;
 
 // A termination request closes the main window as its "&Close" does, so settings are saved
 // and devices released; the watchdog then ends the process.
@@ -31,24 +34,42 @@ void CloseMainWindow() {
         CloseRequested = true;  // acted on once the main window's load has finished
         return;
     }
+    // The handler that asked a closed box has not yet seen its answer; the window goes once
+    // that handler has returned.
+    if (ui::OpenModalDialogs() > 0) {
+        QTimer::singleShot(10, CloseMainWindow);
+        return;
+    }
     frmMain& Main = frmMain::Instance();
     if (Main.IsLoaded()) Main.Unload();
+    // The watchdog looks at once instead of at its next tick: the session that sent the
+    // signal may not wait long before it kills the process.
+    if (TheSupervisor != nullptr) QTimer::singleShot(0, [] { TheSupervisor->Timer1_Timer(); });
+}
+
+void OnTerminationRequest() {
+    // Nobody may be there to answer a box (a logout, a service stop): every box is closed
+    // with its cancel or default answer, so the close goes on and the settings are saved.
+    ui::CloseMessageBoxesForExit();
+    QTimer::singleShot(0, CloseMainWindow);
 }
 
 void InstallSignalHandlers(QApplication& App) {
+    // A write to a closed pipe or socket (a rig daemon that went away) fails with EPIPE instead.
+    ::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction Action {};
     Action.sa_handler = OnTerminationSignal;
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &Action, nullptr);
-    ::sigaction(SIGINT, &Action, nullptr);
+    // A closed terminal (SIGHUP) ends the program as a termination request does.
+    for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(Signal, &Action, nullptr);
     auto* Notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &App);
     QObject::connect(Notifier, &QSocketNotifier::activated, [] {
         char Buffer[16];
         while (::read(SignalPipe[0], Buffer, sizeof Buffer) > 0) {
         }
-        CloseMainWindow();
+        OnTerminationRequest();
     });
 }
 
@@ -65,6 +86,7 @@ int main(int argc, char** argv) {
     for (int I = 1; I < argc; ++I) Args.emplace_back(argv[I]);
 
     static frmSupervisor Supervisor;
+    TheSupervisor = &Supervisor;
     Supervisor.Start(Args);
     MainWindowReady = true;
     if (CloseRequested) CloseMainWindow();

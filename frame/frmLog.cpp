@@ -35,6 +35,31 @@ std::string StartLine() {
     return Text.toStdString();
 }
 
+// A traced name or value may hold a line break (a file name can); written as it is, it would
+// start a line the program never wrote. Control characters are written as escapes instead.
+std::string Escaped(std::string_view Text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string Out;
+    Out.reserve(Text.size());
+    for (const char C : Text) {
+        const auto U = static_cast<unsigned char>(C);
+        if (U >= 0x20 && U != 0x7F) {
+            Out += C;
+            continue;
+        }
+        switch (C) {
+        case '\n': Out += "\\n"; break;
+        case '\r': Out += "\\r"; break;
+        case '\t': Out += "\\t"; break;
+        default:
+            Out += "\\x";
+            Out += Hex[U >> 4];
+            Out += Hex[U & 15];
+        }
+    }
+    return Out;
+}
+
 }  // namespace
 
 frmLog::frmLog() : ui::Form("frmLog") {
@@ -52,7 +77,7 @@ void frmLog::Reset() { TheLog.reset(); }
 
 void frmLog::AddLog(std::string_view Text) {
     if (!TraceOn) return;
-    Instance().Append(Text);
+    Instance().Append(Escaped(Text));
 }
 
 void frmLog::Append(std::string_view Text) {

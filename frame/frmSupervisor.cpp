@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <syslog.h>
@@ -67,8 +68,24 @@ void frmSupervisor::DefaultEndProcess(int ExitCode) {
     ::_exit(ExitCode);
 }
 
+void frmSupervisor::SaveSettingsAtEnd() {
+    static bool Told = false;
+    plat::FlushSettings();
+    const auto Problem = plat::SettingsSaveProblem();
+    if (!Problem || Told) return;
+    Told = true;
+    const std::string File = Problem->File.string();
+    std::fprintf(stderr, "%s: settings could not be saved to %s: %s\n", ProductName, File.c_str(),
+                 Problem->Reason.c_str());
+    frmLog::AddLog("frmSupervisor.End: settings could not be saved to " + File + ": " + Problem->Reason);
+    ui::MsgBox("The settings could not be saved to " + File + "\n" + Problem->Reason + "\n" +
+                   "The file keeps the settings it held before; the changes of this session are lost.",
+               ui::vbExclamation + ui::vbOKOnly, ProductName);
+}
+
 void frmSupervisor::End(int ExitCode) {
     Ending = true;
+    SaveSettingsAtEnd();
     if (EndProcess) EndProcess(ExitCode);
     else DefaultEndProcess(ExitCode);
 }
@@ -115,6 +132,8 @@ int frmSupervisor::Initialise() {
         TraceOn = false;
         frmLog::Instance().Load();
     }
+    plat::SetSettingsNoticeHook([](const std::string& Text) { frmLog::AddLog("Settings: " + Text); });
+    plat::SetSettingsWriteDelay(std::chrono::milliseconds(SettingsWriteDelayMs));
 
     RunningInIDE = DebugTools::InIDE();
 
@@ -227,6 +246,7 @@ bool frmSupervisor::RegisterBandPlans() {
 }
 
 void frmSupervisor::Timer1_Timer() {
+    plat::WriteDueSettings();
     for (ui::Form* F : ui::Forms()) {
         std::string Name = F->Name();
         std::transform(Name.begin(), Name.end(), Name.begin(),

@@ -28,6 +28,9 @@ public:
     static void DefaultEndProcess(int ExitCode);
 
     static constexpr const char* ProductName = "OrvikSDR";
+    // Settings changed while the program runs are collected and written together, at most
+    // this often (the watchdog writes them), and at the end.
+    static constexpr int SettingsWriteDelayMs = 2000;
     static constexpr int AppMajor = 1, AppMinor = 0, AppRevision = 256;
     static constexpr int32_t RequiredDspBuild = 330;
 
@@ -55,6 +58,9 @@ protected:
 private:
     void End(int ExitCode);
     bool RegisterBandPlans();
+    // Writes the collected settings; when any change of the run could not be stored, says
+    // so once (stderr, trace log and a message box naming the file and the reason).
+    void SaveSettingsAtEnd();
 
     std::string CommandLine;
     std::unique_ptr<ui::Timer> WatchdogTimer;

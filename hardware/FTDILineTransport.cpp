@@ -7,6 +7,7 @@
 #include "frame/frmLog.h"
 #include "frame/modTiming.h"
 #include "platform/ftdi/Ftdi.h"
+#include "hardware/WaitTimeLimit.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -60,8 +61,9 @@ FTDILineTransport::Reply<> FTDILineTransport::RestoreSettings() {
     if (RxNameValue.empty()) return Member::Done();
     // A stored text that is no number keeps the present value.
     if (auto V = ToLong(plat::GetSetting(App, RxNameValue, "PortAddress", Str(PortAddressValue)))) LetPortAddress(*V);
-    if (auto V = ToDouble(plat::GetSetting(App, RxNameValue, "ParallelWaitTime", Str(WaitTime().Value()))))
-        LetWaitTime(*V);
+    const double Current = WaitTime().Value();
+    if (auto V = ToDouble(plat::GetSetting(App, RxNameValue, "ParallelWaitTime", Str(Current))))
+        LetWaitTime(WaitTimeLimit::Clamp(*V, Current, NameValue + ".RestoreSettings: " + RxNameValue + ".ParallelWaitTime"));
     if (auto V = ToBool(plat::GetSetting(App, RxNameValue, "Inverting", BoolText(InvertingValue)))) LetInverting(*V);
     if (auto V = StoredByte(plat::GetSetting(App, RxNameValue, "IOUPDBitNo", Str(IOUPDBit)))) LetIOUPDBitNo(*V);
     if (auto V = StoredByte(plat::GetSetting(App, RxNameValue, "SDATABitNo", Str(SDATABit)))) LetSDATABitNo(*V);

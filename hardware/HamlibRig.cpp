@@ -120,8 +120,9 @@ public:
     }
 
     std::string ErrorText(int32_t Status) override {
-        // The library may append its recent debug messages after the first line.
-        const char* Text = rigerror(Status);
+        // rigerror() puts the library's recent debug messages before the reason; rigerror2()
+        // gives the reason alone.
+        const char* Text = rigerror2(Status);
         std::string_view Result = Text != nullptr ? Text : "";
         Result = Result.substr(0, Result.find_first_of("\r\n"));
         return std::string(Result);

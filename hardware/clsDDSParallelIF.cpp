@@ -3,6 +3,7 @@
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
 #include "frame/modTiming.h"
+#include "hardware/WaitTimeLimit.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -44,7 +45,9 @@ clsDDSParallelIF::Reply<> clsDDSParallelIF::RestoreSettings() {
         return plat::GetSetting(App, RxNameValue, Key, Current);
     };
     if (const auto Value = ToLong(Get("PortAddress", Str(PortAddressValue)))) LetPortAddress(*Value);
-    if (const auto Value = ToDouble(Get("ParallelWaitTime", Str(WaitTime().Value())))) LetWaitTime(*Value);
+    const double Current = WaitTime().Value();
+    if (const auto Value = ToDouble(Get("ParallelWaitTime", Str(Current))))
+        LetWaitTime(WaitTimeLimit::Clamp(*Value, Current, NameValue + ".RestoreSettings: " + RxNameValue + ".ParallelWaitTime"));
     if (const auto Value = ToBool(Get("Inverting", BoolText(InvertingValue)))) InvertingValue = *Value;
     if (const auto Value = ToLong(Get("IOUPDBitNo", Str(IOUPDBit)))) LetIOUPDBitNo(static_cast<uint8_t>(*Value & 7));
     if (const auto Value = ToLong(Get("SDATABitNo", Str(SDATABit)))) LetSDATABitNo(static_cast<uint8_t>(*Value & 7));

@@ -8,6 +8,7 @@
 #include "hardware/I2CLineFrames.h"
 #include "platform/serial/MSComm.h"
 #include "platform/serial/SerialPort.h"
+#include "hardware/WaitTimeLimit.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 
@@ -238,8 +239,9 @@ clsDDSSerialIF::Reply<> clsDDSSerialIF::RestoreSettings() {
     if (const auto Port = ToLong(plat::GetSetting(App, RxNameValue, "PortNo", Str(PortNoValue))))
         PortNoValue = *Port;
     if (PortNoValue <= 0) PortNoValue = 1;
-    if (const auto Seconds = ToDouble(plat::GetSetting(App, RxNameValue, "SerialWaitTime", Str(WaitTime().Value()))))
-        LetWaitTime(*Seconds);
+    const double Current = WaitTime().Value();
+    if (const auto Seconds = ToDouble(plat::GetSetting(App, RxNameValue, "SerialWaitTime", Str(Current))))
+        LetWaitTime(WaitTimeLimit::Clamp(*Seconds, Current, NameValue + ".RestoreSettings: " + RxNameValue + ".SerialWaitTime"));
     return Member::Done();
 }
 

@@ -5,6 +5,7 @@
 #include "frame/modTiming.h"
 #include "hardware/I2CLineFrames.h"
 #include "platform/ftdi/Ftdi.h"
+#include "hardware/WaitTimeLimit.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -127,8 +128,9 @@ clsFT232IF::Reply<> clsFT232IF::SaveSettings() {
 clsFT232IF::Reply<> clsFT232IF::RestoreSettings() {
     if (RxNameValue.empty()) return Member::Done();
     // A stored text that is no number (or no byte) keeps the present value.
-    if (auto V = ToDouble(plat::GetSetting(App, RxNameValue, "SerialWaitTime", Str(WaitTime().Value()))))
-        LetWaitTime(*V);
+    const double Current = WaitTime().Value();
+    if (auto V = ToDouble(plat::GetSetting(App, RxNameValue, "SerialWaitTime", Str(Current))))
+        LetWaitTime(WaitTimeLimit::Clamp(*V, Current, NameValue + ".RestoreSettings: " + RxNameValue + ".SerialWaitTime"));
     if (auto V = ToLong(plat::GetSetting(App, RxNameValue, "PortState", Str(PortStateValue))); V && *V >= 0 && *V <= 255)
         PortStateValue = static_cast<uint8_t>(*V);
     return Member::Done();

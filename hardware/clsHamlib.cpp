@@ -1,5 +1,6 @@
 #include "hardware/clsHamlib.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/core/Convert.h"
@@ -10,8 +11,18 @@
 namespace {
 
 constexpr const char* App = "OrvikSDR";
-constexpr int32_t HamlibTraceLevel = 5;
 constexpr int32_t VfoA = 1;
+
+// The library's own debug output in the trace log: warnings and errors unless the rig's
+// section asks for more ("HamlibDebugLevel", 0 none to 6 everything). Level 5 writes dozens
+// of trace lines per step and makes a step against rigctld over ten times slower.
+constexpr int32_t DefaultHamlibDebugLevel = 3;
+constexpr int32_t MaxHamlibDebugLevel = 6;
+
+// Each tuning step opens the rig afresh: a rig that does not answer must give up quickly,
+// not after the library's default of several seconds per command and retry.
+constexpr const char* RigTimeoutMs = "400";
+constexpr const char* RigRetries = "1";
 
 // Clears a busy flag on every way out.
 class BusyFlag {
@@ -26,6 +37,8 @@ private:
 };
 
 void Trace(const std::string& Text) { frmLog::AddLog("clsHamlib.SetFrequency: " + Text); }
+
+std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
 }  // namespace
 
@@ -174,7 +187,7 @@ clsHamlib::Reply<std::optional<int32_t>> clsHamlib::SetFrequency(int32_t Frequen
 // must not be set or closed. Failures go to the trace log; the rig stays where it was.
 void clsHamlib::TuneRig(int32_t FrequencyToSet) {
     HamlibRig::Api& Api = Library();
-    Api.SetDebug(HamlibTraceLevel);
+    Api.SetDebug(DebugLevel);
     const auto Model = HamlibRig::ToHamlibModel(RigNoValue);
     if (!Model || !Api.ModelAvailable(*Model)) {
         Trace("RigNo " + Str(RigNoValue) + " is not available in Hamlib");
@@ -185,19 +198,26 @@ void clsHamlib::TuneRig(int32_t FrequencyToSet) {
         Trace("rig_init failed for RigNo " + Str(RigNoValue));
         return;
     }
-    if (!RigPortValue.empty()) {
-        const int32_t Status = Api.SetConf(Rig, "rig_pathname", RigPortValue);
-        if (Status != HamlibRig::RigOk)
-            Trace("rig_set_conf rig_pathname=" + RigPortValue + " failed: " + Api.ErrorText(Status));
-    }
+    // The failed call, the library's reason and where the rig was looked for.
+    const auto Failed = [&](const std::string& Call, int32_t Status) {
+        Trace(Call + " failed for RigNo " + Str(RigNoValue) + ", RigPort " + Quoted(RigPortValue) + ": " +
+              Api.ErrorText(Status));
+    };
+    const auto Configure = [&](const char* Name, const std::string& Value) {
+        const int32_t Status = Api.SetConf(Rig, Name, Value);
+        if (Status != HamlibRig::RigOk) Failed(std::string("rig_set_conf ") + Name + "=" + Value, Status);
+    };
+    if (!RigPortValue.empty()) Configure("rig_pathname", RigPortValue);
+    Configure("timeout", RigTimeoutMs);
+    Configure("retry", RigRetries);
     int32_t Status = Api.Open(Rig);
     if (Status == HamlibRig::RigOk) {
         Status = Api.SetFreq(Rig, VfoA, static_cast<double>(FrequencyToSet / 10));
-        if (Status != HamlibRig::RigOk) Trace("rig_set_freq failed: " + Api.ErrorText(Status));
+        if (Status != HamlibRig::RigOk) Failed("rig_set_freq", Status);
         Status = Api.Close(Rig);
-        if (Status != HamlibRig::RigOk) Trace("rig_close failed: " + Api.ErrorText(Status));
+        if (Status != HamlibRig::RigOk) Failed("rig_close", Status);
     } else {
-        Trace("rig_open failed for RigNo " + Str(RigNoValue) + ": " + Api.ErrorText(Status));
+        Failed("rig_open", Status);
     }
     Api.Cleanup(Rig);
 }
@@ -243,5 +263,7 @@ clsHamlib::Reply<> clsHamlib::RestoreSettings() {
     if (const auto Rig = ToLong(Get("RigNo", "1"))) RigNoValue = *Rig;
     RigDescValue = Get("RigDesc", "Dummy");
     RigPortValue = Get("RigPort", RigPortValue);
+    if (const auto Level = ToLong(Get("HamlibDebugLevel", Str(DefaultHamlibDebugLevel))))
+        DebugLevel = std::clamp<int32_t>(*Level, 0, MaxHamlibDebugLevel);
     return Member::Done();
 }

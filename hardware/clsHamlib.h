@@ -88,4 +88,5 @@ private:
     bool InitialiseBusy = false;
     bool SetFrequencyBusy = false;
     HamlibRig::Api* Hamlib = nullptr;  // the library itself unless a test replaced it
+    int32_t DebugLevel = 3;            // the library's debug level while tuning
 };

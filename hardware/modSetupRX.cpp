@@ -4,7 +4,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <type_traits>
 
 #include "frame/core/Convert.h"
@@ -12,6 +11,7 @@
 #include "frame/frmLog.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
+#include "hardware/WaitTimeLimit.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 
@@ -39,6 +39,7 @@ constexpr TransportChoice Transports[] = {
     {6, "DDSInterface.DDSFTDIFT232IF"}, {7, "DDSInterface.DDSFTDIUSB"},
 };
 constexpr const char* NullTransportName = "DDSInterface.Null";
+constexpr double DefaultWaitTime = 0.000005;  // s
 
 clsDDSInterface* TransportFor(int32_t Code) {
     using namespace ReceiverObjects;
@@ -140,7 +141,8 @@ bool SetRx(int32_t ModelNo) {
     IQMode = Key.Bool("IQMode", Row->IQMode);
     VFOControl = Key.Bool("VFOControl", Row->VFOControl);
     LowSideLOOption = Key.Bool("LowSideLOOption", Row->LowSideLOOption);
-    WaitTime = Key.Double("WaitTime", 0.000005);
+    WaitTime = WaitTimeLimit::Clamp(Key.Double("WaitTime", DefaultWaitTime), DefaultWaitTime,
+                                    "modSetupRx.SetRx: " + RxSection + ".WaitTime");
     RXMaxFreq = Key.Long("RXMaxFreq", Row->RXMaxFreq);
     RXMinFreq = Key.Long("RXMinFreq", Row->RXMinFreq);
     CanDoHWReset = Key.Bool("CanDoHWReset", Row->CanDoHWReset);
@@ -159,6 +161,8 @@ bool SetRx(int32_t ModelNo) {
     if (auto Chosen = OscillatorFor(DDSChip)) {
         Oscillator = *Chosen;
     } else {
+        frmLog::AddLog("modSetupRx.SetRx: Unknown DDSChip " + Str(DDSChip) + " stored in " + RxSection + " (model " +
+                       Str(CurrentModelNo) + "); using the software oscillator");
         ui::MsgBox("Unknown DDSChip", ui::vbOKOnly);
         Oscillator = AsMember<clsOscillator>(ReceiverObjects::SoftDDS);
     }
@@ -220,12 +224,11 @@ bool InitialiseRX(int32_t ModelNo) {
             Check(Wired->Initialise(), "Transport.Initialise");
             const auto Opened = Wired->OpenPort(EnableShaftEncoder);
             Check(Opened, "Transport.OpenPort");
-            if (Opened.Offered() && Opened.Value() == 0) {
-                const auto Line = std::source_location::current().line();
-                ui::MsgBox("Unable to open Serial Interface COM" + Str(Wired->PortNo().ValueOr(0)) +
-                               "\nmodSetupRx.InitialiseRX:" + Str(Line) + "\nError Code=0\nError Desc=",
-                           ui::vbOKOnly);
-            }
+            // The transport has told the user already; a second box could only report "no
+            // error", since the transport returns its failure instead of raising one.
+            if (Opened.Offered() && Opened.Value() == 0)
+                frmLog::AddLog("modSetupRx.InitialiseRX: Unable to open Serial Interface COM" +
+                               Str(Wired->PortNo().ValueOr(0)));
         } else {
             Check(Wired->Initialise(), "Transport.Initialise");
         }

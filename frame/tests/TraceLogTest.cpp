@@ -64,6 +64,25 @@ TEST_F(TraceLogTest, FileStartsFreshAndHoldsExactlyTheListedLines) {
     EXPECT_EQ(List->ListIndex(), List->ListCount() - 1);  // scrolled to the newest line
 }
 
+// A name holding a line break (a band plan's file name can) must not forge a line of its own.
+TEST_F(TraceLogTest, ControlCharactersAreEscapedNotWritten) {
+    TraceOn = true;
+    frmLog::Instance().Show(false);
+    const std::pair<std::string, std::string> Cases[] = {
+        {"Processing a.bpl\r\nfrmMain.Form_Load:End", "Processing a.bpl\\r\\nfrmMain.Form_Load:End"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul") + '\0' + "bell\a del\x7f", "nul\\x00bell\\x07 del\\x7F"},
+        {"UTF-8 \xC3\xA9 stays", "UTF-8 \xC3\xA9 stays"},
+    };
+    for (const auto& [Sent, Written] : Cases) frmLog::AddLog(Sent);
+    const auto Lines = FileLines(LogFile());
+    ASSERT_EQ(Lines.size(), std::size(Cases) + 1);
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        EXPECT_EQ(Lines[I + 1], Cases[I].second);
+        EXPECT_EQ(frmLog::Instance().lstLog()->List(static_cast<int>(I)), Cases[I].second);
+    }
+}
+
 TEST_F(TraceLogTest, HiddenWindowKeepsLogging) {
     TraceOn = true;
     frmLog::Instance().Show(false);

@@ -8,7 +8,9 @@
 #include "frame/core/SharedVars.h"
 #include "frame/frmSupervisor.h"
 #include "platform/process/Process.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "tests/support/TestSupport.h"
 
@@ -134,6 +136,47 @@ TEST_F(WatchdogTest, RunsOnItsOwnOnceArmed) {
     const auto Deadline = std::chrono::steady_clock::now() + 3s;
     while (!EndedWith && std::chrono::steady_clock::now() < Deadline) ui::DoEvents();
     EXPECT_TRUE(EndedWith);
+}
+
+// While the program runs, the watchdog writes the collected settings; at the end, a change
+// that could not be stored is told once, naming the file and the reason.
+TEST_F(WatchdogTest, WritesCollectedSettingsAndTellsOnceOfThoseThatCouldNotBeStored) {
+    const auto Config = Dir / "cfg";
+    testsupport::ScopedEnv ConfigEnv("ORVIKSDR_CONFIG_DIR", Config.string());
+    plat::ReloadSettings();
+    plat::ClearSettingsSaveProblem();
+    plat::SetSettingsWriteDelay(1ms);
+    std::vector<std::string> Boxes;
+    ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest& R) {
+        Boxes.push_back(R.Prompt);
+        return ui::vbOK;
+    });
+    const auto File = Config / "OrvikSDR.ini";
+
+    Main.Show();
+    ASSERT_TRUE(plat::SaveSetting("OrvikSDR", "frmMain", "SDRModelNo", "4"));
+    EXPECT_FALSE(std::filesystem::exists(File));
+    std::this_thread::sleep_for(5ms);
+    Supervisor.Timer1_Timer();
+    EXPECT_EQ(testsupport::ReadFile(File), "[frmMain]\r\nSDRModelNo=4\r\n");
+
+    // The file becomes a folder: the close's changes cannot be stored.
+    ASSERT_TRUE(plat::SaveSetting("OrvikSDR", "frmMain", "SDRModelNo", "5"));
+    std::filesystem::remove(File);
+    std::filesystem::create_directory(File);
+    Main.Unload();
+    Supervisor.Timer1_Timer();
+    ASSERT_TRUE(EndedWith);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].rfind("The settings could not be saved to " + File.string() + "\nit is a folder\n", 0), 0u)
+        << Boxes[0];
+    Supervisor.Timer1_Timer();  // a second way to the end tells nothing new
+    EXPECT_EQ(Boxes.size(), 1u);
+
+    ui::SetMsgBoxResponder({});
+    plat::SetSettingsWriteDelay(0ms);
+    plat::ClearSettingsSaveProblem();
+    plat::ReloadSettings();
 }
 
 }  // namespace

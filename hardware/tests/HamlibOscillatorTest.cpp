@@ -147,7 +147,7 @@ TEST_F(HamlibOscillatorTest, FirstInitialiseRestoresTheDummyRigAndLeavesItAlone)
 
     // Initialising again tunes the rig to 0 Hz.
     ASSERT_TRUE(Osc.Initialise().Ok());
-    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(1)", "rig_init(1)", "rig_open",
+    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(1)", "rig_init(1)", "rig_set_conf(timeout=400)", "rig_set_conf(retry=1)", "rig_open",
                                            "rig_set_freq(1,0)", "rig_close", "rig_cleanup"};
     EXPECT_EQ(Recorder.Calls, Want);
 }
@@ -157,7 +157,7 @@ TEST_F(HamlibOscillatorTest, TunesTheDummyRigWithTheBoundCallsInOrder) {
     const auto Result = Osc->SetFrequency(70005559);
     ASSERT_TRUE(Result.Ok());
     EXPECT_EQ(Result.Value(), std::optional<int32_t>(70005559));
-    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(1)", "rig_init(1)", "rig_open",
+    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(1)", "rig_init(1)", "rig_set_conf(timeout=400)", "rig_set_conf(retry=1)", "rig_open",
                                            "rig_set_freq(1,7000555)", "rig_close", "rig_cleanup"};
     EXPECT_EQ(Recorder.Calls, Want);
     EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(7000555.0)) << "the dummy rig did not take it";
@@ -180,7 +180,8 @@ TEST_F(HamlibOscillatorTest, StoredNumbersReachTheLibraryInItsNumbering) {
     auto Osc = Ready(2502);
     Recorder.FailOpen = true;  // keeps the real serial rig closed
     Osc->SetFrequency(100000000);
-    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(25002)", "rig_init(25002)", "rig_open",
+    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(25002)", "rig_init(25002)", "rig_set_conf(timeout=400)",
+                                           "rig_set_conf(retry=1)", "rig_open",
                                            "rig_cleanup"};
     EXPECT_EQ(Recorder.Calls, Want) << "a rig that did not open is neither set nor closed";
 }
@@ -191,16 +192,17 @@ TEST_F(HamlibOscillatorTest, FailuresAreTracedAndTheRigIsStillFreed) {
     Recorder.FailOpen = true;
     Osc->SetFrequency(100000000);
     EXPECT_EQ(Recorder.Calls.back(), "rig_cleanup");
-    bool Traced = false;
-    for (const std::string& L : TraceLines()) Traced |= L.rfind("clsHamlib.SetFrequency: rig_open failed for RigNo 1", 0) == 0;
-    EXPECT_TRUE(Traced);
+    // The failed call, the library's reason (not one of its debug lines), the rig and its port.
+    const auto Lines = TraceLines();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "clsHamlib.SetFrequency: rig_open failed for RigNo 1, RigPort \"\": IO error"),
+              Lines.end());
 
     // A rig that cannot be created stops the sequence: the library crashes on a null rig.
     Recorder = RecordingHamlib();
     Recorder.FailInit = true;
     Osc->UseHamlib(Recorder);
     Osc->SetFrequency(100000000);
-    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(1)", "rig_init(1)"};
+    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(1)", "rig_init(1)"};
     EXPECT_EQ(Recorder.Calls, Want);
     EXPECT_EQ(TraceLines().back(), "clsHamlib.SetFrequency: rig_init failed for RigNo 1");
 }
@@ -328,6 +330,7 @@ TEST_F(HamlibOscillatorTest, AnInitialisedObjectSavesWhenDestroyed) {
 }
 
 TEST_F(HamlibOscillatorTest, HamlibDebugOutputReachesOnlyTheTraceLog) {
+    plat::SaveSetting("OrvikSDR", Section, "HamlibDebugLevel", "5");
     auto Osc = Ready(1);
     testing::internal::CaptureStderr();
     Osc->SetFrequency(70000000);
@@ -445,15 +448,57 @@ TEST_F(RigctldTest, AnUnreachableRigctldIsTracedAndSurvived) {
     auto Osc = Ready(2);
     Osc->LetRigPort("127.0.0.1:" + Str(FreeLoopbackPort()));
     for (int Retune = 0; Retune < 3; ++Retune) EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
-    const std::vector<std::string> Want = {"rig_set_debug(5)", "rig_get_caps(2)", "rig_init(2)",
-                                           "rig_set_conf(rig_pathname=" + Osc->RigPort() + ")", "rig_open",
+    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(2)", "rig_init(2)",
+                                           "rig_set_conf(rig_pathname=" + Osc->RigPort() + ")",
+                                           "rig_set_conf(timeout=400)", "rig_set_conf(retry=1)", "rig_open",
                                            "rig_cleanup"};
-    EXPECT_EQ(std::vector<std::string>(Recorder.Calls.begin(), Recorder.Calls.begin() + 6), Want);
-    bool Traced = false;
-    for (const std::string& L : TraceLines()) Traced |= L.rfind("clsHamlib.SetFrequency: rig_open failed for RigNo 2", 0) == 0;
-    EXPECT_TRUE(Traced);
+    EXPECT_EQ(std::vector<std::string>(Recorder.Calls.begin(), Recorder.Calls.begin() + 8), Want);
+    const auto Lines = TraceLines();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(),
+                        "clsHamlib.SetFrequency: rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() + "\": IO error"),
+              Lines.end());
     // The rigctld of this test still answers.
     EXPECT_TRUE(AskRigctld(Port, "f\n").has_value());
+}
+
+// A peer that takes the connection and never answers: the step gives up within about a
+// second instead of the library's default of about twenty.
+TEST_F(HamlibOscillatorTest, ASilentNetworkRigCostsAboutASecondPerStep) {
+    const int Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Len = sizeof A;
+    ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+    ASSERT_EQ(::listen(Listener, 8), 0);  // the kernel completes the connections; nobody reads
+    ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len), 0);
+    TraceOn = true;
+    auto Osc = Ready(2);
+    Osc->LetRigPort("127.0.0.1:" + Str(ntohs(A.sin_port)));
+    const auto Begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
+    const auto Took = std::chrono::steady_clock::now() - Begin;
+    ::close(Listener);
+    EXPECT_LT(Took, std::chrono::milliseconds(1500));
+    const auto Lines = TraceLines();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(),
+                        "clsHamlib.SetFrequency: rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() +
+                            "\": Communication timed out"),
+              Lines.end());
+}
+
+TEST_F(HamlibOscillatorTest, DebugLevelComesFromTheRigSectionWithinTheLibrarysRange) {
+    for (const auto& [Stored, Level] : std::vector<std::pair<std::string, int>>{
+             {"", 3}, {"5", 5}, {"0", 0}, {"99", 6}, {"-4", 0}, {"lots", 3}}) {
+        SCOPED_TRACE(Stored);
+        if (Stored.empty()) plat::DeleteSetting("OrvikSDR", Section, "HamlibDebugLevel");
+        else plat::SaveSetting("OrvikSDR", Section, "HamlibDebugLevel", Stored);
+        Recorder.Calls.clear();
+        auto Osc = Ready(1);
+        Osc->SetFrequency(70000000);
+        ASSERT_FALSE(Recorder.Calls.empty());
+        EXPECT_EQ(Recorder.Calls.front(), "rig_set_debug(" + Str(Level) + ")");
+    }
 }
 
 }  // namespace

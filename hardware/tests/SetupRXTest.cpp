@@ -2,10 +2,12 @@
 
 #include "platform/serial/SerialSim.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "frame/core/Convert.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
@@ -187,10 +189,49 @@ TEST_F(SetupRXTest, ModelNumberIsClampedOrKept) {
 }
 
 TEST_F(SetupRXTest, UnknownChipFallsBackToTheSoftwareOscillator) {
+    frmLog::Reset();
+    TraceOn = true;
     Store("RXModel.IQ,AD9850 DDS", "DDSChip", "1234");
     ASSERT_TRUE(modSetupRX::SetRx(IQAD9850));
     EXPECT_EQ(Boxes, std::vector<std::string>{"Unknown DDSChip"});
     EXPECT_EQ(modSetupRX::Oscillator, ReceiverObjects::SoftDDS.get());
+    // The trace says what was stored where, so the user knows which key to mend.
+    const std::string Log = testsupport::ReadFile(Home / "OrvikSDR_256.log");
+    EXPECT_NE(Log.find("modSetupRx.SetRx: Unknown DDSChip 1234 stored in RXModel.IQ,AD9850 DDS (model " + Str(IQAD9850) + ")"),
+              std::string::npos)
+        << Log;
+}
+
+// A bit period typed in the wrong unit or damaged would make every line change a long busy
+// wait; it is held to the range the models need, with a trace of what was stored.
+TEST_F(SetupRXTest, StoredWaitTimesAreHeldToASaneRange) {
+    struct Case {
+        const char* Stored;
+        double Held;
+        bool Traced;
+    };
+    const Case Cases[] = {
+        {"0.00002", 0.00002, false}, {"1", 0.001, true},     {"1e308", 0.001, true}, {"2147483648", 0.001, true},
+        {"-1", 0.0, true},           {"0", 0.0, false},
+    };
+    const std::string Section = "RXModel.IQ,AD9850 DDS";
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        frmLog::Reset();
+        TraceOn = true;
+        std::filesystem::remove(Home / "OrvikSDR_256.log");
+        Store(Section, "WaitTime", C.Stored);
+        Store(Section, "ParallelWaitTime", C.Stored);
+        const auto Begin = std::chrono::steady_clock::now();
+        ASSERT_TRUE(modSetupRX::InitialiseRX(IQAD9850));  // the parallel transport
+        EXPECT_LT(std::chrono::steady_clock::now() - Begin, std::chrono::seconds(5)) << "a stored wait was kept";
+        EXPECT_DOUBLE_EQ(modSetupRX::WaitTime, C.Held);
+        EXPECT_DOUBLE_EQ(ReceiverObjects::DDSParallelIF->WaitTime().Value(), C.Held);
+        const std::string Log = testsupport::ReadFile(Home / "OrvikSDR_256.log");
+        EXPECT_EQ(Log.find(Section + ".WaitTime: stored wait") != std::string::npos, C.Traced) << Log;
+        EXPECT_EQ(Log.find(Section + ".ParallelWaitTime: stored wait") != std::string::npos, C.Traced) << Log;
+        ReceiverObjects::VFO = std::make_unique<clsVFO>();
+    }
 }
 
 TEST_F(SetupRXTest, UnreadableKeyTakesItsDefaultAndTheSetUpFinishes) {
@@ -237,10 +278,9 @@ TEST_F(SetupRXTest, SerialPortThatWillNotOpenIsReported) {
     plat::SerialSim::Reset();
     auto* Serial = ReceiverObjects::DDSSerialIF.get();
     EXPECT_EQ(Serial->Name().Value(), "DDSInterface.Serial");
-    ASSERT_EQ(Boxes.size(), 2u);  // the transport's own report, then the set-up's
+    // The transport's own report only: a second box could say nothing but "Error Code=0".
+    ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find("Unable to Open COM1"), std::string::npos) << Boxes[0];
-    EXPECT_EQ(Boxes[1].rfind("Unable to open Serial Interface COM1\nmodSetupRx.InitialiseRX:", 0), 0u) << Boxes[1];
-    EXPECT_NE(Boxes[1].find("\nError Code=0\nError Desc="), std::string::npos);
     EXPECT_TRUE(ReceiverObjects::AD9951->Initialised().Value());  // the set-up carried on
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,14 +38,20 @@ std::filesystem::path FolderOf(const std::filesystem::path& File) {
 bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::error_code& Ec) {
     Text.clear();
     Ec.clear();
-    const int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a FIFO without a writer would otherwise wait for one for ever.
+    const int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Fd < 0) {
         Ec = LastError();
         return false;
     }
     struct stat St {};
-    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-        Ec = S_ISDIR(St.st_mode) ? std::make_error_code(std::errc::is_a_directory) : LastError();
+    if (::fstat(Fd, &St) != 0) {
+        Ec = LastError();
+        ::close(Fd);
+        return false;
+    }
+    if (!S_ISREG(St.st_mode)) {
+        Ec = std::make_error_code(S_ISDIR(St.st_mode) ? std::errc::is_a_directory : std::errc::not_supported);
         ::close(Fd);
         return false;
     }
@@ -64,6 +72,12 @@ bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::er
     return true;
 }
 
+std::string FileErrorText(const std::error_code& Ec) {
+    if (Ec == std::errc::not_supported) return "not a regular file";
+    if (Ec == std::errc::is_a_directory) return "it is a folder";
+    return Ec.message();
+}
+
 bool SyncFolder(const std::filesystem::path& Folder) {
     const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) return false;
@@ -73,8 +87,15 @@ bool SyncFolder(const std::filesystem::path& Folder) {
     return Ok;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& Requested, std::string_view Text, bool DurableRename) {
-    if (Requested.empty() || !Requested.has_filename()) return false;
+bool WriteFileAtomically(const std::filesystem::path& Requested, std::string_view Text, bool DurableRename,
+                         std::error_code* Error) {
+    std::error_code Ignored;
+    std::error_code& Why = Error ? *Error : Ignored;
+    Why.clear();
+    if (Requested.empty() || !Requested.has_filename()) {
+        Why = std::make_error_code(std::errc::invalid_argument);
+        return false;
+    }
     // A linked file is updated where it lives; renaming over the link would cut it.
     std::filesystem::path File = Requested;
     std::error_code Ec;
@@ -86,7 +107,10 @@ bool WriteFileAtomically(const std::filesystem::path& Requested, std::string_vie
 
     struct stat Old {};
     const bool HadFile = ::stat(File.c_str(), &Old) == 0;
-    if (HadFile && !S_ISREG(Old.st_mode)) return false;
+    if (HadFile && !S_ISREG(Old.st_mode)) {
+        Why = std::make_error_code(S_ISDIR(Old.st_mode) ? std::errc::is_a_directory : std::errc::not_supported);
+        return false;
+    }
 
     // Unique per process and call; O_EXCL keeps us off anybody else's file.
     static std::atomic<unsigned> Counter{0};
@@ -96,17 +120,27 @@ bool WriteFileAtomically(const std::filesystem::path& Requested, std::string_vie
         Temp = Folder / ("." + File.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
                          std::to_string(Counter++));
         Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd < 0 && errno != EEXIST) return false;
+        if (Fd < 0 && errno != EEXIST) {
+            Why = LastError();
+            return false;
+        }
     }
-    if (Fd < 0) return false;
+    if (Fd < 0) {
+        Why = std::make_error_code(std::errc::file_exists);
+        return false;
+    }
 
+    const auto Step = [&Why](bool Done) {
+        if (!Done && !Why) Why = LastError();
+        return Done;
+    };
     bool Ok = true;
-    if (HadFile) Ok = ::fchmod(Fd, Old.st_mode & 07777) == 0;
-    Ok = Ok && WriteAll(Fd, Text);
+    if (HadFile) Ok = Step(::fchmod(Fd, Old.st_mode & 07777) == 0);
+    Ok = Ok && Step(WriteAll(Fd, Text));
     // Without the data on disk before the rename, a power cut could leave an empty file.
-    Ok = Ok && ::fsync(Fd) == 0;
-    Ok = (::close(Fd) == 0) && Ok;
-    Ok = Ok && ::rename(Temp.c_str(), File.c_str()) == 0;
+    Ok = Ok && Step(::fsync(Fd) == 0);
+    Ok = Step(::close(Fd) == 0) && Ok;
+    Ok = Ok && Step(::rename(Temp.c_str(), File.c_str()) == 0);
     if (!Ok) {
         ::unlink(Temp.c_str());
         return false;
@@ -114,6 +148,29 @@ bool WriteFileAtomically(const std::filesystem::path& Requested, std::string_vie
     // The new file is in place; a failed folder sync only leaves the rename less durable.
     if (DurableRename) SyncFolder(Folder);
     return true;
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& File) {
+    const std::string Prefix = "." + File.filename().string() + ".tmp.";
+    int Removed = 0;
+    std::error_code Ec;
+    for (std::filesystem::directory_iterator It(FolderOf(File), Ec), End; !Ec && It != End; It.increment(Ec)) {
+        const std::string Name = It->path().filename().string();
+        if (Name.compare(0, Prefix.size(), Prefix) != 0) continue;
+        // ".<name>.tmp.<pid>.<counter>": a writer that still runs may be about to rename it.
+        const std::string Rest = Name.substr(Prefix.size());
+        const size_t Dot = Rest.find('.');
+        if (Dot == 0 || Dot == std::string::npos ||
+            Rest.find_first_not_of("0123456789") != Dot || Rest.find_first_not_of("0123456789", Dot + 1) != std::string::npos)
+            continue;
+        const long Pid = std::strtol(Rest.substr(0, Dot).c_str(), nullptr, 10);
+        if (Pid <= 0 || Pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(Pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code RemoveEc;
+        std::error_code TypeEc;
+        if (It->is_regular_file(TypeEc) && std::filesystem::remove(It->path(), RemoveEc)) ++Removed;
+    }
+    return Removed;
 }
 
 }  // namespace plat

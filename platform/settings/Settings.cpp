@@ -1,11 +1,16 @@
 #include "platform/settings/Settings.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/profile/AtomicFile.h"
 #include "platform/profile/IniDocument.h"
@@ -30,10 +35,30 @@ FileStamp StampOf(const std::filesystem::path& File) {
             static_cast<long long>(St.st_mtim.tv_sec) * 1000000000LL + St.st_mtim.tv_nsec};
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A change not yet on disk, kept so that it can be applied again to a file edited meanwhile.
+struct Change {
+    enum class Kind { Set, RemoveKey, RemoveSection } What;
+    std::string Section, Key, Value;
+
+    bool ApplyTo(IniDocument& Doc) const {
+        switch (What) {
+        case Kind::Set: return Doc.Set(Section, Key, Value);
+        case Kind::RemoveKey: return Doc.Remove(Section, Key);
+        case Kind::RemoveSection: return Doc.RemoveSection(Section);
+        }
+        return false;
+    }
+};
+
 struct StoreFile {
-    IniDocument Doc;
-    FileStamp Stamp;
+    IniDocument Doc;     // the file as read or written, with the collected changes applied
+    FileStamp Stamp;     // of the file as last read or written
     bool Readable = false;  // false: the file exists but could not be read; never overwrite it
+    std::string ReadReason;
+    std::vector<Change> Collected;
+    Clock::time_point FirstCollected;
 };
 
 // Keyed by the resolved file, so a changed ORVIKSDR_CONFIG_DIR is a different store.
@@ -46,6 +71,22 @@ std::map<std::filesystem::path, StoreFile>& Cache() {
 std::set<std::filesystem::path>& UnsyncedFolders() {
     static std::set<std::filesystem::path> Folders;
     return Folders;
+}
+
+std::chrono::milliseconds WriteDelay{0};
+std::optional<SettingsProblem> FirstProblem;
+std::function<void(const std::string&)> NoticeHook;
+std::vector<std::string> EarlyNotices;
+std::set<std::filesystem::path> FilesNoticed;
+
+void Notice(const std::string& Text) {
+    std::fprintf(stderr, "OrvikSDR: %s\n", Text.c_str());
+    if (NoticeHook) NoticeHook(Text);
+    else EarlyNotices.push_back(Text);
+}
+
+void RecordProblem(const std::filesystem::path& File, std::string Reason) {
+    if (!FirstProblem) FirstProblem = SettingsProblem{File, std::move(Reason)};
 }
 
 std::string EnvText(const char* Name) {
@@ -69,36 +110,81 @@ void Load(StoreFile& Store, const std::filesystem::path& File) {
     if (ReadWholeFile(File, Text, Ec)) {
         Store.Doc.Parse(Text);
         Store.Readable = true;
-    } else {
-        Store.Doc = IniDocument();
-        Store.Readable = Ec == std::errc::no_such_file_or_directory;
+        Store.ReadReason.clear();
+        return;
     }
+    Store.Doc = IniDocument();
+    Store.Readable = Ec == std::errc::no_such_file_or_directory;
+    Store.ReadReason = Store.Readable ? std::string() : FileErrorText(Ec);
+    if (!Store.Readable && FilesNoticed.insert(File).second)
+        Notice("settings file " + File.string() + " cannot be read (" + Store.ReadReason +
+               "); starting with defaults and leaving the file as it is");
 }
 
-StoreFile& ForReading(const std::filesystem::path& File) {
+StoreFile& Loaded(const std::filesystem::path& File) {
     auto [It, Added] = Cache().try_emplace(File);
-    if (Added) Load(It->second, File);
+    if (Added) {
+        // Left by a process killed while it wrote; nobody renames them any more.
+        RemoveStaleTemporaries(File);
+        Load(It->second, File);
+    }
     return It->second;
 }
 
 StoreFile& ForWriting(const std::filesystem::path& File) {
-    auto [It, Added] = Cache().try_emplace(File);
-    if (Added || StampOf(File) != It->second.Stamp) Load(It->second, File);
-    return It->second;
+    StoreFile& Store = Loaded(File);
+    // Edited on disk meanwhile: read again. Collected changes are applied at their write.
+    if (Store.Collected.empty() && StampOf(File) != Store.Stamp) Load(Store, File);
+    return Store;
 }
 
 // Writes Doc as the new file; only then does it become the cached contents.
-bool Commit(StoreFile& Store, const std::filesystem::path& File, IniDocument Doc) {
+bool WriteStore(StoreFile& Store, const std::filesystem::path& File, IniDocument Doc) {
     const std::filesystem::path Folder = File.parent_path();
     std::error_code Ec;
     std::filesystem::create_directories(Folder, Ec);
-    if (Ec) return false;
-    if (Store.Stamp.Exists && ::access(File.c_str(), W_OK) != 0) return false;
-    if (!WriteFileAtomically(File, Doc.Text(), false)) return false;
+    if (!Ec && StampOf(File).Exists && ::access(File.c_str(), W_OK) != 0)
+        Ec = std::error_code(errno, std::generic_category());
+    if (Ec || !WriteFileAtomically(File, Doc.Text(), false, &Ec)) {
+        RecordProblem(File, FileErrorText(Ec));
+        return false;
+    }
     Store.Doc = std::move(Doc);
     Store.Stamp = StampOf(File);
     UnsyncedFolders().insert(Folder);
     return true;
+}
+
+// Writes the collected changes, applied to the file as it now is.
+bool WriteCollected(StoreFile& Store, const std::filesystem::path& File) {
+    if (Store.Collected.empty()) return true;
+    if (StampOf(File) != Store.Stamp) {
+        std::vector<Change> Changes = std::move(Store.Collected);
+        Load(Store, File);
+        Store.Collected = std::move(Changes);
+        // Memory keeps the session's values whether or not they can reach the file.
+        for (const Change& C : Store.Collected) C.ApplyTo(Store.Doc);
+        if (!Store.Readable) {
+            RecordProblem(File, Store.ReadReason);
+            return false;
+        }
+    }
+    if (!WriteStore(Store, File, Store.Doc)) return false;
+    Store.Collected.clear();
+    return true;
+}
+
+// Applies one change: in memory and on disk at once, or collected for a later write.
+bool Apply(const std::filesystem::path& File, StoreFile& Store, Change C) {
+    if (WriteDelay.count() > 0) {
+        if (!C.ApplyTo(Store.Doc)) return true;  // nothing to remove
+        if (Store.Collected.empty()) Store.FirstCollected = Clock::now();
+        Store.Collected.push_back(std::move(C));
+        return true;
+    }
+    IniDocument Doc = Store.Doc;
+    if (!C.ApplyTo(Doc)) return true;
+    return WriteStore(Store, File, std::move(Doc));
 }
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
@@ -132,7 +218,7 @@ std::filesystem::path SettingsDir() {
 std::string GetSetting(std::string_view App, std::string_view Section, std::string_view Key,
                        std::string_view Default) {
     if (!UsableApp(App)) return std::string(Default);
-    auto Stored = ForReading(StoreFileOf(App)).Doc.Find(Section, Key);
+    auto Stored = Loaded(StoreFileOf(App)).Doc.Find(Section, Key);
     return Stored ? ValueOf(std::move(*Stored)) : std::string(Default);
 }
 
@@ -141,11 +227,12 @@ bool SaveSetting(std::string_view App, std::string_view Section, std::string_vie
     if (!UsableApp(App) || !IniDocument::CanStore(Section, Key, Stored)) return false;
     const std::filesystem::path File = StoreFileOf(App);
     StoreFile& Store = ForWriting(File);
-    if (!Store.Readable) return false;
+    if (!Store.Readable) {
+        RecordProblem(File, Store.ReadReason);
+        return false;
+    }
     if (auto Old = Store.Doc.Find(Section, Key); Old && ValueOf(std::move(*Old)) == Value) return true;
-    IniDocument Doc = Store.Doc;
-    Doc.Set(Section, Key, Stored);
-    return Commit(Store, File, std::move(Doc));
+    return Apply(File, Store, {Change::Kind::Set, std::string(Section), std::string(Key), Stored});
 }
 
 void DeleteSetting(std::string_view App, std::string_view Section, std::string_view Key) {
@@ -153,12 +240,27 @@ void DeleteSetting(std::string_view App, std::string_view Section, std::string_v
     const std::filesystem::path File = StoreFileOf(App);
     StoreFile& Store = ForWriting(File);
     if (!Store.Readable) return;
-    IniDocument Doc = Store.Doc;
-    if (Key.empty() ? Doc.RemoveSection(Section) : Doc.Remove(Section, Key)) Commit(Store, File, std::move(Doc));
+    Apply(File, Store,
+          {Key.empty() ? Change::Kind::RemoveSection : Change::Kind::RemoveKey, std::string(Section), std::string(Key), {}});
+}
+
+void SetSettingsWriteDelay(std::chrono::milliseconds Delay) { WriteDelay = std::max(Delay, std::chrono::milliseconds(0)); }
+
+bool WriteDueSettings() {
+    bool Ok = true;
+    const auto Now = Clock::now();
+    for (auto& [File, Store] : Cache()) {
+        if (Store.Collected.empty() || Now - Store.FirstCollected < WriteDelay) continue;
+        if (WriteCollected(Store, File)) continue;
+        Store.FirstCollected = Now;  // a full disk is tried again after another delay, not at every call
+        Ok = false;
+    }
+    return Ok;
 }
 
 bool FlushSettings() {
     bool Ok = true;
+    for (auto& [File, Store] : Cache()) Ok = WriteCollected(Store, File) && Ok;
     auto& Folders = UnsyncedFolders();
     for (auto It = Folders.begin(); It != Folders.end();) {
         std::error_code Ec;
@@ -174,5 +276,15 @@ bool FlushSettings() {
 }
 
 void ReloadSettings() { Cache().clear(); }
+
+std::optional<SettingsProblem> SettingsSaveProblem() { return FirstProblem; }
+
+void ClearSettingsSaveProblem() { FirstProblem.reset(); }
+
+void SetSettingsNoticeHook(std::function<void(const std::string&)> Hook) {
+    NoticeHook = std::move(Hook);
+    if (!NoticeHook) return;
+    for (const std::string& Text : std::exchange(EarlyNotices, {})) NoticeHook(Text);
+}
 
 }  // namespace plat

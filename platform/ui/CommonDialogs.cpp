@@ -234,9 +234,11 @@ FileDialogResult ShowFileDialog(const FileDialogRequest& Request) {
         } else {
             Res = ScriptedFileAnswer(Request, S.Answer, Source);
         }
+    } else if (detail::ClosingForExit()) {
+        Source = "closing";
     } else if (HasApplication()) {
         Res = RealFileDialog(Request);
-        Source = "dialog";
+        Source = detail::ClosingForExit() ? "closing" : "dialog";
     } else {
         Source = "no-application";
     }
@@ -254,9 +256,11 @@ ColourDialogResult ShowColourDialog(const ColourDialogRequest& Request) {
     } else if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
         if (S.Exhausted || detail::IsDefaultAnswer(S.Answer)) Source = "script-default";
         else Res = ScriptedColourAnswer(Request, S.Answer, Source);
+    } else if (detail::ClosingForExit()) {
+        Source = "closing";
     } else if (HasApplication()) {
         Res = RealColourDialog(Request);
-        Source = "dialog";
+        Source = detail::ClosingForExit() ? "closing" : "dialog";
     } else {
         Source = "no-application";
     }

@@ -63,6 +63,10 @@ bool IsDefaultAnswer(std::string_view Answer);
 bool HasPrefix(std::string_view Answer, std::string_view Prefix, std::string_view& Rest);
 // Appends one record and a line end to ORVIKSDR_MSGBOX_LOG, when set.
 void AppendToLog(std::string_view Record);
+// True once CloseMessageBoxesForExit has run: nobody is asked any more.
+bool ClosingForExit();
+// Undoes CloseMessageBoxesForExit (tests only: a real process never comes back from it).
+void ResetClosingForExit();
 
 }  // namespace detail
 

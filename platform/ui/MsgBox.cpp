@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/DialogScript.h"
 
@@ -50,6 +51,32 @@ QMessageBox::Icon ToIcon(int Style) {
     }
 }
 
+bool Closing = false;
+std::vector<QMessageBox*> OpenBoxes;
+
+// The answer of a box closed because the process ends.
+int ClosingAnswer(int Style) {
+    const std::vector<int> Offered = MsgBoxButtonsOffered(Style);
+    if (std::find(Offered.begin(), Offered.end(), vbCancel) != Offered.end()) return vbCancel;
+    return MsgBoxDefaultResult(Style);
+}
+
+void CloseForExit(QMessageBox& Box, int Style) {
+    if (QAbstractButton* B = Box.button(ToButton(ClosingAnswer(Style)))) B->click();
+}
+
+// Lists a box while it is on screen, so a termination signal can close it.
+class OpenBox {
+public:
+    explicit OpenBox(QMessageBox& Box) : Shown(&Box) { OpenBoxes.push_back(Shown); }
+    ~OpenBox() { std::erase(OpenBoxes, Shown); }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+
+private:
+    QMessageBox* Shown;
+};
+
 int ShowRealBox(const MsgBoxRequest& R) {
     QString Text = QString::fromStdString(R.Prompt);
     Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -60,6 +87,8 @@ int ShowRealBox(const MsgBoxRequest& R) {
     const std::vector<int> Offered = MsgBoxButtonsOffered(R.Buttons);
     for (const int Result : Offered) Box.addButton(ToButton(Result));
     Box.setDefaultButton(ToButton(MsgBoxDefaultResult(R.Buttons)));
+    Box.setProperty("OrvikButtons", R.Buttons);
+    OpenBox Registered(Box);
     Box.exec();
     const int Chosen = FromButton(Box.standardButton(Box.clickedButton()));
     // Closed without a button (no escape button in the set): the default, as Enter would give.
@@ -90,9 +119,12 @@ int MsgBox(std::string_view Prompt, int Buttons, std::string_view Title) {
             Result = Default;
             Source = "script-invalid";
         }
+    } else if (Closing) {
+        Result = ClosingAnswer(Buttons);
+        Source = "closing";
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         Result = ShowRealBox(Shown);
-        Source = "dialog";
+        Source = Closing ? "closing" : "dialog";
     } else {
         Result = Default;
         Source = "no-application";
@@ -102,5 +134,32 @@ int MsgBox(std::string_view Prompt, int Buttons, std::string_view Title) {
 }
 
 void SetMsgBoxResponder(MsgBoxResponder NewResponder) { Responder() = std::move(NewResponder); }
+
+// Modal dialogs on screen other than our message boxes: the common dialogs.
+static std::vector<QDialog*> OpenCommonDialogs() {
+    std::vector<QDialog*> Found;
+    for (QWidget* W : QApplication::topLevelWidgets()) {
+        auto* Dialog = qobject_cast<QDialog*>(W);
+        if (Dialog != nullptr && Dialog->isVisible() && Dialog->isModal() && qobject_cast<QMessageBox*>(W) == nullptr)
+            Found.push_back(Dialog);
+    }
+    return Found;
+}
+
+void CloseMessageBoxesForExit() {
+    Closing = true;
+    for (QMessageBox* Box : std::vector<QMessageBox*>(OpenBoxes)) CloseForExit(*Box, Box->property("OrvikButtons").toInt());
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QDialog* Dialog : OpenCommonDialogs()) Dialog->reject();
+}
+
+int OpenModalDialogs() {
+    const size_t Dialogs = qobject_cast<QApplication*>(QCoreApplication::instance()) ? OpenCommonDialogs().size() : 0;
+    return static_cast<int>(OpenBoxes.size() + Dialogs);
+}
+
+bool detail::ClosingForExit() { return Closing; }
+
+void detail::ResetClosingForExit() { Closing = false; }
 
 }  // namespace ui

@@ -9,7 +9,9 @@
 //     entry or "default" gives the box's default button (the first one, unless
 //     vbDefaultButton2/3 says otherwise); a word the box does not offer gives the default too.
 //     The value is read at every box; a changed value starts again from its first answer;
-//  3. a real modal QMessageBox (its own event loop runs timers and notifications meanwhile).
+//  3. once the process is closing (CloseMessageBoxesForExit): nobody is asked; the box's
+//     Cancel button when it has one, else its default button (source "closing");
+//  4. a real modal QMessageBox (its own event loop runs timers and notifications meanwhile).
 //     Without an application object no box can be shown: the default button is returned.
 //
 // ORVIKSDR_MSGBOX_LOG, when set, names a file to which every box (and every common dialog,
@@ -23,7 +25,8 @@
 // "retry", "ignore", "yes" or "no"; result the matching vbOK..vbNo value. source is
 // "responder", "script", "script-default" (script exhausted, empty entry or "default"),
 // "script-invalid" (an answer the box does not offer; the default was used), "dialog" (a
-// person answered) or "no-application".
+// person answered), "closing" (closed or skipped for the end of the process) or
+// "no-application".
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,5 +58,13 @@ int MsgBox(std::string_view Prompt, int Buttons = vbOKOnly, std::string_view Tit
 // shown ("OrvikSDR" for an empty one). An empty responder restores the real dialog (or the
 // environment's script, see above).
 void SetMsgBoxResponder(MsgBoxResponder Responder);
+
+// The process is ending (a termination signal): every open box is closed with its Cancel
+// button, or its default button when it has no Cancel, every open common dialog is
+// cancelled, and later boxes and dialogs get those answers at once without being shown.
+// Each open box's or dialog's call returns as soon as control is back in its event loop.
+void CloseMessageBoxesForExit();
+// Real boxes and modal dialogs on screen now (nested ones count each).
+int OpenModalDialogs();
 
 }  // namespace ui

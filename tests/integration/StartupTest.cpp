@@ -111,6 +111,8 @@ TEST_F(StartupTest, WithoutTraceNoLogFileIsCreatedOrChanged) {
     EXPECT_FALSE(std::filesystem::exists(LogFile()));
 
     testsupport::WriteFile(LogFile(), "kept\r\n");
+    // The lock file outlives its process; gone, it tells again when the next run holds it.
+    for (const auto& E : std::filesystem::directory_iterator(Box.RuntimeDir())) std::filesystem::remove_all(E.path());
     const pid_t Again = Start();
     ASSERT_TRUE(WaitUntilLocked());
     std::this_thread::sleep_for(300ms);

@@ -1,6 +1,8 @@
 #include "tests/support/ProgramRunner.h"
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -14,13 +16,13 @@ namespace {
 
 std::string EnvEntry(const std::string& Name, const std::string& Value) { return Name + "=" + Value; }
 
-// Keeps the environment of the test but the variables the sandbox sets.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Own) {
+// Keeps the environment of the test but the variables the sandbox sets or removes.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Own, const std::vector<std::string>& Removed) {
     std::vector<std::string> Env;
     for (char** E = environ; *E; ++E) {
         const std::string Entry(*E);
         const std::string Name = Entry.substr(0, Entry.find('='));
-        bool Replaced = false;
+        bool Replaced = std::find(Removed.begin(), Removed.end(), Name) != Removed.end();
         for (const auto& O : Own)
             if (O.compare(0, Name.size() + 1, Name + "=") == 0) Replaced = true;
         if (!Replaced) Env.push_back(Entry);
@@ -60,9 +62,11 @@ pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
         EnvEntry("QT_QPA_PLATFORM", "offscreen"),
         EnvEntry("ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr"),  // never a real port of this machine
         EnvEntry("ORVIKSDR_MSGBOX_LOG", MsgBoxLog().string()),
-        EnvEntry("ORVIKSDR_MSGBOX_ANSWERS", MsgBoxAnswers.empty() ? std::string("ok") : MsgBoxAnswers),
     };
-    std::vector<std::string> Env = ChildEnvironment(Own);
+    std::vector<std::string> Removed;
+    if (ScriptedBoxes) Own.push_back(EnvEntry("ORVIKSDR_MSGBOX_ANSWERS", MsgBoxAnswers.empty() ? std::string("ok") : MsgBoxAnswers));
+    else Removed.push_back("ORVIKSDR_MSGBOX_ANSWERS");
+    std::vector<std::string> Env = ChildEnvironment(Own, Removed);
     std::vector<char*> EnvP;
     for (auto& E : Env) EnvP.push_back(E.data());
     EnvP.push_back(nullptr);
@@ -71,9 +75,14 @@ pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
     std::vector<char*> ArgP;
     for (auto& A : ArgStore) ArgP.push_back(A.data());
     ArgP.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    ::posix_spawn_file_actions_init(&Actions);
+    const std::string Stderr = StderrLog().string();
+    ::posix_spawn_file_actions_addopen(&Actions, 2, Stderr.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_t Pid = -1;
-    if (::posix_spawn(&Pid, Exe.c_str(), nullptr, nullptr, ArgP.data(), EnvP.data()) != 0) return -1;
-    return Pid;
+    const int Spawned = ::posix_spawn(&Pid, Exe.c_str(), &Actions, nullptr, ArgP.data(), EnvP.data());
+    ::posix_spawn_file_actions_destroy(&Actions);
+    return Spawned == 0 ? Pid : -1;
 }
 
 std::optional<int> WaitForExit(pid_t Pid, std::chrono::milliseconds Timeout) {

@@ -21,6 +21,8 @@ public:
     const std::filesystem::path& ConfigDir() const { return Config.Path(); }
     const std::filesystem::path& RuntimeDir() const { return Runtime.Path(); }
     std::filesystem::path MsgBoxLog() const { return Scratch / "msgbox.log"; }
+    // What the program wrote to stderr (every run appends).
+    std::filesystem::path StderrLog() const { return Scratch / "stderr.log"; }
     std::filesystem::path ScratchDir() const { return Scratch.Path(); }
 
     // Copies the built numeric library into the program folder.
@@ -32,6 +34,8 @@ public:
 
     // Message-box answers consumed in order ("yes,no,ok").
     std::string MsgBoxAnswers;
+    // False: no answer script at all, so a box waits for a person (offscreen: for ever).
+    bool ScriptedBoxes = true;
 
     // Starts the program; returns its pid (or -1).
     pid_t Start(const std::vector<std::string>& Args = {});

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <future>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/profile/IniDocument.h"
@@ -174,6 +178,167 @@ TEST_F(SettingsStore, EditsMadeOnDiskMeanwhileAreKept) {
     ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "2"));
     EXPECT_EQ(ReadFile(StoreFile()), "[frmMain]\r\nSDRModelNo=2\r\nAddedByHand=yes\r\n");
     EXPECT_EQ(plat::GetSetting(App, "frmMain", "AddedByHand", ""), "yes");
+}
+
+// A settings path that is no regular file is never opened for a wait, never written, and
+// told once.
+TEST_F(SettingsStore, StoreThatIsNoRegularFileIsLeftAloneAndTold) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::filesystem::path&)> Make;
+        const char* Reason;
+    };
+    const Case Cases[] = {
+        {"Fifo", [](const std::filesystem::path& F) { ASSERT_EQ(::mkfifo(F.c_str(), 0600), 0); }, "not a regular file"},
+        {"Folder", [](const std::filesystem::path& F) { std::filesystem::create_directory(F); }, "it is a folder"},
+        {"LinkToDevice", [](const std::filesystem::path& F) { std::filesystem::create_symlink("/dev/zero", F); },
+         "not a regular file"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TempDir Own("settings-odd");
+        ScopedEnv Here("ORVIKSDR_CONFIG_DIR", Own.Path().string());
+        plat::ReloadSettings();
+        plat::ClearSettingsSaveProblem();
+        const auto File = Own / "OrvikSDR.ini";
+        C.Make(File);
+        plat::SetSettingsNoticeHook([](const std::string&) {});  // takes what earlier tests left
+        std::vector<std::string> Notices;
+        plat::SetSettingsNoticeHook([&](const std::string& T) { Notices.push_back(T); });
+        // A blocking open of the FIFO would never return: read on another thread, and give up.
+        auto Read = std::async(std::launch::async, [] { return plat::GetSetting(App, "frmMain", "SDRModelNo", "dflt"); });
+        ASSERT_EQ(Read.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the read waits for a writer";
+        EXPECT_EQ(Read.get(), "dflt");
+        EXPECT_FALSE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "3"));
+        EXPECT_FALSE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "4"));
+        plat::SetSettingsNoticeHook(nullptr);
+        ASSERT_EQ(Notices.size(), 1u);
+        EXPECT_NE(Notices[0].find(File.string()), std::string::npos) << Notices[0];
+        EXPECT_NE(Notices[0].find(C.Reason), std::string::npos) << Notices[0];
+        const auto Problem = plat::SettingsSaveProblem();
+        ASSERT_TRUE(Problem.has_value());
+        EXPECT_EQ(Problem->File, File);
+        EXPECT_EQ(Problem->Reason, C.Reason);
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(File)));
+    }
+    plat::ClearSettingsSaveProblem();
+}
+
+TEST_F(SettingsStore, NoticesGivenBeforeTheHookReachItLater) {
+    std::filesystem::create_directory(StoreFile());
+    plat::SetSettingsNoticeHook([](const std::string&) {});  // takes what earlier tests left
+    plat::SetSettingsNoticeHook(nullptr);
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "0");
+    std::vector<std::string> Notices;
+    plat::SetSettingsNoticeHook([&](const std::string& T) { Notices.push_back(T); });
+    plat::SetSettingsNoticeHook(nullptr);
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_NE(Notices[0].find("starting with defaults"), std::string::npos) << Notices[0];
+    plat::ClearSettingsSaveProblem();
+}
+
+// Saves collected in memory: nothing on disk until the delay has passed or a flush, then
+// one replacement holding every change, and hand edits made meanwhile kept.
+class CollectedSaves : public SettingsStore {
+protected:
+    CollectedSaves() { plat::SetSettingsWriteDelay(std::chrono::hours(1)); }
+    ~CollectedSaves() override { plat::SetSettingsWriteDelay(std::chrono::milliseconds(0)); }
+    ino_t Inode() const {
+        struct stat St {};
+        return ::stat(StoreFile().c_str(), &St) == 0 ? St.st_ino : 0;
+    }
+};
+
+TEST_F(CollectedSaves, ManyKeysReachTheDiskInOneWrite) {
+    WriteFile(StoreFile(), "[Keep]\r\nx=1\r\n");
+    const ino_t Before = Inode();
+    for (int K = 0; K < 170; ++K) ASSERT_TRUE(plat::SaveSetting(App, "S" + std::to_string(K % 9), "K" + std::to_string(K), std::to_string(K)));
+    plat::DeleteSetting(App, "Keep", "x");
+    EXPECT_EQ(plat::GetSetting(App, "S3", "K12", ""), "12") << "memory holds the collected change";
+    EXPECT_EQ(plat::GetSetting(App, "Keep", "x", "gone"), "gone");
+    EXPECT_TRUE(plat::WriteDueSettings());
+    EXPECT_EQ(Inode(), Before) << "written before its delay";
+    EXPECT_EQ(ReadFile(StoreFile()), "[Keep]\r\nx=1\r\n");
+
+    ASSERT_TRUE(plat::FlushSettings());
+    EXPECT_NE(Inode(), Before);
+    plat::ReloadSettings();
+    for (int K = 0; K < 170; ++K)
+        EXPECT_EQ(plat::GetSetting(App, "S" + std::to_string(K % 9), "K" + std::to_string(K), ""), std::to_string(K));
+    EXPECT_EQ(plat::GetSetting(App, "Keep", "x", "gone"), "gone");
+    for (const auto& E : std::filesystem::directory_iterator(Dir.Path()))
+        EXPECT_EQ(E.path().filename(), "OrvikSDR.ini") << "left behind: " << E.path();
+}
+
+TEST_F(CollectedSaves, DueChangesAreWrittenByTheTimerCall) {
+    plat::SetSettingsWriteDelay(std::chrono::milliseconds(20));
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "4"));
+    EXPECT_FALSE(std::filesystem::exists(StoreFile()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_TRUE(plat::WriteDueSettings());
+    EXPECT_EQ(ReadFile(StoreFile()), "[frmMain]\r\nSDRModelNo=4\r\n");
+}
+
+// A store that cannot be written (a full disk) is not rewritten at every timer call.
+TEST_F(CollectedSaves, AFailedTimedWriteWaitsAnotherDelay) {
+    plat::ClearSettingsSaveProblem();
+    plat::SetSettingsWriteDelay(std::chrono::milliseconds(200));
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "4"));
+    std::filesystem::create_directory(StoreFile());  // nothing can replace a folder
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_FALSE(plat::WriteDueSettings());
+    EXPECT_TRUE(plat::WriteDueSettings()) << "tried again before its delay";
+    std::filesystem::remove(StoreFile());
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(plat::WriteDueSettings());
+    EXPECT_EQ(ReadFile(StoreFile()), "[frmMain]\r\nSDRModelNo=4\r\n");
+    plat::ClearSettingsSaveProblem();
+}
+
+TEST_F(CollectedSaves, EditsMadeOnDiskMeanwhileAreKept) {
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "1"));
+    ASSERT_TRUE(plat::FlushSettings());
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "2"));
+    WriteFile(StoreFile(), "; by hand\r\n[frmMain]\r\nSDRModelNo=1\r\nAddedByHand=yes\r\n");
+    ASSERT_TRUE(plat::FlushSettings());
+    EXPECT_EQ(ReadFile(StoreFile()), "; by hand\r\n[frmMain]\r\nSDRModelNo=2\r\nAddedByHand=yes\r\n");
+}
+
+TEST_F(CollectedSaves, AFailedWriteKeepsTheOldFileAndTheChangesAndTellsWhy) {
+    plat::ClearSettingsSaveProblem();
+    WriteFile(StoreFile(), "[frmMain]\r\nSDRModelNo=1\r\n");
+    ASSERT_TRUE(plat::SaveSetting(App, "frmMain", "SDRModelNo", "2"));
+    // A folder where the file was: nothing can replace it, whoever runs the test.
+    const auto Moved = Dir / "moved";
+    std::filesystem::create_directory(Moved);
+    std::filesystem::rename(StoreFile(), Moved / "OrvikSDR.ini");
+    std::filesystem::create_directory(StoreFile());
+    EXPECT_FALSE(plat::FlushSettings());
+    EXPECT_TRUE(std::filesystem::is_directory(StoreFile()));
+    const auto Problem = plat::SettingsSaveProblem();
+    ASSERT_TRUE(Problem.has_value());
+    EXPECT_EQ(Problem->File, StoreFile());
+    EXPECT_EQ(Problem->Reason, "it is a folder");
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", ""), "2") << "the session's value is kept";
+
+    // Once the file can be written again the changes reach it.
+    std::filesystem::remove(StoreFile());
+    std::filesystem::rename(Moved / "OrvikSDR.ini", StoreFile());
+    EXPECT_TRUE(plat::FlushSettings());
+    EXPECT_EQ(ReadFile(StoreFile()), "[frmMain]\r\nSDRModelNo=2\r\n");
+    plat::ClearSettingsSaveProblem();
+}
+
+TEST_F(SettingsStore, TemporariesOfKilledWritersAreRemovedAtTheFirstRead) {
+    // A pid that cannot be running: above the kernel's largest.
+    const auto Stale = Dir / ".OrvikSDR.ini.tmp.2147483646.0";
+    const auto Live = Dir / (".OrvikSDR.ini.tmp." + std::to_string(::getppid()) + ".3");
+    const auto Other = Dir / ".OrvikSDR.ini.tmp.notapid";
+    for (const auto& F : {Stale, Live, Other}) WriteFile(F, "half");
+    EXPECT_EQ(plat::GetSetting(App, "frmMain", "SDRModelNo", "0"), "0");
+    EXPECT_FALSE(std::filesystem::exists(Stale));
+    EXPECT_TRUE(std::filesystem::exists(Live)) << "a running writer's file";
+    EXPECT_TRUE(std::filesystem::exists(Other));
 }
 
 struct DirCase {

@@ -175,4 +175,25 @@ TEST_F(CommonDialogsTest, RealColourDialogKeepsTheCustomColours) {
     EXPECT_EQ((*Res.CustomColours)[0], 0xFFFFFFu);
 }
 
+// A termination signal while a dialog waits for a person: the dialog is cancelled, and later
+// dialogs are cancelled without being shown.
+TEST_F(CommonDialogsTest, ClosingForExitCancelsOpenAndLaterDialogs) {
+    int OpenWhenClosed = -1;
+    QTimer::singleShot(0, [&] {
+        OpenWhenClosed = ui::OpenModalDialogs();
+        ui::CloseMessageBoxesForExit();
+    });
+    EXPECT_FALSE(ui::ShowColourDialog(ui::ColourDialogRequest{}).Accepted);
+    EXPECT_EQ(OpenWhenClosed, 1);
+    ui::FileDialogRequest Save;
+    Save.Kind = ui::FileDialogKind::Save;
+    Save.InitialName = "rec.wav";
+    EXPECT_FALSE(ui::ShowFileDialog(Save).Accepted);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto L = LogLines();
+    ASSERT_EQ(L.size(), 2u);
+    for (const auto& Line : L) EXPECT_NE(Line.find(R"("source":"closing")"), std::string::npos) << Line;
+    ui::detail::ResetClosingForExit();
+}
+
 }  // namespace

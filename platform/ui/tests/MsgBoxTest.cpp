@@ -172,4 +172,25 @@ TEST_F(MsgBoxTest, RealBoxShowsTheButtonSetAndReturnsTheButtonPressed) {
                     R"("answer":"cancel","result":2,"source":"dialog"})");
 }
 
+// A termination signal while a box waits for a person: the box goes with its Cancel (or,
+// without one, its default) answer, and later boxes are not shown at all.
+TEST_F(MsgBoxTest, ClosingForExitAnswersOpenAndLaterBoxes) {
+    int OpenWhenClosed = -1;
+    QTimer::singleShot(0, [&] {
+        OpenWhenClosed = ui::OpenModalDialogs();
+        ui::CloseMessageBoxesForExit();
+    });
+    EXPECT_EQ(ui::MsgBox("Save?", ui::vbYesNoCancel), ui::vbCancel);
+    EXPECT_EQ(OpenWhenClosed, 1);
+    EXPECT_EQ(ui::OpenModalDialogs(), 0);
+    EXPECT_EQ(ui::MsgBox("Continue anyway ?", ui::vbYesNo + ui::vbDefaultButton2), ui::vbNo);
+    EXPECT_EQ(ui::MsgBox("Retry?", ui::vbRetryCancel), ui::vbCancel);
+    EXPECT_EQ(ui::MsgBox("Note"), ui::vbOK);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto L = LogLines();
+    ASSERT_EQ(L.size(), 4u);
+    for (const auto& Line : L) EXPECT_NE(Line.find(R"("source":"closing")"), std::string::npos) << Line;
+    ui::detail::ResetClosingForExit();
+}
+
 }  // namespace
