@@ -170,7 +170,7 @@ void frmMain::optSpectrumSource_Click(int Index) {
     if (!C || !Analyser) return;
     frmMainControls& K = *C;
     clsSpectrumAnalyser& A = *Analyser;
-    const int32_t Fs = PublicConstants::SampleRate;
+    const int32_t Rate = PublicConstants::SampleRate;
     SpectrumSource = Index;
     if (Index == 0 || Index == 1 || Index == 2 || Index == 4) {
         A.FStart = 0;
@@ -181,7 +181,7 @@ void frmMain::optSpectrumSource_Click(int Index) {
         const bool Complex = Index == 1 && IQInput;
         if (Complex) A.ReverseSpectrum = false;
         A.LetIQMode(Complex);
-        const std::string Khz = Str((Complex ? Fs : Fs / 2) / 1000);
+        const std::string Khz = Str((Complex ? Rate : Rate / 2) / 1000);
         K.cmdTune24Down.SetToolTipText("Tune Down -" + Khz + " KHz");
         K.cmdTune24Up.SetToolTipText("Tune Up +" + Khz + " KHz");
     } else if (Index == 3) {
@@ -344,9 +344,9 @@ void frmMain::ScopeStripDrag(int Button, int, double X, double) {
     const auto Rounded = CLng(Rit);
     if (!Rounded) return;
     RITOffset = *Rounded;
-    const int32_t Fs = PublicConstants::SampleRate;
-    int32_t Bfo = RITOffset - Fs / 4;
-    if (A.IQMode() && IQSelectUpper) Bfo -= Fs / 2;
+    const int32_t Rate = PublicConstants::SampleRate;
+    int32_t Bfo = RITOffset - Rate / 4;
+    if (A.IQMode() && IQSelectUpper) Bfo -= Rate / 2;
     CtlArray[lblBFOIndex].Value = static_cast<float>(Bfo);
     MouseOverS::lblBFO_Wheel();
     CtlArray[picSldScopeTuneIndex].Value = static_cast<float>(RITOffset);

@@ -102,7 +102,11 @@ TEST_F(MainWindowTest, LoadRunsItsStepsInOrderAndArmsTheTimers) {
         ui::Timer& T;
         int Ms;
     };
-    for (const Armed& A : {Armed{K().tmrTune, 50}, Armed{K().tmrVFOUpdate, 1000}, Armed{K().tmrShaft, 50},
+    // The handlers the load runs last may pump messages: by then tmrTune may have ticked once
+    // and gone over to half the block period.
+    EXPECT_TRUE(K().tmrTune.Enabled());
+    EXPECT_TRUE(K().tmrTune.Interval() == 50 || K().tmrTune.Interval() == 21) << K().tmrTune.Interval();
+    for (const Armed& A : {Armed{K().tmrVFOUpdate, 1000}, Armed{K().tmrShaft, 50},
                            Armed{K().tmrClock, 500}, Armed{K().tmrSubBands, 300}, Armed{K().tmrSpectrumDisplay, 100}}) {
         EXPECT_TRUE(A.T.Enabled()) << A.T.Name();
         EXPECT_EQ(A.T.Interval(), A.Ms) << A.T.Name();
@@ -262,7 +266,9 @@ TEST_F(MainWindowTest, TitleBarOffWhileReceivingOnlyWhenAsked) {
         K().optPwr.Item(0).SetValue(true);
         EXPECT_EQ(TitleBarHidden, Off);
         EXPECT_EQ(Main.TitleBar(), !Off);
-        if (!Off) EXPECT_EQ(Main.Height(), Height) << "no layout change";
+        if (!Off) {
+            EXPECT_EQ(Main.Height(), Height) << "no layout change";
+        }
         K().optPwr.Item(1).SetValue(true);
         EXPECT_FALSE(TitleBarHidden);
         EXPECT_TRUE(Main.TitleBar()) << "\"Off\" shows it again";

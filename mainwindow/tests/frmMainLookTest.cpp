@@ -142,7 +142,9 @@ TEST_F(MainWindowLook, SMeterShowsItsStepInTheTipAndTheBar) {
                           Case{NAN, "Meter Backoff=20.0dB : S1 0.0dB", 0}}) {
         float Level = C.Level;
         Main.UpdateSMeter(Level);
-        if (*C.Tip) EXPECT_EQ(K().picSmeter.Item(1).ToolTipText(), C.Tip) << C.Level;
+        if (*C.Tip) {
+            EXPECT_EQ(K().picSmeter.Item(1).ToolTipText(), C.Tip) << C.Level;
+        }
         for (int I = 0; I < 15; ++I) EXPECT_EQ(K().shpSMeterTick.Item(I).Visible(), I < C.Shown) << C.Level << " " << I;
     }
     EXPECT_EQ(K().picSmeter.Item(2).ToolTipText(), K().picSmeter.Item(1).ToolTipText());

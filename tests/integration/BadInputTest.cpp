@@ -165,7 +165,7 @@ public:
     std::string Stderr() const { return testsupport::ReadFile(Box.StderrLog()); }
     void Store(const std::string& Text) { testsupport::WriteFile(Settings(), Text); }
 
-    bool WaitUntilUp() { return WaitFor([&] { return HasLine(Trace(), "frmMain.Form_Load:End"); }, StartTimeout); }
+    bool WaitUntilUp() { return WaitFor([&] { return HasLine(Trace(), "frmMain.frm:frmMain:Form_Load:End"); }, StartTimeout); }
     // Sends Signal and waits for the end; the time the close took is kept.
     void CloseWith(pid_t P, int Signal, std::chrono::milliseconds Timeout = CloseTimeout) {
         const auto Begin = std::chrono::steady_clock::now();
@@ -425,15 +425,15 @@ std::vector<FaultCase> MessageCases() {
     Cases.push_back({"LineBreakInABandPlanNameForgesNoTraceLine",
                      [](BadInput& T) {
                          T.Store(CrystalModel);
-                         T.Box.AddBandPlan("a\nfrmMain.Form_Load:End.bpl");
+                         T.Box.AddBandPlan("a\nfrmMain.frm:frmMain:Form_Load:End.bpl");
                      },
                      {},
                      0,
                      {},
                      [](BadInput& T) {
                          const auto Lines = T.Trace();
-                         EXPECT_TRUE(HasLine(Lines, "frmSupervisor.Initialise:Processing a\\nfrmMain.Form_Load:End.bpl"));
-                         EXPECT_FALSE(HasLine(Lines, "frmMain.Form_Load:End.bpl"));
+                         EXPECT_TRUE(HasLine(Lines, "frmSupervisor.Initialise:Processing a\\nfrmMain.frm:frmMain:Form_Load:End.bpl"));
+                         EXPECT_FALSE(HasLine(Lines, "frmMain.frm:frmMain:Form_Load:End.bpl"));
                      }});
     return Cases;
 }
