@@ -1,6 +1,8 @@
-// One spectrum frame: the stored block's transform, averaging and log conversion, and the
-// graticule, labels, filter box and traces drawn into the off-screen image, at the display's
-// default size (1024 display points on a 1024 x 300 pixel picture), every frame drawn.
+// One spectrum frame as the running program makes it: the stored block's transform, averaging
+// and log conversion, the graticule, labels, filter box and traces (the settings' defaults) drawn into the
+// off-screen image, and the shown window's repaint that puts the image on the screen, at the
+// display's default size (1024 display points on a 1024 x 300 pixel picture), every frame
+// drawn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,6 +48,7 @@ struct Panel {
 
     explicit Panel(bool IQ) {
         F.Load();
+        F.Move(0, 0, ui::PixelsToTwipsX(1100), ui::PixelsToTwipsY(400) + 453);
         Container.Move(0, 0, ui::PixelsToTwipsX(1024), ui::PixelsToTwipsY(300) + 453);
         for (ui::PictureBox* P : {&Pic0, &Pic1}) {
             P->Move(0, 0, ui::PixelsToTwipsX(1024), ui::PixelsToTwipsY(300));
@@ -97,9 +100,13 @@ void Frames(benchmark::State& State, bool IQ) {
         return;
     }
     Panel P(IQ);
+    P.F.Show();
+    QCoreApplication::processEvents();
     for (auto _ : State) {
         P.A->LoadSamples_S(P.I, P.Q);
         P.A->Display();
+        // The repaint the frame scheduled, as the event loop runs it after the display timer.
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(P.A->Trace1().data());
     }
     P.A.reset();

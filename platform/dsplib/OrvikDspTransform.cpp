@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "platform/dsplib/OrvikDsp.h"
@@ -187,6 +189,41 @@ void ChunkTwiddles(const double* BaseRe, const double* BaseIm, double Ar, double
     }
 }
 
+// Twiddles of the stages up to TableOrder, worked out once per stage and kept: entry 2^(t-1) + r
+// holds e^(-j*2*pi*r/2^t) for r below 2^(t-1), so each stage reads its twiddles in order (and
+// stage t+1's first half is the second twiddle set of a radix-4 pass over stages t, t+1).
+// Static storage: the library allocates nothing; untouched pages of a larger order cost nothing.
+constexpr int32_t TableOrder = 16;
+
+template <class T>
+struct StageTables {
+    T Re[size_t(1) << TableOrder], Im[size_t(1) << TableOrder];
+    std::atomic<bool> Ready[TableOrder + 1] = {};
+    std::mutex Filling;
+
+    // The twiddles of stage t (2^(t-1) values from the returned offset); made on first use.
+    size_t Stage(int32_t t) {
+        const size_t From = size_t(1) << (t - 1);
+        if (Ready[t].load(std::memory_order_acquire)) return From;
+        std::lock_guard<std::mutex> Lock(Filling);
+        if (!Ready[t].load(std::memory_order_relaxed)) {
+            const double Step = TwoPi / static_cast<double>(size_t(1) << t);
+            for (size_t r = 0; r < From; ++r) {
+                Re[From + r] = static_cast<T>(std::cos(Step * static_cast<double>(r)));
+                Im[From + r] = static_cast<T>(-std::sin(Step * static_cast<double>(r)));
+            }
+            Ready[t].store(true, std::memory_order_release);
+        }
+        return From;
+    }
+};
+
+template <class T>
+StageTables<T>& TablesOf() {
+    static StageTables<T> Tables;
+    return Tables;
+}
+
 // Decimation in time: bit reversal fused with the first two stages, then the remaining stages
 // in pairs (radix 4), with one radix-2 stage first when their number is odd.
 template <class T>
@@ -230,6 +267,22 @@ void Fft(const T* InRe, const T* InIm, T* OutRe, T* OutIm, int32_t Points, int32
         Radix2Stage<T, 4>(Re, Im, N, 4, W1Re, W1Im, 0, 4);
         s = 4;
     }
+    if (Order <= TableOrder) {
+        StageTables<T>& Tb = TablesOf<T>();
+        for (; s < Order; s += 2) {
+            const size_t H = size_t(1) << (s - 1);
+            const size_t A = Tb.Stage(s), B = Tb.Stage(s + 1);
+            const T *W1r = Tb.Re + A, *W1i = Tb.Im + A, *W2r = Tb.Re + B, *W2i = Tb.Im + B;
+            switch (H) {
+                case 4: Radix4Stage<T, 4>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, 4); break;
+                case 8: Radix4Stage<T, 8>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, 8); break;
+                case 16: Radix4Stage<T, 16>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, 16); break;
+                default: Radix4Stage<T>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, H); break;
+            }
+        }
+        return;
+    }
+    // Longer transforms work their twiddles out chunk by chunk from the caller's tables.
     for (; s < Order; s += 2) {
         const size_t H = size_t(1) << (s - 1);
         const size_t Len = std::min(H, TwiddleChunk);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ui/Units.h"
 
@@ -58,8 +59,25 @@ protected:
 
 namespace {
 
+// Raising a widget that is already on top still repaints it: skipped then.
 void ApplyZOrder(QWidget* W, int Position) {
     if (!W) return;
+    QWidget* Parent = W->parentWidget();
+    if (Parent) {
+        const QObjectList& Siblings = Parent->children();
+        for (auto It = Siblings.rbegin(); It != Siblings.rend(); ++It) {
+            if (!(*It)->isWidgetType()) continue;
+            if (Position != vbSendToBack && *It == W) return;
+            break;
+        }
+        if (Position == vbSendToBack) {
+            for (QObject* O : Siblings) {
+                if (!O->isWidgetType()) continue;
+                if (O == W) return;
+                break;
+            }
+        }
+    }
     if (Position == vbSendToBack) W->lower();
     else W->raise();
 }
@@ -146,6 +164,27 @@ QPainter& PictureBox::Painter() {
 }
 
 void PictureBox::EndPainting() { Held.reset(); }
+
+void PictureBox::KeepImage() {
+    if (!EnsureImage()) return;
+    EndPainting();
+    if (Kept.size() != Img.size() || Kept.format() != Img.format()) Kept = QImage(Img.size(), Img.format());
+    if (Kept.isNull()) return;
+    // Row by row: the two images may pad their rows differently.
+    const size_t RowBytes = static_cast<size_t>(Img.width()) * 4;
+    for (int Y = 0; Y < Img.height(); ++Y) std::memcpy(Kept.scanLine(Y), Img.constScanLine(Y), RowBytes);
+}
+
+bool PictureBox::RestoreKeptImage() {
+    if (Kept.isNull() || !EnsureImage() || Kept.size() != Img.size() || Kept.format() != Img.format()) return false;
+    EndPainting();
+    const size_t RowBytes = static_cast<size_t>(Img.width()) * 4;
+    for (int Y = 0; Y < Img.height(); ++Y) std::memcpy(Img.scanLine(Y), Kept.constScanLine(Y), RowBytes);
+    Drawn();
+    return true;
+}
+
+void PictureBox::DropKeptImage() { Kept = QImage(); }
 
 void PictureBox::SizeChanged() {
     EnsureImage();
@@ -268,16 +307,30 @@ void PictureBox::Cls() {
     Drawn();
 }
 
-void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<uint32_t> Colour) {
-    QPoint A, B;
-    if (!ToDevice(X1, Y1, A) || !ToDevice(X2, Y2, B)) return;
-    CurX = X2;
-    CurY = Y2;
-    // A one-pixel line to its own start point has no pixels.
-    if (!EnsureImage() || (PenWidth == 1 && A == B)) return;
-    QPainter& P = Painter();
-    SetRasterOp(P, Mode);
-    QPen Pen(ToQColor(Colour.value_or(ForeColor())), PenWidth);
+namespace {
+
+// Raster operations other than copy go through Qt's general span path, which shares a fill of
+// many rows out to the global thread pool and waits for it. Drawn in bands of fewer rows, the
+// same pixels are set on this thread alone. Used for fills and for lines along an axis, whose
+// pixels a clip cannot move.
+template <class Draw>
+void InRowBands(QPainter& P, int Mode, const QRect& Area, Draw&& D) {
+    constexpr int BandRows = 48;
+    if (Mode == vbCopyPen || Area.height() <= BandRows) {
+        D();
+        return;
+    }
+    for (int Top = Area.top(); Top <= Area.bottom(); Top += BandRows) {
+        P.setClipRect(QRect(Area.left(), Top, Area.width(), BandRows));
+        D();
+    }
+    P.setClipping(false);
+}
+
+}  // namespace
+
+void PictureBox::DeviceLine(QPainter& P, QPoint A, QPoint B, const QColor& C) {
+    QPen Pen(C, PenWidth);
     Pen.setCapStyle(PenWidth == 1 ? Qt::FlatCap : Qt::RoundCap);
     Pen.setJoinStyle(Qt::RoundJoin);
     // One-pixel lines stop short of their end point, as the device draws them. A flat cap
@@ -293,11 +346,98 @@ void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<
         }
     }
     P.setPen(Pen);
-    P.drawLine(A, B);
+    if (A.x() == B.x() || A.y() == B.y()) {
+        const QRect Area = QRect(A, B).normalized().adjusted(-PenWidth - 1, -PenWidth - 1, PenWidth + 1, PenWidth + 1);
+        InRowBands(P, Mode, Area, [&] { P.drawLine(A, B); });
+    } else {
+        P.drawLine(A, B);
+    }
     if (EndPixel) {
         P.setCompositionMode(QPainter::CompositionMode_Source);
         P.fillRect(QRect(B, QSize(1, 1)), QColor::fromRgb(*EndPixel));
     }
+}
+
+void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<uint32_t> Colour) {
+    QPoint A, B;
+    if (!ToDevice(X1, Y1, A) || !ToDevice(X2, Y2, B)) return;
+    CurX = X2;
+    CurY = Y2;
+    // A one-pixel line to its own start point has no pixels.
+    if (!EnsureImage() || (PenWidth == 1 && A == B)) return;
+    QPainter& P = Painter();
+    SetRasterOp(P, Mode);
+    DeviceLine(P, A, B, ToQColor(Colour.value_or(ForeColor())));
+    Drawn();
+}
+
+void PictureBox::PolylineTo(std::span<const QPointF> Points, std::optional<uint32_t> Colour) {
+    if (Points.empty()) return;
+    // Wide pens and raster operations that combine with what is there (a not-xor joint drawn
+    // twice cancels) keep to one line at a time.
+    if (PenWidth != 1 || Mode != vbCopyPen || !EnsureImage()) {
+        for (const QPointF& Pt : Points) LineTo(Pt.x(), Pt.y(), Colour);
+        return;
+    }
+    // From a current position off the device no line can start, and it never moves.
+    QPoint A;
+    if (!ToDevice(CurX, CurY, A)) return;
+    // In copy mode each segment's end pixel is the next one's first, so only the last segment
+    // needs its end pixel treated as Line does, and so do segments that leave the image, where
+    // Qt clips them. The rest are drawn together, grouped by the cap Line would give them
+    // (the cap moves the pixels of a slanted line).
+    const QColor C = ToQColor(Colour.value_or(ForeColor()));
+    QPainter& P = Painter();
+    P.setCompositionMode(QPainter::CompositionMode_Source);
+    FlatRun.clear();
+    SquareRun.clear();
+    auto Flush = [&] {
+        QPen Pen(C, 1);
+        Pen.setJoinStyle(Qt::RoundJoin);
+        if (!FlatRun.empty()) {
+            Pen.setCapStyle(Qt::FlatCap);
+            P.setPen(Pen);
+            P.drawLines(FlatRun.data(), static_cast<int>(FlatRun.size()));
+            FlatRun.clear();
+        }
+        if (!SquareRun.empty()) {
+            Pen.setCapStyle(Qt::SquareCap);
+            P.setPen(Pen);
+            P.drawLines(SquareRun.data(), static_cast<int>(SquareRun.size()));
+            SquareRun.clear();
+        }
+    };
+    // The last segment that will be drawn, found first.
+    size_t Last = Points.size();
+    {
+        QPoint From = A, B;
+        for (size_t k = 0; k < Points.size(); ++k) {
+            if (!ToDevice(Points[k].x(), Points[k].y(), B)) continue;
+            if (From != B) Last = k;
+            From = B;
+        }
+    }
+    const QRect Inside = Img.rect();
+    for (size_t k = 0; k < Points.size(); ++k) {
+        QPoint B;
+        if (!ToDevice(Points[k].x(), Points[k].y(), B)) continue;
+        CurX = Points[k].x();
+        CurY = Points[k].y();
+        if (A != B) {
+            if (k != Last && Inside.contains(A) && Inside.contains(B)) {
+                const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
+                const bool EndIsGreater =
+                    std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0;
+                (EndIsGreater ? FlatRun : SquareRun).emplace_back(A, B);
+            } else {
+                Flush();
+                P.setCompositionMode(QPainter::CompositionMode_Source);
+                DeviceLine(P, A, B, C);
+            }
+        }
+        A = B;
+    }
+    Flush();
     Drawn();
 }
 
@@ -317,7 +457,8 @@ void PictureBox::Box(double X1, double Y1, double X2, double Y2, bool Filled, st
     QPainter& P = Painter();
     SetRasterOp(P, Mode);
     if (Filled) {
-        P.fillRect(QRect(QPoint(L, T), QPoint(R, Bo)), C);
+        const QRect Area(QPoint(L, T), QPoint(R, Bo));
+        InRowBands(P, Mode, Area, [&] { P.fillRect(Area, C); });
     } else {
         QPen Pen(C, PenWidth);
         Pen.setJoinStyle(Qt::MiterJoin);
