@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/ui/Units.h"
 
@@ -27,10 +29,18 @@ public:
     PictureBox* Owner;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* Event) override {
         if (!Owner) return;
         QPainter P(this);
-        P.drawImage(0, 0, Owner->Image());
+        const QImage& Img = Owner->Image();
+        // In bands of rows: drawn whole, the image's rows are shared out to Qt's thread pool,
+        // which costs more than the copy.
+        const QRect Area = Event->rect() & Img.rect();
+        constexpr int BandRows = 48;
+        for (int Top = Area.top(); Top <= Area.bottom(); Top += BandRows) {
+            const QRect Band(Area.left(), Top, Area.width(), std::min(BandRows, Area.bottom() + 1 - Top));
+            P.drawImage(Band.topLeft(), Img, Band);
+        }
     }
     void resizeEvent(QResizeEvent*) override {
         if (Owner) Owner->SizeChanged();
@@ -371,6 +381,44 @@ void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<
     Drawn();
 }
 
+namespace {
+
+// The pixels Qt sets for a one-pixel copy-mode line from (0, 0) to (Dx, Dy) with a flat or a
+// square cap, learnt once per shape by drawing it: the rasteriser works in whole pixels here,
+// so the same shape sets the same pixels wherever it lies. Trace segments come in few shapes
+// (one column across, a few dozen rows up or down), and setting known pixels costs far less
+// than Qt's span machinery per pixel.
+const std::vector<QPoint>& LineShape(int Dx, int Dy, bool Square) {
+    static std::unordered_map<uint64_t, std::vector<QPoint>> Shapes;
+    // Callers keep |Dx| and |Dy| below 2^15.
+    const uint64_t Key = (static_cast<uint64_t>(Dx + 32768) << 17) | (static_cast<uint64_t>(Dy + 32768) << 1) |
+                         (Square ? 1u : 0u);
+    if (auto It = Shapes.find(Key); It != Shapes.end()) return It->second;
+    if (Shapes.size() > 8192) Shapes.clear();  // bounds the memory whatever the traces do
+    const int Margin = 4;
+    const QPoint O(std::abs(Dx) + Margin, std::abs(Dy) + Margin);
+    QImage Scratch(2 * O.x() + 1, 2 * O.y() + 1, QImage::Format_RGB32);
+    Scratch.fill(0);
+    {
+        QPainter P(&Scratch);
+        P.setCompositionMode(QPainter::CompositionMode_Source);
+        QPen Pen(Qt::white, 1);
+        Pen.setCapStyle(Square ? Qt::SquareCap : Qt::FlatCap);
+        Pen.setJoinStyle(Qt::RoundJoin);
+        P.setPen(Pen);
+        P.drawLine(O, O + QPoint(Dx, Dy));
+    }
+    std::vector<QPoint> Pixels;
+    for (int Y = 0; Y < Scratch.height(); ++Y) {
+        const auto* Row = reinterpret_cast<const QRgb*>(Scratch.constScanLine(Y));
+        for (int X = 0; X < Scratch.width(); ++X)
+            if ((Row[X] & 0xFFFFFF) != 0) Pixels.emplace_back(X - O.x(), Y - O.y());
+    }
+    return Shapes.emplace(Key, std::move(Pixels)).first->second;
+}
+
+}  // namespace
+
 void PictureBox::PolylineTo(std::span<const QPointF> Points, std::optional<uint32_t> Colour) {
     if (Points.empty()) return;
     // Wide pens and raster operations that combine with what is there (a not-xor joint drawn
@@ -379,65 +427,80 @@ void PictureBox::PolylineTo(std::span<const QPointF> Points, std::optional<uint3
         for (const QPointF& Pt : Points) LineTo(Pt.x(), Pt.y(), Colour);
         return;
     }
+    // The mapping of ToDevice, its factors taken once.
+    const double SL = ScaleLeft(), ST = ScaleTop(), SW = ScaleWidth(), SH = ScaleHeight();
+    const int PW = PixelWidth(), PH = PixelHeight();
+    auto Map = [&](QPointF U, QPoint& Out) {
+        const double Px = (U.x() - SL) * PW / SW, Py = (U.y() - ST) * PH / SH;
+        if (!Drawable(Px) || !Drawable(Py)) return false;
+        Out = QPoint(static_cast<int>(std::nearbyint(Px)), static_cast<int>(std::nearbyint(Py)));
+        return true;
+    };
     // From a current position off the device no line can start, and it never moves.
     QPoint A;
-    if (!ToDevice(CurX, CurY, A)) return;
-    // In copy mode each segment's end pixel is the next one's first, so only the last segment
-    // needs its end pixel treated as Line does, and so do segments that leave the image, where
-    // Qt clips them. The rest are drawn together, grouped by the cap Line would give them
-    // (the cap moves the pixels of a slanted line).
-    const QColor C = ToQColor(Colour.value_or(ForeColor()));
-    QPainter& P = Painter();
-    P.setCompositionMode(QPainter::CompositionMode_Source);
-    FlatRun.clear();
-    SquareRun.clear();
-    auto Flush = [&] {
-        QPen Pen(C, 1);
-        Pen.setJoinStyle(Qt::RoundJoin);
-        if (!FlatRun.empty()) {
-            Pen.setCapStyle(Qt::FlatCap);
-            P.setPen(Pen);
-            P.drawLines(FlatRun.data(), static_cast<int>(FlatRun.size()));
-            FlatRun.clear();
-        }
-        if (!SquareRun.empty()) {
-            Pen.setCapStyle(Qt::SquareCap);
-            P.setPen(Pen);
-            P.drawLines(SquareRun.data(), static_cast<int>(SquareRun.size()));
-            SquareRun.clear();
-        }
-    };
+    if (!Map(QPointF(CurX, CurY), A)) return;
     // The last segment that will be drawn, found first.
     size_t Last = Points.size();
     {
         QPoint From = A, B;
         for (size_t k = 0; k < Points.size(); ++k) {
-            if (!ToDevice(Points[k].x(), Points[k].y(), B)) continue;
+            if (!Map(Points[k], B)) continue;
             if (From != B) Last = k;
             From = B;
         }
     }
-    const QRect Inside = Img.rect();
+    // In copy mode each segment's end pixel is the next one's first, so only the last segment
+    // needs its end pixel treated as Line does, and so do segments that leave the image, where
+    // Qt clips them: those two go through Line's own drawing. The others set the pixels of
+    // their shape, with the cap Line would give them (the cap moves the pixels of a slanted
+    // line). A segment wholly beyond one edge sets no pixel.
+    const QColor C = ToQColor(Colour.value_or(ForeColor()));
+    const QRgb Value = C.rgb();
+    const int W = Img.width(), H = Img.height();
+    auto Beyond = [W, H](QPoint U, QPoint V) {
+        return (U.x() < -2 && V.x() < -2) || (U.y() < -2 && V.y() < -2) || (U.x() > W + 1 && V.x() > W + 1) ||
+               (U.y() > H + 1 && V.y() > H + 1);
+    };
+    uchar* Bits = nullptr;
+    qsizetype Stride = 0;
     for (size_t k = 0; k < Points.size(); ++k) {
         QPoint B;
-        if (!ToDevice(Points[k].x(), Points[k].y(), B)) continue;
+        if (!Map(Points[k], B)) continue;
         CurX = Points[k].x();
         CurY = Points[k].y();
-        if (A != B) {
-            if (k != Last && Inside.contains(A) && Inside.contains(B)) {
-                const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
-                const bool EndIsGreater =
-                    std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0;
-                (EndIsGreater ? FlatRun : SquareRun).emplace_back(A, B);
+        if (A != B && !Beyond(A, B)) {
+            const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
+            const bool Inside = k != Last && A.x() >= 0 && A.x() < W && A.y() >= 0 && A.y() < H && B.x() >= 0 &&
+                                B.x() < W && B.y() >= 0 && B.y() < H && std::abs(Dx) < 2048 && std::abs(Dy) < 2048;
+            const std::vector<QPoint>* Shape = nullptr;
+            if (Inside) {
+                const bool EndIsGreater = std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0;
+                Shape = &LineShape(Dx, Dy, !EndIsGreater);
+                for (const QPoint& O : *Shape) {
+                    const int X = A.x() + O.x(), Y = A.y() + O.y();
+                    if (X < 0 || X >= W || Y < 0 || Y >= H) {
+                        Shape = nullptr;  // a cap reaching over the edge: Qt clips it
+                        break;
+                    }
+                }
+            }
+            if (Shape) {
+                if (!Bits) {
+                    EndPainting();  // the pixels are written directly
+                    Bits = Img.bits();
+                    Stride = Img.bytesPerLine();
+                }
+                for (const QPoint& O : *Shape)
+                    reinterpret_cast<QRgb*>(Bits + (A.y() + O.y()) * Stride)[A.x() + O.x()] = Value;
             } else {
-                Flush();
+                QPainter& P = Painter();
                 P.setCompositionMode(QPainter::CompositionMode_Source);
                 DeviceLine(P, A, B, C);
+                Bits = nullptr;  // the painter is open again
             }
         }
         A = B;
     }
-    Flush();
     Drawn();
 }
 

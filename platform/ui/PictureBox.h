@@ -36,7 +36,6 @@
 #include <vector>
 
 #include <QImage>
-#include <QLine>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -168,7 +167,6 @@ private:
 
     QImage Img;
     QImage Kept;
-    std::vector<QLine> FlatRun, SquareRun;  // PolylineTo's batches, kept for their capacity
     bool UserScale = false;
     double SLeft = 0, STop = 0, SWidth = 1, SHeight = 1;
     int Mode = vbCopyPen;

@@ -380,7 +380,14 @@ TEST_F(PictureBoxTest, PolylineToSetsThePixelsOfItsLinesOneByOne) {
             for (size_t k = 1; k < Points.size(); ++k) Pic.LineTo(Points[k].x(), Points[k].y(), 0x10E030);
             Other.SetForeColor(0x80C0F0);
             Other.PolylineTo(std::span<const QPointF>(Points).subspan(1), 0x10E030);
-            EXPECT_TRUE(Pic.Image() == Other.Image()) << C.Name << ", width " << Width;
+            const QImage& Want = Pic.Image();
+            const QImage& Got = Other.Image();
+            int Differ = 0;
+            QPoint First;
+            for (int Y = 0; Y < PicH; ++Y)
+                for (int X = 0; X < PicW; ++X)
+                    if (Want.pixel(X, Y) != Got.pixel(X, Y) && Differ++ == 0) First = QPoint(X, Y);
+            EXPECT_EQ(Differ, 0) << C.Name << ", width " << Width << ", first at " << First.x() << "," << First.y();
             EXPECT_EQ(Pic.CurrentX(), Other.CurrentX()) << C.Name;
             EXPECT_EQ(Pic.CurrentY(), Other.CurrentY()) << C.Name;
         }
