@@ -9,6 +9,22 @@
 
 namespace {
 
+// The block routines of the FFT filter's pass run once per transform on thousands of values: built
+// for plain x86-64 and for AVX2, the loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVIK_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVIK_BLOCK_CLONES
+#endif
+
+ORVIK_BLOCK_CLONES void AddBlock(const float* Src, float* Dst, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) Dst[i] += Src[i];
+}
+
+ORVIK_BLOCK_CLONES void ScaleBlock(float Value, float* Vec, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) Vec[i] *= Value;
+}
+
 // Four partial sums: the loop is not one long dependency chain, and double keeps the rounding
 // of long single-precision sums small.
 template <class Fn>
@@ -124,9 +140,7 @@ extern "C" void Add_S_1(float Value, float* Vec, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Vec[i] += Value;
 }
 
-extern "C" void Add_S_2(const float* Src, float* Dst, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) Dst[i] += Src[i];
-}
+extern "C" void Add_S_2(const float* Src, float* Dst, int32_t Count) { AddBlock(Src, Dst, Count); }
 
 extern "C" void Add_S_3(const float* A, const float* B, float* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Dst[i] = A[i] + B[i];
@@ -140,9 +154,7 @@ extern "C" void Sub_S_3(const float* A, const float* B, float* Dst, int32_t Coun
     for (int32_t i = 0; i < Count; ++i) Dst[i] = A[i] - B[i];
 }
 
-extern "C" void Mpy_S_1(float Value, float* Vec, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) Vec[i] *= Value;
-}
+extern "C" void Mpy_S_1(float Value, float* Vec, int32_t Count) { ScaleBlock(Value, Vec, Count); }
 
 extern "C" void Mpy_S_2(const float* Src, float* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Dst[i] *= Src[i];
