@@ -528,6 +528,13 @@ ORVIK_FFT_CLONES void RealSplitSingle(float* Re, float* Im, int32_t Points, int3
     RealSplit(Re, Im, Points, Order);
 }
 
+ORVIK_FFT_CLONES void MagnitudeSingle(const float* Re, const float* Im, float* Dst, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) {
+        const double R = Re[i], I = Im[i];
+        Dst[i] = static_cast<float>(std::sqrt(R * R + I * I));
+    }
+}
+
 ORVIK_FFT_CLONES void NegFreqSingle(float* Re, float* Im, int32_t Order) { NegFreq(Re, Im, Order); }
 
 ORVIK_FFT_CLONES void ConvolveCartSingle(const float* FilterRe, const float* FilterIm, float* DataRe, float* DataIm,
@@ -592,10 +599,7 @@ extern "C" void PolarToCart_S_2(const float* Mag, const float* Phase, float* Re,
 }
 
 extern "C" void PowerSpectrum_S_2(const float* Re, const float* Im, float* Dst, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) {
-        const double R = Re[i], I = Im[i];
-        Dst[i] = static_cast<float>(std::sqrt(R * R + I * I));
-    }
+    MagnitudeSingle(Re, Im, Dst, Count);
 }
 
 extern "C" void Filter_S_Cart_2(const float* RealIn, const float* IMagIn, const float* FilterRe,
