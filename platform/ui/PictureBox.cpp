@@ -449,11 +449,12 @@ void PictureBox::PolylineTo(std::span<const QPointF> Points, std::optional<uint3
             From = B;
         }
     }
-    // In copy mode each segment's end pixel is the next one's first, so only the last segment
-    // needs its end pixel treated as Line does, and so do segments that leave the image, where
-    // Qt clips them: those two go through Line's own drawing. The others set the pixels of
+    // In copy mode each segment's end pixel is the next one's first (every segment sets its
+    // first pixel when that lies in the image), so Line's care for the end pixel matters only
+    // for the last segment, which goes through Line's own drawing. The others set the pixels of
     // their shape, with the cap Line would give them (the cap moves the pixels of a slanted
-    // line). A segment wholly beyond one edge sets no pixel.
+    // line); those that leave the image are drawn by Qt, which clips them, a batch per cap. A
+    // segment wholly beyond one edge sets no pixel.
     const QColor C = ToQColor(Colour.value_or(ForeColor()));
     const QRgb Value = C.rgb();
     const int W = Img.width(), H = Img.height();
@@ -461,45 +462,58 @@ void PictureBox::PolylineTo(std::span<const QPointF> Points, std::optional<uint3
         return (U.x() < -2 && V.x() < -2) || (U.y() < -2 && V.y() < -2) || (U.x() > W + 1 && V.x() > W + 1) ||
                (U.y() > H + 1 && V.y() > H + 1);
     };
-    uchar* Bits = nullptr;
-    qsizetype Stride = 0;
+    EndPainting();  // shapes are set directly in the image
+    uchar* const Bits = Img.bits();
+    const qsizetype Stride = Img.bytesPerLine();
+    FlatRun.clear();
+    SquareRun.clear();
+    std::optional<QLine> LastLine;
     for (size_t k = 0; k < Points.size(); ++k) {
         QPoint B;
         if (!Map(Points[k], B)) continue;
         CurX = Points[k].x();
         CurY = Points[k].y();
         if (A != B && !Beyond(A, B)) {
-            const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
-            const bool Inside = k != Last && A.x() >= 0 && A.x() < W && A.y() >= 0 && A.y() < H && B.x() >= 0 &&
-                                B.x() < W && B.y() >= 0 && B.y() < H && std::abs(Dx) < 2048 && std::abs(Dy) < 2048;
-            const std::vector<QPoint>* Shape = nullptr;
-            if (Inside) {
-                const bool EndIsGreater = std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0;
-                Shape = &LineShape(Dx, Dy, !EndIsGreater);
-                for (const QPoint& O : *Shape) {
-                    const int X = A.x() + O.x(), Y = A.y() + O.y();
-                    if (X < 0 || X >= W || Y < 0 || Y >= H) {
-                        Shape = nullptr;  // a cap reaching over the edge: Qt clips it
-                        break;
+            if (k == Last) {
+                LastLine = QLine(A, B);
+            } else {
+                const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
+                const bool Square = !(std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0);
+                const std::vector<QPoint>* Shape = nullptr;
+                if (A.x() >= 0 && A.x() < W && A.y() >= 0 && A.y() < H && B.x() >= 0 && B.x() < W && B.y() >= 0 &&
+                    B.y() < H) {
+                    Shape = &LineShape(Dx, Dy, Square);
+                    for (const QPoint& O : *Shape) {
+                        const int X = A.x() + O.x(), Y = A.y() + O.y();
+                        if (X < 0 || X >= W || Y < 0 || Y >= H) {
+                            Shape = nullptr;  // a cap reaching over the edge: Qt clips it
+                            break;
+                        }
                     }
                 }
-            }
-            if (Shape) {
-                if (!Bits) {
-                    EndPainting();  // the pixels are written directly
-                    Bits = Img.bits();
-                    Stride = Img.bytesPerLine();
+                if (Shape) {
+                    for (const QPoint& O : *Shape)
+                        reinterpret_cast<QRgb*>(Bits + (A.y() + O.y()) * Stride)[A.x() + O.x()] = Value;
+                } else {
+                    (Square ? SquareRun : FlatRun).emplace_back(A, B);
                 }
-                for (const QPoint& O : *Shape)
-                    reinterpret_cast<QRgb*>(Bits + (A.y() + O.y()) * Stride)[A.x() + O.x()] = Value;
-            } else {
-                QPainter& P = Painter();
-                P.setCompositionMode(QPainter::CompositionMode_Source);
-                DeviceLine(P, A, B, C);
-                Bits = nullptr;  // the painter is open again
             }
         }
         A = B;
+    }
+    if (!FlatRun.empty() || !SquareRun.empty() || LastLine) {
+        QPainter& P = Painter();
+        P.setCompositionMode(QPainter::CompositionMode_Source);
+        QPen Pen(C, 1);
+        Pen.setJoinStyle(Qt::RoundJoin);
+        for (const bool Square : {false, true}) {
+            std::vector<QLine>& Run = Square ? SquareRun : FlatRun;
+            if (Run.empty()) continue;
+            Pen.setCapStyle(Square ? Qt::SquareCap : Qt::FlatCap);
+            P.setPen(Pen);
+            P.drawLines(Run.data(), static_cast<int>(Run.size()));
+        }
+        if (LastLine) DeviceLine(P, LastLine->p1(), LastLine->p2(), C);
     }
     Drawn();
 }

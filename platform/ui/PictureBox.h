@@ -36,6 +36,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QLine>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -167,6 +168,7 @@ private:
 
     QImage Img;
     QImage Kept;
+    std::vector<QLine> FlatRun, SquareRun;  // PolylineTo's segments for Qt, kept for their capacity
     bool UserScale = false;
     double SLeft = 0, STop = 0, SWidth = 1, SHeight = 1;
     int Mode = vbCopyPen;
