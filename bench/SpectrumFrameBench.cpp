@@ -73,13 +73,19 @@ struct Panel {
         const int N = PublicConstants::BlockSize;
         I.resize(static_cast<size_t>(N));
         Q.resize(static_cast<size_t>(N));
-        uint32_t Seed = 1;
-        for (int n = 0; n < N; ++n) {
+        // What the live program shows from LiveBench's recording: an AM station 12 kHz below the
+        // oscillator, 50 % with a 1 kHz tone, in light noise, so the trace has the same shape.
+        uint32_t Seed = 12345;
+        auto Noise = [&Seed] {
             Seed = Seed * 1664525u + 1013904223u;
-            const float Noise = static_cast<float>(Seed >> 8) / 16777216.0f * 20.0f - 10.0f;
-            const double Phase = 2.0 * std::numbers::pi * 1500.0 * n / PublicConstants::SampleRate;
-            I[static_cast<size_t>(n)] = static_cast<float>(3000.0 * std::cos(Phase)) + Noise;
-            Q[static_cast<size_t>(n)] = static_cast<float>(3000.0 * std::sin(Phase)) - Noise;
+            return static_cast<float>((static_cast<double>(Seed >> 8) / 8388608.0 - 1.0) * 30.0);
+        };
+        for (int n = 0; n < N; ++n) {
+            const double t = static_cast<double>(n) / PublicConstants::SampleRate;
+            const double A = 8000.0 * (1.0 + 0.5 * std::cos(2.0 * std::numbers::pi * 1000.0 * t));
+            const double Phase = -2.0 * std::numbers::pi * 12000.0 * t;
+            I[static_cast<size_t>(n)] = static_cast<float>(A * std::cos(Phase)) + Noise();
+            Q[static_cast<size_t>(n)] = static_cast<float>(A * std::sin(Phase)) + Noise();
         }
     }
 };

@@ -388,8 +388,13 @@ namespace {
 // so the same shape sets the same pixels wherever it lies. Trace segments come in few shapes
 // (one column across, a few dozen rows up or down), and setting known pixels costs far less
 // than Qt's span machinery per pixel.
-const std::vector<QPoint>& LineShape(int Dx, int Dy, bool Square) {
-    static std::unordered_map<uint64_t, std::vector<QPoint>> Shapes;
+struct LineShapePixels {
+    std::vector<QPoint> Pixels;  // offsets from the start point
+    QRect Bounds;                // of the offsets
+};
+
+const LineShapePixels& LineShape(int Dx, int Dy, bool Square) {
+    static std::unordered_map<uint64_t, LineShapePixels> Shapes;
     // Callers keep |Dx| and |Dy| below 2^15.
     const uint64_t Key = (static_cast<uint64_t>(Dx + 32768) << 17) | (static_cast<uint64_t>(Dy + 32768) << 1) |
                          (Square ? 1u : 0u);
@@ -408,13 +413,16 @@ const std::vector<QPoint>& LineShape(int Dx, int Dy, bool Square) {
         P.setPen(Pen);
         P.drawLine(O, O + QPoint(Dx, Dy));
     }
-    std::vector<QPoint> Pixels;
+    LineShapePixels Shape;
     for (int Y = 0; Y < Scratch.height(); ++Y) {
         const auto* Row = reinterpret_cast<const QRgb*>(Scratch.constScanLine(Y));
         for (int X = 0; X < Scratch.width(); ++X)
-            if ((Row[X] & 0xFFFFFF) != 0) Pixels.emplace_back(X - O.x(), Y - O.y());
+            if ((Row[X] & 0xFFFFFF) != 0) {
+                Shape.Pixels.emplace_back(X - O.x(), Y - O.y());
+                Shape.Bounds |= QRect(X - O.x(), Y - O.y(), 1, 1);
+            }
     }
-    return Shapes.emplace(Key, std::move(Pixels)).first->second;
+    return Shapes.emplace(Key, std::move(Shape)).first->second;
 }
 
 }  // namespace
@@ -479,20 +487,15 @@ void PictureBox::PolylineTo(std::span<const QPointF> Points, std::optional<uint3
             } else {
                 const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
                 const bool Square = !(std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0);
-                const std::vector<QPoint>* Shape = nullptr;
+                const LineShapePixels* Shape = nullptr;
                 if (A.x() >= 0 && A.x() < W && A.y() >= 0 && A.y() < H && B.x() >= 0 && B.x() < W && B.y() >= 0 &&
                     B.y() < H) {
                     Shape = &LineShape(Dx, Dy, Square);
-                    for (const QPoint& O : *Shape) {
-                        const int X = A.x() + O.x(), Y = A.y() + O.y();
-                        if (X < 0 || X >= W || Y < 0 || Y >= H) {
-                            Shape = nullptr;  // a cap reaching over the edge: Qt clips it
-                            break;
-                        }
-                    }
+                    // A cap reaching over the edge: Qt clips it.
+                    if (!QRect(0, 0, W, H).contains(Shape->Bounds.translated(A))) Shape = nullptr;
                 }
                 if (Shape) {
-                    for (const QPoint& O : *Shape)
+                    for (const QPoint& O : Shape->Pixels)
                         reinterpret_cast<QRgb*>(Bits + (A.y() + O.y()) * Stride)[A.x() + O.x()] = Value;
                 } else {
                     (Square ? SquareRun : FlatRun).emplace_back(A, B);
