@@ -281,8 +281,9 @@ private:
                    double Dx);
     double Pos(double F) const;
 
-    // Everything the graticule is drawn from. Each picture keeps its last graticule and puts it
-    // back while all of this is unchanged; otherwise it is drawn again and kept.
+    // Everything the graticule is drawn from. The last graticule drawn is kept by its picture
+    // and put back into either picture while all of this is unchanged; otherwise it is drawn
+    // again and kept instead (one copy: both pictures show the same background).
     struct GraticuleKey {
         int32_t WidthTwips = 0, HeightTwips = 0;
         double TwipsPerPixelX = 0, TwipsPerPixelY = 0;
@@ -304,7 +305,7 @@ private:
     };
     // A kept graticule and the drawing state it left behind.
     struct KeptGraticule {
-        bool Valid = false;
+        ui::PictureBox* Keeper = nullptr;  // the picture holding the copy; null: none
         GraticuleKey Key;
         int32_t DrawModeAfter = 0, DrawWidthAfter = 1;
         double CurrentXAfter = 0, CurrentYAfter = 0;
@@ -339,7 +340,7 @@ private:
     std::array<ModeSetting, ModeCount> Modes{};
 
     std::array<ui::PictureBox*, 2> Pictures{};
-    std::array<KeptGraticule, 2> KeptGraticules{};
+    KeptGraticule Graticule;
     std::vector<QPointF> TracePoints;  // one trace's points in display units, reused per frame
     ui::PictureBox* ScopeTuneStrip = nullptr;
     ui::Shape* ScopeTuneShape = nullptr;

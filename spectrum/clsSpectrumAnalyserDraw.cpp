@@ -156,22 +156,21 @@ clsSpectrumAnalyser::GraticuleKey clsSpectrumAnalyser::GraticuleKeyOf(const ui::
 void clsSpectrumAnalyser::DrawGraticule(ui::PictureBox& P) {
     // Between drawing frames a set-up leaves the pictures as they are.
     if (FrameCountValue % FrameDivider() != 0) return;
-    KeptGraticule* Kept = nullptr;
-    for (size_t i = 0; i < Pictures.size(); ++i)
-        if (Pictures[i] == &P) Kept = &KeptGraticules[i];
+    KeptGraticule& Kept = Graticule;
     GraticuleKey Key = GraticuleKeyOf(P);
-    if (Kept && Kept->Valid && Kept->Key == Key) {
+    const bool Ours = Kept.Keeper && (Kept.Keeper == Pictures[0] || Kept.Keeper == Pictures[1]);
+    if (Ours && Kept.Key == Key) {
         P.SetAutoRedraw(true);
         P.SetBackColor(Rgb(ScopeBackColourValue));
-        if (P.RestoreKeptImage()) {
+        if (P.RestoreKeptImageOf(*Kept.Keeper)) {
             // The state the drawing left, as if it had run again.
-            P.SetDrawMode(Kept->DrawModeAfter);
-            P.SetDrawWidth(Kept->DrawWidthAfter);
-            P.SetCurrentX(Kept->CurrentXAfter);
-            P.SetCurrentY(Kept->CurrentYAfter);
-            LabelHeightValue = Kept->LabelHeight;
-            LabelWidthValue = Kept->LabelWidth;
-            XLabelFormatText = Kept->XLabelFormat;
+            P.SetDrawMode(Kept.DrawModeAfter);
+            P.SetDrawWidth(Kept.DrawWidthAfter);
+            P.SetCurrentX(Kept.CurrentXAfter);
+            P.SetCurrentY(Kept.CurrentYAfter);
+            LabelHeightValue = Kept.LabelHeight;
+            LabelWidthValue = Kept.LabelWidth;
+            XLabelFormatText = Kept.XLabelFormat;
             P.SetForeColor(FrameEndColour);
             P.SetAutoRedraw(false);
             P.ZOrder(ui::vbBringToFront);
@@ -179,17 +178,18 @@ void clsSpectrumAnalyser::DrawGraticule(ui::PictureBox& P) {
         }
     }
     DrawGraticuleAfresh(P);
-    if (!Kept) return;
+    if (&P != Pictures[0] && &P != Pictures[1]) return;
+    if (Ours && Kept.Keeper != &P) Kept.Keeper->DropKeptImage();
     P.KeepImage();
-    Kept->Valid = true;
-    Kept->Key = std::move(Key);
-    Kept->DrawModeAfter = P.DrawMode();
-    Kept->DrawWidthAfter = P.DrawWidth();
-    Kept->CurrentXAfter = P.CurrentX();
-    Kept->CurrentYAfter = P.CurrentY();
-    Kept->LabelHeight = LabelHeightValue;
-    Kept->LabelWidth = LabelWidthValue;
-    Kept->XLabelFormat = XLabelFormatText;
+    Kept.Keeper = &P;
+    Kept.Key = std::move(Key);
+    Kept.DrawModeAfter = P.DrawMode();
+    Kept.DrawWidthAfter = P.DrawWidth();
+    Kept.CurrentXAfter = P.CurrentX();
+    Kept.CurrentYAfter = P.CurrentY();
+    Kept.LabelHeight = LabelHeightValue;
+    Kept.LabelWidth = LabelWidthValue;
+    Kept.XLabelFormat = XLabelFormatText;
 }
 
 void clsSpectrumAnalyser::DrawGraticuleAfresh(ui::PictureBox& P) {

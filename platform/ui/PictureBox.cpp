@@ -185,11 +185,14 @@ void PictureBox::KeepImage() {
     for (int Y = 0; Y < Img.height(); ++Y) std::memcpy(Kept.scanLine(Y), Img.constScanLine(Y), RowBytes);
 }
 
-bool PictureBox::RestoreKeptImage() {
-    if (Kept.isNull() || !EnsureImage() || Kept.size() != Img.size() || Kept.format() != Img.format()) return false;
+bool PictureBox::RestoreKeptImage() { return RestoreKeptImageOf(*this); }
+
+bool PictureBox::RestoreKeptImageOf(const PictureBox& Keeper) {
+    const QImage& From = Keeper.Kept;
+    if (From.isNull() || !EnsureImage() || From.size() != Img.size() || From.format() != Img.format()) return false;
     EndPainting();
     const size_t RowBytes = static_cast<size_t>(Img.width()) * 4;
-    for (int Y = 0; Y < Img.height(); ++Y) std::memcpy(Img.scanLine(Y), Kept.constScanLine(Y), RowBytes);
+    for (int Y = 0; Y < Img.height(); ++Y) std::memcpy(Img.scanLine(Y), From.constScanLine(Y), RowBytes);
     Drawn();
     return true;
 }

@@ -130,6 +130,8 @@ public:
     // Puts the kept copy back; false (nothing changed) when there is none or the control's
     // size has changed since.
     bool RestoreKeptImage();
+    // The same with the copy another picture box keeps (of the same size in pixels).
+    bool RestoreKeptImageOf(const PictureBox& Keeper);
     void DropKeptImage();
 
     // The drawing, sized to the control.

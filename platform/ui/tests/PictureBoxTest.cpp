@@ -459,6 +459,13 @@ TEST_F(PictureBoxTest, AKeptImageComesBackUntilTheSizeChanges) {
     Pic.Box(0, 0, 99, 79, true);
     EXPECT_TRUE(Pic.RestoreKeptImage());
     EXPECT_TRUE(Pic.Image() == Kept);
+    // Another picture of the same size takes the copy too; one of another size does not.
+    ui::PictureBox Twin{F, "picTwin"};
+    Twin.Move(0, 0, ui::PixelsToTwipsX(PicW), ui::PixelsToTwipsY(PicH));
+    EXPECT_TRUE(Twin.RestoreKeptImageOf(Pic));
+    EXPECT_TRUE(Twin.Image() == Kept);
+    Twin.Move(0, 0, ui::PixelsToTwipsX(PicW / 2), ui::PixelsToTwipsY(PicH));
+    EXPECT_FALSE(Twin.RestoreKeptImageOf(Pic));
     Pic.Move(0, 0, ui::PixelsToTwipsX(PicW + 10), ui::PixelsToTwipsY(PicH));
     EXPECT_FALSE(Pic.RestoreKeptImage());
     Pic.Move(0, 0, ui::PixelsToTwipsX(PicW), ui::PixelsToTwipsY(PicH));
