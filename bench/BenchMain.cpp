@@ -1,11 +1,25 @@
 // The main of every benchmark program: the build's program folder unless ORVIKSDR_HOME names
 // another, a private settings store (the objects save their settings when they go, and a run
 // must neither read nor write the user's), then Google Benchmark's usual command line.
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& EndSteps() {
+    static std::vector<std::function<void()>> Steps;
+    return Steps;
+}
+
+}  // namespace
+
+void bench::AtEnd(std::function<void()> Step) { EndSteps().push_back(std::move(Step)); }
 
 int main(int argc, char** argv) {
     setenv("ORVIKSDR_HOME", ORVIK_PROGRAM_DIR, 0);
@@ -17,6 +31,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (auto It = EndSteps().rbegin(); It != EndSteps().rend(); ++It) (*It)();
+    EndSteps().clear();
     std::error_code Ec;
     std::filesystem::remove_all(Settings, Ec);
     return 0;

@@ -1,5 +1,5 @@
-// Cost of one 2048-sample block through the receive chains: the I/Q chain in plain AM and USB
-// and in its heaviest setting (SAM, LMS noise reducer and notch, audio notch with its peak
+// Cost of one 2048-sample block through the receive chains: the I/Q chain in plain AM, USB, LSB
+// and FM and in its heaviest setting (SAM, LMS noise reducer and notch, audio notch with its peak
 // search, dynamic filter, IF filter and noise blanker all on), and the audio-input chain the
 // same way. Reported per block, with the real-time factor (block period / processing time).
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "controls/FilterRebuild.h"
 #include "frame/ProcessingObjects.h"
 #include "frame/core/PublicConstants.h"
@@ -22,10 +23,11 @@
 
 namespace {
 
-enum Mode : int32_t { AM = 0, USB = 1, SAM = 6 };
+enum Mode : int32_t { AM = 0, USB = 1, LSB = 2, FM = 4, SAM = 6 };
 
-// Start-up once: constants, processing objects, work
-// arrays and filter tables.
+// Start-up once: constants, processing objects, work arrays and filter tables. The objects go
+// at the end as the main window's unload releases them, while the settings store they save
+// into is still there.
 void StartUp() {
     static bool Done = false;
     if (Done) return;
@@ -34,6 +36,7 @@ void StartUp() {
     PublicConstants::InitConstants();
     CurrentIFOffset = PublicConstants::IFOffset;
     ProcessingObjects::CreateProcessingObjects();
+    bench::AtEnd(&ProcessingObjects::ReleaseProcessingObjects);
     ReceiveWork::Allocate();
     FilterRebuild::InitFilterTables();
     AudioLevel::SetAGCHistoryLength(static_cast<int32_t>(std::nearbyint(PublicConstants::BinWidth)));
@@ -46,8 +49,9 @@ void Configure(int32_t DemodMode, bool IQ, bool Heaviest, bool LMS) {
     StartUp();
     CurDemodMode = DemodMode;
     IQInput = IQ;
-    CurFilterLo = DemodMode == USB ? 200 : 100;
-    CurFilterHi = DemodMode == USB ? 3000 : 4500;
+    const bool Sideband = DemodMode == USB || DemodMode == LSB;
+    CurFilterLo = Sideband ? 200 : 100;
+    CurFilterHi = Sideband ? 3000 : 4500;
     CurIFFilterMode = 2;
     LMSFilter->Active = Heaviest;
     FilterRebuild::MakeFilters();
@@ -108,6 +112,8 @@ void RunChain(benchmark::State& State, int32_t DemodMode, bool IQ, bool Heaviest
 
 void BM_IQChainAM(benchmark::State& S) { RunChain(S, AM, true, false); }
 void BM_IQChainUSB(benchmark::State& S) { RunChain(S, USB, true, false); }
+void BM_IQChainLSB(benchmark::State& S) { RunChain(S, LSB, true, false); }
+void BM_IQChainFM(benchmark::State& S) { RunChain(S, FM, true, false); }
 void BM_IQChainHeaviest(benchmark::State& S) { RunChain(S, SAM, true, true); }
 // The heaviest setting less the two LMS stages: shows their share.
 void BM_IQChainHeaviestWithoutLMS(benchmark::State& S) { RunChain(S, SAM, true, true, false); }
@@ -117,6 +123,8 @@ void BM_AudioChainHeaviest(benchmark::State& S) { RunChain(S, SAM, false, true);
 
 BENCHMARK(BM_IQChainAM)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IQChainUSB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IQChainLSB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IQChainFM)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IQChainHeaviest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IQChainHeaviestWithoutLMS)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AudioChainAM)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
-// One spectrum frame: the stored block's transform, averaging and log conversion, and the
-// graticule, labels, filter box and traces drawn into the off-screen image, at the display's
-// default size (1024 display points on a 1024 x 300 pixel picture), every frame drawn.
+// One spectrum frame as the running program makes it: the stored block's transform, averaging
+// and log conversion, the graticule, labels, filter box and traces (the settings' defaults) drawn into the
+// off-screen image, and the shown window's repaint that puts the image on the screen, at the
+// display's default size (1024 display points on a 1024 x 300 pixel picture), every frame
+// drawn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,6 +48,7 @@ struct Panel {
 
     explicit Panel(bool IQ) {
         F.Load();
+        F.Move(0, 0, ui::PixelsToTwipsX(1100), ui::PixelsToTwipsY(400) + 453);
         Container.Move(0, 0, ui::PixelsToTwipsX(1024), ui::PixelsToTwipsY(300) + 453);
         for (ui::PictureBox* P : {&Pic0, &Pic1}) {
             P->Move(0, 0, ui::PixelsToTwipsX(1024), ui::PixelsToTwipsY(300));
@@ -70,13 +73,19 @@ struct Panel {
         const int N = PublicConstants::BlockSize;
         I.resize(static_cast<size_t>(N));
         Q.resize(static_cast<size_t>(N));
-        uint32_t Seed = 1;
-        for (int n = 0; n < N; ++n) {
+        // What the live program shows from LiveBench's recording: an AM station 12 kHz below the
+        // oscillator, 50 % with a 1 kHz tone, in light noise, so the trace has the same shape.
+        uint32_t Seed = 12345;
+        auto Noise = [&Seed] {
             Seed = Seed * 1664525u + 1013904223u;
-            const float Noise = static_cast<float>(Seed >> 8) / 16777216.0f * 20.0f - 10.0f;
-            const double Phase = 2.0 * std::numbers::pi * 1500.0 * n / PublicConstants::SampleRate;
-            I[static_cast<size_t>(n)] = static_cast<float>(3000.0 * std::cos(Phase)) + Noise;
-            Q[static_cast<size_t>(n)] = static_cast<float>(3000.0 * std::sin(Phase)) - Noise;
+            return static_cast<float>((static_cast<double>(Seed >> 8) / 8388608.0 - 1.0) * 30.0);
+        };
+        for (int n = 0; n < N; ++n) {
+            const double t = static_cast<double>(n) / PublicConstants::SampleRate;
+            const double Amp = 8000.0 * (1.0 + 0.5 * std::cos(2.0 * std::numbers::pi * 1000.0 * t));
+            const double Phase = -2.0 * std::numbers::pi * 12000.0 * t;
+            I[static_cast<size_t>(n)] = static_cast<float>(Amp * std::cos(Phase)) + Noise();
+            Q[static_cast<size_t>(n)] = static_cast<float>(Amp * std::sin(Phase)) + Noise();
         }
     }
 };
@@ -97,9 +106,13 @@ void Frames(benchmark::State& State, bool IQ) {
         return;
     }
     Panel P(IQ);
+    P.F.Show();
+    QCoreApplication::processEvents();
     for (auto _ : State) {
         P.A->LoadSamples_S(P.I, P.Q);
         P.A->Display();
+        // The repaint the frame scheduled, as the event loop runs it after the display timer.
+        QCoreApplication::processEvents();
         benchmark::DoNotOptimize(P.A->Trace1().data());
     }
     P.A.reset();

@@ -379,8 +379,10 @@ void clsSpectrumAnalyser::RedrawFrozen() {
         DrawGraticule(*P);
         DrawSpectrum(*P);
     }
-    if (Pictures[0]) Pictures[0]->SetVisible(DrawBufferValue == 0);
-    if (Pictures[1]) Pictures[1]->SetVisible(DrawBufferValue == 1);
+    // Shown or hidden only when that changes: each call costs the window system a repaint.
+    for (int i = 0; i < 2; ++i)
+        if (ui::PictureBox* P = Pictures[static_cast<size_t>(i)]; P && P->Visible() != (DrawBufferValue == i))
+            P->SetVisible(DrawBufferValue == i);
     // Only the count modulo D matters; with D = 1 it would otherwise run out of range.
     FrameCountValue = FrameCountValue == INT32_MAX ? 0 : FrameCountValue + 1;
     const int32_t D = FrameDivider();

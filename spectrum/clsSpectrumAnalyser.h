@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointF>
+
 class clsFFT;
 class clsFFTReal;
 
@@ -279,6 +281,40 @@ private:
                    double Dx);
     double Pos(double F) const;
 
+    // Everything the graticule is drawn from. The last graticule drawn is kept by its picture
+    // and put back into either picture while all of this is unchanged; otherwise it is drawn
+    // again and kept instead (one copy: both pictures show the same background).
+    struct GraticuleKey {
+        int32_t WidthTwips = 0, HeightTwips = 0;
+        double TwipsPerPixelX = 0, TwipsPerPixelY = 0;
+        double ScaleLeft = 0, ScaleTop = 0, ScaleWidth = 0, ScaleHeight = 0;
+        std::string FontName;
+        double FontSize = 0;
+        bool FontBold = false;
+        int32_t DrawMode = 0, DrawWidth = 0;
+        int32_t Mode = 0, VertDivs = 0, HorizDivs = 0;
+        int32_t BackColour = 0, GraticuleColour = 0, YTextColour = 0, XTextColour = 0, FilterColour = 0;
+        bool LogMode = false;
+        float Chn1Gain = 0;
+        bool ShowRITLine = false, ShowFilter = false, IQMode = false, HaveIFFilter = false;
+        int32_t RITOffset = 0, IFCount = 0, DemodMode = 0, FilterLo = 0, FilterHi = 0, IFFilterLo = 0;
+        int32_t IFFilterFLow = 0, IFFilterFHigh = 0;
+        float HzPerBin = 0, ScaleFactor = 0;
+        int32_t ScreenWidth = 0, StartBin = 0, StopBin = 0, FOffset = 0;
+        bool operator==(const GraticuleKey&) const = default;
+    };
+    // A kept graticule and the drawing state it left behind.
+    struct KeptGraticule {
+        ui::PictureBox* Keeper = nullptr;  // the picture holding the copy; null: none
+        GraticuleKey Key;
+        int32_t DrawModeAfter = 0, DrawWidthAfter = 1;
+        double CurrentXAfter = 0, CurrentYAfter = 0;
+        float LabelHeight = 0, LabelWidth = 0;
+        std::string XLabelFormat;
+    };
+    GraticuleKey GraticuleKeyOf(const ui::PictureBox& P) const;
+    void DrawGraticuleAfresh(ui::PictureBox& P);
+
     // Settings.
     void RestoreAnalyserSettings();
     void SaveAnalyserSettings();
@@ -304,6 +340,8 @@ private:
     std::array<ModeSetting, ModeCount> Modes{};
 
     std::array<ui::PictureBox*, 2> Pictures{};
+    KeptGraticule Graticule;
+    std::vector<QPointF> TracePoints;  // one trace's points in display units, reused per frame
     ui::PictureBox* ScopeTuneStrip = nullptr;
     ui::Shape* ScopeTuneShape = nullptr;
 

@@ -13,6 +13,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/SharedVars.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/Units.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 #include "spectrum/clsSpectrumAnalyserInternal.h"
 
@@ -104,9 +105,94 @@ void clsSpectrumAnalyser::SetUpDisplay() {
 
 // ---- graticule ------------------------------------------------------------------------------
 
+clsSpectrumAnalyser::GraticuleKey clsSpectrumAnalyser::GraticuleKeyOf(const ui::PictureBox& P) const {
+    GraticuleKey K;
+    K.WidthTwips = P.Width();
+    K.HeightTwips = P.Height();
+    K.TwipsPerPixelX = ui::TwipsPerPixelX();
+    K.TwipsPerPixelY = ui::TwipsPerPixelY();
+    K.ScaleLeft = P.ScaleLeft();
+    K.ScaleTop = P.ScaleTop();
+    K.ScaleWidth = P.ScaleWidth();
+    K.ScaleHeight = P.ScaleHeight();
+    K.FontName = P.FontName();
+    K.FontSize = P.FontSize();
+    K.FontBold = P.FontBold();
+    K.DrawMode = P.DrawMode();
+    K.DrawWidth = P.DrawWidth();
+    K.Mode = ModeValue;
+    K.VertDivs = VertDivsValue;
+    K.HorizDivs = HorizDivsValue;
+    K.BackColour = ScopeBackColourValue;
+    K.GraticuleColour = GraticuleColourValue;
+    K.YTextColour = YTextColourValue;
+    K.XTextColour = XTextColourValue;
+    K.FilterColour = FilterCurveColourValue;
+    K.LogMode = Cur().LogMode;
+    K.Chn1Gain = Cur().Chn1Gain;
+    K.ShowRITLine = ShowRITLineValue;
+    K.ShowFilter = ShowFilterValue;
+    K.IQMode = IQModeValue;
+    K.RITOffset = RITOffset;
+    K.IFCount = IFCount;
+    K.DemodMode = CurDemodMode;
+    K.FilterLo = CurFilterLo;
+    K.FilterHi = CurFilterHi;
+    K.IFFilterLo = IFFilterLo;
+    if (const clsFFTFilter* IF = ProcessingObjects::IFFilter.get()) {
+        K.HaveIFFilter = true;
+        K.IFFilterFLow = IF->FLow;
+        K.IFFilterFHigh = IF->FHigh;
+    }
+    K.HzPerBin = HzPerBinValue;
+    K.ScaleFactor = ScaleFactor;
+    K.ScreenWidth = ScreenWidth;
+    K.StartBin = StartBinValue;
+    K.StopBin = StopBinValue;
+    K.FOffset = FOffset;
+    return K;
+}
+
 void clsSpectrumAnalyser::DrawGraticule(ui::PictureBox& P) {
     // Between drawing frames a set-up leaves the pictures as they are.
     if (FrameCountValue % FrameDivider() != 0) return;
+    KeptGraticule& Kept = Graticule;
+    GraticuleKey Key = GraticuleKeyOf(P);
+    const bool Ours = Kept.Keeper && (Kept.Keeper == Pictures[0] || Kept.Keeper == Pictures[1]);
+    if (Ours && Kept.Key == Key) {
+        P.SetAutoRedraw(true);
+        P.SetBackColor(Rgb(ScopeBackColourValue));
+        if (P.RestoreKeptImageOf(*Kept.Keeper)) {
+            // The state the drawing left, as if it had run again.
+            P.SetDrawMode(Kept.DrawModeAfter);
+            P.SetDrawWidth(Kept.DrawWidthAfter);
+            P.SetCurrentX(Kept.CurrentXAfter);
+            P.SetCurrentY(Kept.CurrentYAfter);
+            LabelHeightValue = Kept.LabelHeight;
+            LabelWidthValue = Kept.LabelWidth;
+            XLabelFormatText = Kept.XLabelFormat;
+            P.SetForeColor(FrameEndColour);
+            P.SetAutoRedraw(false);
+            P.ZOrder(ui::vbBringToFront);
+            return;
+        }
+    }
+    DrawGraticuleAfresh(P);
+    if (&P != Pictures[0] && &P != Pictures[1]) return;
+    if (Ours && Kept.Keeper != &P) Kept.Keeper->DropKeptImage();
+    P.KeepImage();
+    Kept.Keeper = &P;
+    Kept.Key = std::move(Key);
+    Kept.DrawModeAfter = P.DrawMode();
+    Kept.DrawWidthAfter = P.DrawWidth();
+    Kept.CurrentXAfter = P.CurrentX();
+    Kept.CurrentYAfter = P.CurrentY();
+    Kept.LabelHeight = LabelHeightValue;
+    Kept.LabelWidth = LabelWidthValue;
+    Kept.XLabelFormat = XLabelFormatText;
+}
+
+void clsSpectrumAnalyser::DrawGraticuleAfresh(ui::PictureBox& P) {
     P.SetAutoRedraw(true);
     P.SetBackColor(Rgb(ScopeBackColourValue));
     P.Cls();
@@ -240,7 +326,7 @@ void clsSpectrumAnalyser::DrawTrace(ui::PictureBox& P, const std::vector<float>&
     // the next line starts from the last point drawn; the trace starts at its first drawable
     // point, not at wherever the pen was left.
     const int32_t Last = static_cast<int32_t>(Trace.size()) - 1;
-    const uint32_t C = Rgb(Colour);
+    TracePoints.clear();
     bool Started = false;
     for (int32_t j = 0; j <= To - From; ++j) {
         const int32_t Bin = ReverseSpectrum ? From + j : To - j;
@@ -252,9 +338,10 @@ void clsSpectrumAnalyser::DrawTrace(ui::PictureBox& P, const std::vector<float>&
             P.SetCurrentY(Y);
             Started = true;
         } else {
-            P.LineTo(X, Y, C);
+            TracePoints.emplace_back(X, Y);
         }
     }
+    P.PolylineTo(TracePoints, Rgb(Colour));
 }
 
 void clsSpectrumAnalyser::DrawSpectrum(ui::PictureBox& PicSpectrum) {
@@ -291,7 +378,9 @@ void clsSpectrumAnalyser::DrawSpectrum(ui::PictureBox& PicSpectrum) {
             const uint32_t C = Rgb(c == 0 ? Y1Colour : Y2Colour);
             P.SetCurrentX(0);
             P.SetCurrentY(T[static_cast<size_t>(Start)]);
-            for (int32_t j = 0; j <= Sw && Start + j <= N; ++j) P.LineTo(j * Dx, T[static_cast<size_t>(Start + j)], C);
+            TracePoints.clear();
+            for (int32_t j = 0; j <= Sw && Start + j <= N; ++j) TracePoints.emplace_back(j * Dx, T[static_cast<size_t>(Start + j)]);
+            P.PolylineTo(TracePoints, C);
         }
     } else if (ModeValue == 2) {
         P.SetAutoRedraw(true);
@@ -299,8 +388,10 @@ void clsSpectrumAnalyser::DrawSpectrum(ui::PictureBox& PicSpectrum) {
         const int32_t From = std::clamp(StartBinValue, 0, N), To = std::clamp(StopBinValue, 0, N + 1);
         P.SetCurrentX(Trace2Buf[static_cast<size_t>(From)]);
         P.SetCurrentY(Trace1Buf[static_cast<size_t>(From)]);
+        TracePoints.clear();
         for (int32_t k = From + 1; k <= To - 1; ++k)
-            P.LineTo(Trace2Buf[static_cast<size_t>(k)], Trace1Buf[static_cast<size_t>(k)]);
+            TracePoints.emplace_back(Trace2Buf[static_cast<size_t>(k)], Trace1Buf[static_cast<size_t>(k)]);
+        P.PolylineTo(TracePoints);
     } else {
         P.SetAutoRedraw(true);
         const int32_t From = StartBinValue, To = StopBinValue;

@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
+#include <mutex>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <utility>
 
 #include "platform/dsplib/OrvikDsp.h"
@@ -60,6 +66,39 @@ void FirstStages(const T* SrcRe, const T* SrcIm, T* Re, T* Im, size_t N, const i
         Im[k + 3] = Bi + Dr;
     }
 }
+
+#if defined(__SSE2__)
+// The same two stages for single precision, reading the input in bit-reversed order, four groups
+// at a time. Group k = 4m reads the points i, i + N/2, i + N/4 and i + 3N/4 with i = Rev[k] below
+// N/4, and group Rev[i] reads from i: so the input is read in order, four neighbouring i at once,
+// and each group's four results go out together to Re[Rev[i]] (a 4 x 4 transpose). The sums are
+// those of FirstStages, in the same order.
+inline void FirstStagesReversed(const float* SrcRe, const float* SrcIm, float* Re, float* Im, size_t N,
+                                const int32_t* Rev) {
+    const size_t Q = N / 4;
+    const size_t Mask = (N - 1) & ~size_t(3);
+    for (size_t i = 0; i < Q; i += 4) {
+        const __m128 X0r = _mm_loadu_ps(SrcRe + i), X0i = _mm_loadu_ps(SrcIm + i);
+        const __m128 X1r = _mm_loadu_ps(SrcRe + i + 2 * Q), X1i = _mm_loadu_ps(SrcIm + i + 2 * Q);
+        const __m128 X2r = _mm_loadu_ps(SrcRe + i + Q), X2i = _mm_loadu_ps(SrcIm + i + Q);
+        const __m128 X3r = _mm_loadu_ps(SrcRe + i + 3 * Q), X3i = _mm_loadu_ps(SrcIm + i + 3 * Q);
+        const __m128 Ar = _mm_add_ps(X0r, X1r), Ai = _mm_add_ps(X0i, X1i);
+        const __m128 Br = _mm_sub_ps(X0r, X1r), Bi = _mm_sub_ps(X0i, X1i);
+        const __m128 Cr = _mm_add_ps(X2r, X3r), Ci = _mm_add_ps(X2i, X3i);
+        const __m128 Dr = _mm_sub_ps(X2r, X3r), Di = _mm_sub_ps(X2i, X3i);
+        __m128 R0 = _mm_add_ps(Ar, Cr), R1 = _mm_add_ps(Br, Di), R2 = _mm_sub_ps(Ar, Cr), R3 = _mm_sub_ps(Br, Di);
+        __m128 I0 = _mm_add_ps(Ai, Ci), I1 = _mm_sub_ps(Bi, Dr), I2 = _mm_sub_ps(Ai, Ci), I3 = _mm_add_ps(Bi, Dr);
+        _MM_TRANSPOSE4_PS(R0, R1, R2, R3);
+        _MM_TRANSPOSE4_PS(I0, I1, I2, I3);
+        const __m128 OutRe[4] = {R0, R1, R2, R3}, OutIm[4] = {I0, I1, I2, I3};
+        for (size_t q = 0; q < 4; ++q) {
+            const size_t k = static_cast<size_t>(Rev[i + q]) & Mask;
+            _mm_storeu_ps(Re + k, OutRe[q]);
+            _mm_storeu_ps(Im + k, OutIm[q]);
+        }
+    }
+}
+#endif
 
 // One radix-2 stage for the twiddles J0 .. J0+Len-1 of every group of 2H points.
 template <class T>
@@ -187,6 +226,41 @@ void ChunkTwiddles(const double* BaseRe, const double* BaseIm, double Ar, double
     }
 }
 
+// Twiddles of the stages up to TableOrder, worked out once per stage and kept: entry 2^(t-1) + r
+// holds e^(-j*2*pi*r/2^t) for r below 2^(t-1), so each stage reads its twiddles in order (and
+// stage t+1's first half is the second twiddle set of a radix-4 pass over stages t, t+1).
+// Static storage: the library allocates nothing; untouched pages of a larger order cost nothing.
+constexpr int32_t TableOrder = 16;
+
+template <class T>
+struct StageTables {
+    T Re[size_t(1) << TableOrder], Im[size_t(1) << TableOrder];
+    std::atomic<bool> Ready[TableOrder + 1] = {};
+    std::mutex Filling;
+
+    // The twiddles of stage t (2^(t-1) values from the returned offset); made on first use.
+    size_t Stage(int32_t t) {
+        const size_t From = size_t(1) << (t - 1);
+        if (Ready[t].load(std::memory_order_acquire)) return From;
+        std::lock_guard<std::mutex> Lock(Filling);
+        if (!Ready[t].load(std::memory_order_relaxed)) {
+            const double Step = TwoPi / static_cast<double>(size_t(1) << t);
+            for (size_t r = 0; r < From; ++r) {
+                Re[From + r] = static_cast<T>(std::cos(Step * static_cast<double>(r)));
+                Im[From + r] = static_cast<T>(-std::sin(Step * static_cast<double>(r)));
+            }
+            Ready[t].store(true, std::memory_order_release);
+        }
+        return From;
+    }
+};
+
+template <class T>
+StageTables<T>& TablesOf() {
+    static StageTables<T> Tables;
+    return Tables;
+}
+
 // Decimation in time: bit reversal fused with the first two stages, then the remaining stages
 // in pairs (radix 4), with one radix-2 stage first when their number is odd.
 template <class T>
@@ -216,7 +290,16 @@ void Fft(const T* InRe, const T* InIm, T* OutRe, T* OutIm, int32_t Points, int32
         else for (size_t i = 0; i < N; ++i) OutIm[i] = InIm[static_cast<size_t>(Rev[i]) & (N - 1)];
         FirstStages(OutRe, OutIm, OutRe, OutIm, N, static_cast<const int32_t*>(nullptr));
     } else {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<T, float>) {
+            if (N >= 16) FirstStagesReversed(InRe, InIm, OutRe, OutIm, N, Rev);
+            else FirstStages(InRe, InIm, OutRe, OutIm, N, Rev);
+        } else {
+            FirstStages(InRe, InIm, OutRe, OutIm, N, Rev);
+        }
+#else
         FirstStages(InRe, InIm, OutRe, OutIm, N, Rev);
+#endif
     }
     T* Re = OutRe;
     T* Im = OutIm;
@@ -230,6 +313,22 @@ void Fft(const T* InRe, const T* InIm, T* OutRe, T* OutIm, int32_t Points, int32
         Radix2Stage<T, 4>(Re, Im, N, 4, W1Re, W1Im, 0, 4);
         s = 4;
     }
+    if (Order <= TableOrder) {
+        StageTables<T>& Tb = TablesOf<T>();
+        for (; s < Order; s += 2) {
+            const size_t H = size_t(1) << (s - 1);
+            const size_t A = Tb.Stage(s), B = Tb.Stage(s + 1);
+            const T *W1r = Tb.Re + A, *W1i = Tb.Im + A, *W2r = Tb.Re + B, *W2i = Tb.Im + B;
+            switch (H) {
+                case 4: Radix4Stage<T, 4>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, 4); break;
+                case 8: Radix4Stage<T, 8>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, 8); break;
+                case 16: Radix4Stage<T, 16>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, 16); break;
+                default: Radix4Stage<T>(Re, Im, N, H, W1r, W1i, W2r, W2i, 0, H); break;
+            }
+        }
+        return;
+    }
+    // Longer transforms work their twiddles out chunk by chunk from the caller's tables.
     for (; s < Order; s += 2) {
         const size_t H = size_t(1) << (s - 1);
         const size_t Len = std::min(H, TwiddleChunk);
@@ -309,6 +408,21 @@ void RealSplit(T* Re, T* Im, int32_t Points, int32_t Order) {
         Im[Q] = -Zi;
         Re[M + Q] = Zr;
         Im[M + Q] = Zi;
+    }
+    if (Order <= TableOrder) {
+        // The twiddles W^k are the kept ones of the transform's last stage (cos, -sin).
+        StageTables<T>& Tb = TablesOf<T>();
+        const size_t From = Tb.Stage(Order);
+        constexpr size_t Chunk = 256;
+        T Wi[Chunk];
+        for (size_t k0 = 1; k0 < Q; k0 += Chunk) {
+            const size_t Len = std::min(Chunk, Q - k0);
+            for (size_t r = 0; r < Len; ++r) Wi[r] = -Tb.Im[From + k0 + r];
+            const size_t Last = Len - 1;
+            SplitChunk(Re + k0, Im + k0, Re + M + k0, Im + M + k0, Re + (M - k0 - Last), Im + (M - k0 - Last),
+                       Re + (N - k0 - Last), Im + (N - k0 - Last), Tb.Re + From + k0, Wi, Len);
+        }
+        return;
     }
     // Twiddles for a chunk of bins at a time: four interleaved rotations keep the recurrence
     // from being one long chain, and in double its rounding stays far below single precision.
@@ -410,6 +524,24 @@ ORVIK_FFT_CLONES void FftDouble(const double* InRe, const double* InIm, double* 
     Fft(InRe, InIm, OutRe, OutIm, Points, Order, Rev, CosTable, SinTable);
 }
 
+ORVIK_FFT_CLONES void RealSplitSingle(float* Re, float* Im, int32_t Points, int32_t Order) {
+    RealSplit(Re, Im, Points, Order);
+}
+
+ORVIK_FFT_CLONES void MagnitudeSingle(const float* Re, const float* Im, float* Dst, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) {
+        const double R = Re[i], I = Im[i];
+        Dst[i] = static_cast<float>(std::sqrt(R * R + I * I));
+    }
+}
+
+ORVIK_FFT_CLONES void NegFreqSingle(float* Re, float* Im, int32_t Order) { NegFreq(Re, Im, Order); }
+
+ORVIK_FFT_CLONES void ConvolveCartSingle(const float* FilterRe, const float* FilterIm, float* DataRe, float* DataIm,
+                                         int32_t Count) {
+    ConvolveCart(FilterRe, FilterIm, DataRe, DataIm, Count);
+}
+
 }  // namespace
 
 extern "C" void MakeReverseBitsLUT(int32_t* Table, int32_t Order) {
@@ -439,14 +571,14 @@ extern "C" void FFT_D_2(const double* InRe, const double* InIm, double* OutRe, d
 }
 
 extern "C" void FFT_Real_S_1(float* Re, float* Im, int32_t Points, int32_t Order) {
-    RealSplit(Re, Im, Points, Order);
+    RealSplitSingle(Re, Im, Points, Order);
 }
 
 extern "C" void FFT_Real_D_1(double* Re, double* Im, int32_t Points, int32_t Order) {
     RealSplit(Re, Im, Points, Order);
 }
 
-extern "C" void MakeNegFreq_S_1_P(float* Re, float* Im, int32_t Order) { NegFreq(Re, Im, Order); }
+extern "C" void MakeNegFreq_S_1_P(float* Re, float* Im, int32_t Order) { NegFreqSingle(Re, Im, Order); }
 
 extern "C" void MakeNegFreq_D_1_P(double* Re, double* Im, int32_t Order) { NegFreq(Re, Im, Order); }
 
@@ -467,10 +599,7 @@ extern "C" void PolarToCart_S_2(const float* Mag, const float* Phase, float* Re,
 }
 
 extern "C" void PowerSpectrum_S_2(const float* Re, const float* Im, float* Dst, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) {
-        const double R = Re[i], I = Im[i];
-        Dst[i] = static_cast<float>(std::sqrt(R * R + I * I));
-    }
+    MagnitudeSingle(Re, Im, Dst, Count);
 }
 
 extern "C" void Filter_S_Cart_2(const float* RealIn, const float* IMagIn, const float* FilterRe,
@@ -484,7 +613,7 @@ extern "C" void Filter_S_Cart_2(const float* RealIn, const float* IMagIn, const 
 
 extern "C" void Convolve_Cart_S_2(const float* FilterRe, const float* FilterIm, float* DataRe, float* DataIm,
                                   int32_t Count) {
-    ConvolveCart(FilterRe, FilterIm, DataRe, DataIm, Count);
+    ConvolveCartSingle(FilterRe, FilterIm, DataRe, DataIm, Count);
 }
 
 extern "C" void Convolve_Cart_D_2(const double* FilterRe, const double* FilterIm, double* DataRe, double* DataIm,

@@ -9,6 +9,22 @@
 
 namespace {
 
+// The block routines of the FFT filter's pass run once per transform on thousands of values: built
+// for plain x86-64 and for AVX2, the loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVIK_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVIK_BLOCK_CLONES
+#endif
+
+ORVIK_BLOCK_CLONES void AddBlock(const float* Src, float* Dst, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) Dst[i] += Src[i];
+}
+
+ORVIK_BLOCK_CLONES void ScaleBlock(float Value, float* Vec, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) Vec[i] *= Value;
+}
+
 // Four partial sums: the loop is not one long dependency chain, and double keeps the rounding
 // of long single-precision sums small.
 template <class Fn>
@@ -57,16 +73,23 @@ extern "C" void Int16ToFloat_S_2(const int16_t* Src, float* Dst, int32_t Count) 
     for (int32_t i = 0; i < Count; ++i) Dst[i] = Src[i];
 }
 
-extern "C" void FloatToInt16_S_2(const float* Src, int16_t* Dst, int32_t Count) {
+namespace {
+
+// Out-of-range and NaN values would make the integer conversion undefined: they are clamped
+// (NaN to 0) first, as selections the vectoriser keeps in its lanes.
+ORVIK_BLOCK_CLONES void ToInt16Block(const float* Src, int16_t* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) {
         const float V = Src[i];
-        // Out-of-range and NaN values would make the integer conversion undefined.
-        if (std::isnan(V)) Dst[i] = 0;
-        else if (V >= 32767.0f) Dst[i] = 32767;
-        else if (V <= -32768.0f) Dst[i] = -32768;
-        else Dst[i] = static_cast<int16_t>(std::nearbyint(V));
+        float C = V >= 32767.0f ? 32767.0f : V;
+        C = C <= -32768.0f ? -32768.0f : C;
+        C = V != V ? 0.0f : C;
+        Dst[i] = static_cast<int16_t>(static_cast<int32_t>(std::nearbyint(C)));
     }
 }
+
+}  // namespace
+
+extern "C" void FloatToInt16_S_2(const float* Src, int16_t* Dst, int32_t Count) { ToInt16Block(Src, Dst, Count); }
 
 extern "C" void DoubleToSingle_D_2(const double* Src, float* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Dst[i] = static_cast<float>(Src[i]);
@@ -101,8 +124,14 @@ void DeInterlace(const T* Src, T* Even, T* Odd, int32_t Count) {
 }
 }  // namespace
 
-extern "C" void DeInterlace_S_2(const float* Src, float* Even, float* Odd, int32_t Count) {
+namespace {
+ORVIK_BLOCK_CLONES void DeInterlaceSingle(const float* Src, float* Even, float* Odd, int32_t Count) {
     DeInterlace(Src, Even, Odd, Count);
+}
+}  // namespace
+
+extern "C" void DeInterlace_S_2(const float* Src, float* Even, float* Odd, int32_t Count) {
+    DeInterlaceSingle(Src, Even, Odd, Count);
 }
 
 extern "C" void DeInterlace_D_2(const double* Src, double* Even, double* Odd, int32_t Count) {
@@ -124,9 +153,7 @@ extern "C" void Add_S_1(float Value, float* Vec, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Vec[i] += Value;
 }
 
-extern "C" void Add_S_2(const float* Src, float* Dst, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) Dst[i] += Src[i];
-}
+extern "C" void Add_S_2(const float* Src, float* Dst, int32_t Count) { AddBlock(Src, Dst, Count); }
 
 extern "C" void Add_S_3(const float* A, const float* B, float* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Dst[i] = A[i] + B[i];
@@ -140,9 +167,7 @@ extern "C" void Sub_S_3(const float* A, const float* B, float* Dst, int32_t Coun
     for (int32_t i = 0; i < Count; ++i) Dst[i] = A[i] - B[i];
 }
 
-extern "C" void Mpy_S_1(float Value, float* Vec, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) Vec[i] *= Value;
-}
+extern "C" void Mpy_S_1(float Value, float* Vec, int32_t Count) { ScaleBlock(Value, Vec, Count); }
 
 extern "C" void Mpy_S_2(const float* Src, float* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Dst[i] *= Src[i];

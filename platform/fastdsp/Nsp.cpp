@@ -10,6 +10,45 @@
 
 namespace {
 
+// The packing around FFTW and the block routines run on thousands of values per call: built for
+// plain x86-64 and for AVX2, the loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define NSP_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NSP_BLOCK_CLONES
+#endif
+
+template <class Real>
+void Pack(const Real* __restrict Re, const Real* __restrict Im, Real* __restrict Out, int N) {
+    for (int i = 0; i < N; ++i) {
+        Out[2 * i] = Re[i];
+        Out[2 * i + 1] = Im[i];
+    }
+}
+
+template <class Real>
+void Unpack(const Real* __restrict In, Real* __restrict Re, Real* __restrict Im, int N) {
+    for (int i = 0; i < N; ++i) {
+        Re[i] = In[2 * i];
+        Im[i] = In[2 * i + 1];
+    }
+}
+
+NSP_BLOCK_CLONES void PackSingle(const float* Re, const float* Im, float* Out, int N) { Pack(Re, Im, Out, N); }
+NSP_BLOCK_CLONES void UnpackSingle(const float* In, float* Re, float* Im, int N) { Unpack(In, Re, Im, N); }
+void PackBlock(const float* Re, const float* Im, float* Out, int N) { PackSingle(Re, Im, Out, N); }
+void UnpackBlock(const float* In, float* Re, float* Im, int N) { UnpackSingle(In, Re, Im, N); }
+void PackBlock(const double* Re, const double* Im, double* Out, int N) { Pack(Re, Im, Out, N); }
+void UnpackBlock(const double* In, double* Re, double* Im, int N) { Unpack(In, Re, Im, N); }
+
+NSP_BLOCK_CLONES void AddBlock(const float* Src, float* Dst, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) Dst[i] += Src[i];
+}
+
+NSP_BLOCK_CLONES void ScaleBlock(float Value, float* Vec, int32_t Count) {
+    for (int32_t i = 0; i < Count; ++i) Vec[i] *= Value;
+}
+
 // FFTW's single and double interfaces under one name each.
 template <class Real>
 struct Fftw;
@@ -71,17 +110,9 @@ public:
     void Run(const Real* InRe, const Real* InIm, Real* OutRe, Real* OutIm, int32_t Order) {
         Entry& E = Entries[Order];
         const int N = 1 << Order;
-        Real* In = reinterpret_cast<Real*>(E.In);
-        for (int i = 0; i < N; ++i) {
-            In[2 * i] = InRe[i];
-            In[2 * i + 1] = InIm[i];
-        }
+        PackBlock(InRe, InIm, reinterpret_cast<Real*>(E.In), N);
         Api::Execute(E.Plan);
-        const Real* Out = reinterpret_cast<const Real*>(E.Out);
-        for (int i = 0; i < N; ++i) {
-            OutRe[i] = Out[2 * i];
-            OutIm[i] = Out[2 * i + 1];
-        }
+        UnpackBlock(reinterpret_cast<const Real*>(E.Out), OutRe, OutIm, N);
     }
 
 private:
@@ -180,9 +211,7 @@ void nspsbSqrt1(float* Vec, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Vec[i] = std::sqrt(Vec[i]);
 }
 
-void nspsbMpy1(float Value, float* Vec, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) Vec[i] *= Value;
-}
+void nspsbMpy1(float Value, float* Vec, int32_t Count) { ScaleBlock(Value, Vec, Count); }
 
 void nspsbMpy2(const float* Src, float* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Dst[i] *= Src[i];
@@ -192,9 +221,7 @@ void nspsbMpy3(const float* A, const float* B, float* Dst, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) Dst[i] = A[i] * B[i];
 }
 
-void nspsbAdd2(const float* Src, float* Dst, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) Dst[i] += Src[i];
-}
+void nspsbAdd2(const float* Src, float* Dst, int32_t Count) { AddBlock(Src, Dst, Count); }
 
 float nspsMax(const float* Vec, int32_t Count) {
     if (Count <= 0) return 0.0f;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "platform/ui/Units.h"
 
@@ -26,10 +29,18 @@ public:
     PictureBox* Owner;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* Event) override {
         if (!Owner) return;
         QPainter P(this);
-        P.drawImage(0, 0, Owner->Image());
+        const QImage& Img = Owner->Image();
+        // In bands of rows: drawn whole, the image's rows are shared out to Qt's thread pool,
+        // which costs more than the copy.
+        const QRect Area = Event->rect() & Img.rect();
+        constexpr int BandRows = 48;
+        for (int Top = Area.top(); Top <= Area.bottom(); Top += BandRows) {
+            const QRect Band(Area.left(), Top, Area.width(), std::min(BandRows, Area.bottom() + 1 - Top));
+            P.drawImage(Band.topLeft(), Img, Band);
+        }
     }
     void resizeEvent(QResizeEvent*) override {
         if (Owner) Owner->SizeChanged();
@@ -58,8 +69,25 @@ protected:
 
 namespace {
 
+// Raising a widget that is already on top still repaints it: skipped then.
 void ApplyZOrder(QWidget* W, int Position) {
     if (!W) return;
+    QWidget* Parent = W->parentWidget();
+    if (Parent) {
+        const QObjectList& Siblings = Parent->children();
+        for (auto It = Siblings.rbegin(); It != Siblings.rend(); ++It) {
+            if (!(*It)->isWidgetType()) continue;
+            if (Position != vbSendToBack && *It == W) return;
+            break;
+        }
+        if (Position == vbSendToBack) {
+            for (QObject* O : Siblings) {
+                if (!O->isWidgetType()) continue;
+                if (O == W) return;
+                break;
+            }
+        }
+    }
     if (Position == vbSendToBack) W->lower();
     else W->raise();
 }
@@ -146,6 +174,30 @@ QPainter& PictureBox::Painter() {
 }
 
 void PictureBox::EndPainting() { Held.reset(); }
+
+void PictureBox::KeepImage() {
+    if (!EnsureImage()) return;
+    EndPainting();
+    if (Kept.size() != Img.size() || Kept.format() != Img.format()) Kept = QImage(Img.size(), Img.format());
+    if (Kept.isNull()) return;
+    // Row by row: the two images may pad their rows differently.
+    const size_t RowBytes = static_cast<size_t>(Img.width()) * 4;
+    for (int Y = 0; Y < Img.height(); ++Y) std::memcpy(Kept.scanLine(Y), Img.constScanLine(Y), RowBytes);
+}
+
+bool PictureBox::RestoreKeptImage() { return RestoreKeptImageOf(*this); }
+
+bool PictureBox::RestoreKeptImageOf(const PictureBox& Keeper) {
+    const QImage& From = Keeper.Kept;
+    if (From.isNull() || !EnsureImage() || From.size() != Img.size() || From.format() != Img.format()) return false;
+    EndPainting();
+    const size_t RowBytes = static_cast<size_t>(Img.width()) * 4;
+    for (int Y = 0; Y < Img.height(); ++Y) std::memcpy(Img.scanLine(Y), From.constScanLine(Y), RowBytes);
+    Drawn();
+    return true;
+}
+
+void PictureBox::DropKeptImage() { Kept = QImage(); }
 
 void PictureBox::SizeChanged() {
     EnsureImage();
@@ -275,16 +327,30 @@ void PictureBox::Cls() {
     Drawn();
 }
 
-void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<uint32_t> Colour) {
-    QPoint A, B;
-    if (!ToDevice(X1, Y1, A) || !ToDevice(X2, Y2, B)) return;
-    CurX = X2;
-    CurY = Y2;
-    // A one-pixel line to its own start point has no pixels.
-    if (!EnsureImage() || (PenWidth == 1 && A == B)) return;
-    QPainter& P = Painter();
-    SetRasterOp(P, Mode);
-    QPen Pen(ToQColor(Colour.value_or(ForeColor())), PenWidth);
+namespace {
+
+// Raster operations other than copy go through Qt's general span path, which shares a fill of
+// many rows out to the global thread pool and waits for it. Drawn in bands of fewer rows, the
+// same pixels are set on this thread alone. Used for fills and for lines along an axis, whose
+// pixels a clip cannot move.
+template <class Draw>
+void InRowBands(QPainter& P, int Mode, const QRect& Area, Draw&& D) {
+    constexpr int BandRows = 48;
+    if (Mode == vbCopyPen || Area.height() <= BandRows) {
+        D();
+        return;
+    }
+    for (int Top = Area.top(); Top <= Area.bottom(); Top += BandRows) {
+        P.setClipRect(QRect(Area.left(), Top, Area.width(), BandRows));
+        D();
+    }
+    P.setClipping(false);
+}
+
+}  // namespace
+
+void PictureBox::DeviceLine(QPainter& P, QPoint A, QPoint B, const QColor& C) {
+    QPen Pen(C, PenWidth);
     Pen.setCapStyle(PenWidth == 1 ? Qt::FlatCap : Qt::RoundCap);
     Pen.setJoinStyle(Qt::RoundJoin);
     // One-pixel lines stop short of their end point, as the device draws them. A flat cap
@@ -300,10 +366,167 @@ void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<
         }
     }
     P.setPen(Pen);
-    P.drawLine(A, B);
+    if (A.x() == B.x() || A.y() == B.y()) {
+        const QRect Area = QRect(A, B).normalized().adjusted(-PenWidth - 1, -PenWidth - 1, PenWidth + 1, PenWidth + 1);
+        InRowBands(P, Mode, Area, [&] { P.drawLine(A, B); });
+    } else {
+        P.drawLine(A, B);
+    }
     if (EndPixel) {
         P.setCompositionMode(QPainter::CompositionMode_Source);
         P.fillRect(QRect(B, QSize(1, 1)), QColor::fromRgb(*EndPixel));
+    }
+}
+
+void PictureBox::Line(double X1, double Y1, double X2, double Y2, std::optional<uint32_t> Colour) {
+    QPoint A, B;
+    if (!ToDevice(X1, Y1, A) || !ToDevice(X2, Y2, B)) return;
+    CurX = X2;
+    CurY = Y2;
+    // A one-pixel line to its own start point has no pixels.
+    if (!EnsureImage() || (PenWidth == 1 && A == B)) return;
+    QPainter& P = Painter();
+    SetRasterOp(P, Mode);
+    DeviceLine(P, A, B, ToQColor(Colour.value_or(ForeColor())));
+    Drawn();
+}
+
+namespace {
+
+// The pixels Qt sets for a one-pixel copy-mode line from (0, 0) to (Dx, Dy) with a flat or a
+// square cap, learnt once per shape by drawing it: the rasteriser works in whole pixels here,
+// so the same shape sets the same pixels wherever it lies. Trace segments come in few shapes
+// (one column across, a few dozen rows up or down), and setting known pixels costs far less
+// than Qt's span machinery per pixel.
+struct LineShapePixels {
+    std::vector<QPoint> Pixels;  // offsets from the start point
+    QRect Bounds;                // of the offsets
+};
+
+const LineShapePixels& LineShape(int Dx, int Dy, bool Square) {
+    static std::unordered_map<uint64_t, LineShapePixels> Shapes;
+    // Callers keep |Dx| and |Dy| below 2^15.
+    const uint64_t Key = (static_cast<uint64_t>(Dx + 32768) << 17) | (static_cast<uint64_t>(Dy + 32768) << 1) |
+                         (Square ? 1u : 0u);
+    if (auto It = Shapes.find(Key); It != Shapes.end()) return It->second;
+    if (Shapes.size() > 8192) Shapes.clear();  // bounds the memory whatever the traces do
+    const int Margin = 4;
+    const QPoint O(std::abs(Dx) + Margin, std::abs(Dy) + Margin);
+    QImage Scratch(2 * O.x() + 1, 2 * O.y() + 1, QImage::Format_RGB32);
+    Scratch.fill(0);
+    {
+        QPainter P(&Scratch);
+        P.setCompositionMode(QPainter::CompositionMode_Source);
+        QPen Pen(Qt::white, 1);
+        Pen.setCapStyle(Square ? Qt::SquareCap : Qt::FlatCap);
+        Pen.setJoinStyle(Qt::RoundJoin);
+        P.setPen(Pen);
+        P.drawLine(O, O + QPoint(Dx, Dy));
+    }
+    LineShapePixels Shape;
+    for (int Y = 0; Y < Scratch.height(); ++Y) {
+        const auto* Row = reinterpret_cast<const QRgb*>(Scratch.constScanLine(Y));
+        for (int X = 0; X < Scratch.width(); ++X)
+            if ((Row[X] & 0xFFFFFF) != 0) {
+                Shape.Pixels.emplace_back(X - O.x(), Y - O.y());
+                Shape.Bounds |= QRect(X - O.x(), Y - O.y(), 1, 1);
+            }
+    }
+    return Shapes.emplace(Key, std::move(Shape)).first->second;
+}
+
+}  // namespace
+
+void PictureBox::PolylineTo(std::span<const QPointF> Points, std::optional<uint32_t> Colour) {
+    if (Points.empty()) return;
+    // Wide pens and raster operations that combine with what is there (a not-xor joint drawn
+    // twice cancels) keep to one line at a time.
+    if (PenWidth != 1 || Mode != vbCopyPen || !EnsureImage()) {
+        for (const QPointF& Pt : Points) LineTo(Pt.x(), Pt.y(), Colour);
+        return;
+    }
+    // The mapping of ToDevice, its factors taken once.
+    const double SL = ScaleLeft(), ST = ScaleTop(), SW = ScaleWidth(), SH = ScaleHeight();
+    const int PW = PixelWidth(), PH = PixelHeight();
+    auto Map = [&](QPointF U, QPoint& Out) {
+        const double Px = (U.x() - SL) * PW / SW, Py = (U.y() - ST) * PH / SH;
+        if (!Drawable(Px) || !Drawable(Py)) return false;
+        Out = QPoint(static_cast<int>(std::nearbyint(Px)), static_cast<int>(std::nearbyint(Py)));
+        return true;
+    };
+    // From a current position off the device no line can start, and it never moves.
+    QPoint A;
+    if (!Map(QPointF(CurX, CurY), A)) return;
+    // The last segment that will be drawn, found first.
+    size_t Last = Points.size();
+    {
+        QPoint From = A, B;
+        for (size_t k = 0; k < Points.size(); ++k) {
+            if (!Map(Points[k], B)) continue;
+            if (From != B) Last = k;
+            From = B;
+        }
+    }
+    // In copy mode each segment's end pixel is the next one's first (every segment sets its
+    // first pixel when that lies in the image), so Line's care for the end pixel matters only
+    // for the last segment, which goes through Line's own drawing. The others set the pixels of
+    // their shape, with the cap Line would give them (the cap moves the pixels of a slanted
+    // line); those that leave the image are drawn by Qt, which clips them, a batch per cap. A
+    // segment wholly beyond one edge sets no pixel.
+    const QColor C = ToQColor(Colour.value_or(ForeColor()));
+    const QRgb Value = C.rgb();
+    const int W = Img.width(), H = Img.height();
+    auto Beyond = [W, H](QPoint U, QPoint V) {
+        return (U.x() < -2 && V.x() < -2) || (U.y() < -2 && V.y() < -2) || (U.x() > W + 1 && V.x() > W + 1) ||
+               (U.y() > H + 1 && V.y() > H + 1);
+    };
+    EndPainting();  // shapes are set directly in the image
+    uchar* const Bits = Img.bits();
+    const qsizetype Stride = Img.bytesPerLine();
+    FlatRun.clear();
+    SquareRun.clear();
+    std::optional<QLine> LastLine;
+    for (size_t k = 0; k < Points.size(); ++k) {
+        QPoint B;
+        if (!Map(Points[k], B)) continue;
+        CurX = Points[k].x();
+        CurY = Points[k].y();
+        if (A != B && !Beyond(A, B)) {
+            if (k == Last) {
+                LastLine = QLine(A, B);
+            } else {
+                const int Dx = B.x() - A.x(), Dy = B.y() - A.y();
+                const bool Square = !(std::abs(Dx) > std::abs(Dy) ? Dx > 0 : std::abs(Dy) > std::abs(Dx) && Dy > 0);
+                const LineShapePixels* Shape = nullptr;
+                if (A.x() >= 0 && A.x() < W && A.y() >= 0 && A.y() < H && B.x() >= 0 && B.x() < W && B.y() >= 0 &&
+                    B.y() < H) {
+                    Shape = &LineShape(Dx, Dy, Square);
+                    // A cap reaching over the edge: Qt clips it.
+                    if (!QRect(0, 0, W, H).contains(Shape->Bounds.translated(A))) Shape = nullptr;
+                }
+                if (Shape) {
+                    for (const QPoint& O : Shape->Pixels)
+                        reinterpret_cast<QRgb*>(Bits + (A.y() + O.y()) * Stride)[A.x() + O.x()] = Value;
+                } else {
+                    (Square ? SquareRun : FlatRun).emplace_back(A, B);
+                }
+            }
+        }
+        A = B;
+    }
+    if (!FlatRun.empty() || !SquareRun.empty() || LastLine) {
+        QPainter& P = Painter();
+        P.setCompositionMode(QPainter::CompositionMode_Source);
+        QPen Pen(C, 1);
+        Pen.setJoinStyle(Qt::RoundJoin);
+        for (const bool Square : {false, true}) {
+            std::vector<QLine>& Run = Square ? SquareRun : FlatRun;
+            if (Run.empty()) continue;
+            Pen.setCapStyle(Square ? Qt::SquareCap : Qt::FlatCap);
+            P.setPen(Pen);
+            P.drawLines(Run.data(), static_cast<int>(Run.size()));
+        }
+        if (LastLine) DeviceLine(P, LastLine->p1(), LastLine->p2(), C);
     }
     Drawn();
 }
@@ -324,7 +547,8 @@ void PictureBox::Box(double X1, double Y1, double X2, double Y2, bool Filled, st
     QPainter& P = Painter();
     SetRasterOp(P, Mode);
     if (Filled) {
-        P.fillRect(QRect(QPoint(L, T), QPoint(R, Bo)), C);
+        const QRect Area(QPoint(L, T), QPoint(R, Bo));
+        InRowBands(P, Mode, Area, [&] { P.fillRect(Area, C); });
     } else {
         QPen Pen(C, PenWidth);
         Pen.setJoinStyle(Qt::MiterJoin);

@@ -30,11 +30,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QImage>
+#include <QLine>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
 #include "platform/ui/Controls.h"
@@ -101,6 +105,9 @@ public:
     void Line(double X1, double Y1, double X2, double Y2, std::optional<uint32_t> Colour = {});
     // From the current position.
     void LineTo(double X2, double Y2, std::optional<uint32_t> Colour = {});
+    // LineTo through each point in turn (user units), the same pixels as those calls make one
+    // by one, drawn with one pen in a few painter calls.
+    void PolylineTo(std::span<const QPointF> Points, std::optional<uint32_t> Colour = {});
     // A box with corners (X1, Y1) and (X2, Y2), filled in the same colour or only outlined.
     void Box(double X1, double Y1, double X2, double Y2, bool Filled = true, std::optional<uint32_t> Colour = {});
     // Text with its top-left at the current position. EndLine moves to the start of the next
@@ -113,8 +120,19 @@ public:
 
     // Shows the image now (schedules the repaint).
     void Refresh();
-    // vbBringToFront (0) or vbSendToBack (1) among the container's controls.
+    // vbBringToFront (0) or vbSendToBack (1) among the container's controls. Nothing happens
+    // when the control is already there.
     void ZOrder(int Position = vbBringToFront);
+
+    // A copy of the present drawing kept aside, for a background that changes rarely: drawn
+    // once, then put back for each frame instead of drawn again.
+    void KeepImage();
+    // Puts the kept copy back; false (nothing changed) when there is none or the control's
+    // size has changed since.
+    bool RestoreKeptImage();
+    // The same with the copy another picture box keeps (of the same size in pixels).
+    bool RestoreKeptImageOf(const PictureBox& Keeper);
+    void DropKeptImage();
 
     // The drawing, sized to the control.
     const QImage& Image();
@@ -148,8 +166,12 @@ private:
     // reads, fills or replaces the image.
     QPainter& Painter();
     void EndPainting();
+    // One line between device points as Line draws it, the painter already in DrawMode.
+    void DeviceLine(QPainter& P, QPoint A, QPoint B, const QColor& C);
 
     QImage Img;
+    QImage Kept;
+    std::vector<QLine> FlatRun, SquareRun;  // PolylineTo's segments for Qt, kept for their capacity
     bool UserScale = false;
     double SLeft = 0, STop = 0, SWidth = 1, SHeight = 1;
     int Mode = vbCopyPen;

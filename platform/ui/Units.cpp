@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QObject>
 #include <QScreen>
 #include <cmath>
 
@@ -15,19 +16,48 @@ namespace {
 constexpr double DefaultDpi = 96.0;
 constexpr double TwipsPerInch = 1440.0;
 
-double ScreenDpiX() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return DefaultDpi;
-    const QScreen* S = QGuiApplication::primaryScreen();
-    const double Dpi = S ? S->logicalDotsPerInchX() : 0.0;
-    return Dpi > 0.0 ? Dpi : DefaultDpi;
+// The primary screen's logical dpi, kept until the screen or its dpi changes: drawing converts
+// every point, and asking the screen each time costs more than the drawing.
+struct DpiCache {
+    const QCoreApplication* App = nullptr;
+    const QScreen* Screen = nullptr;  // the screen whose dpi changes are watched
+    bool Valid = false;
+    double X = DefaultDpi, Y = DefaultDpi;
+};
+
+DpiCache& Dpi() {
+    static DpiCache Cache;
+    return Cache;
 }
 
-double ScreenDpiY() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return DefaultDpi;
+const DpiCache& ScreenDpi() {
+    DpiCache& C = Dpi();
+    auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!App) {
+        C = DpiCache{};
+        return C;
+    }
+    if (C.Valid && C.App == App) return C;
+    auto Forget = [] { Dpi().Valid = false; };
+    if (C.App != App) {
+        QObject::connect(App, &QGuiApplication::primaryScreenChanged, App, Forget);
+        QObject::connect(App, &QObject::destroyed, [] { Dpi() = DpiCache{}; });
+        C.App = App;
+        C.Screen = nullptr;
+    }
     const QScreen* S = QGuiApplication::primaryScreen();
-    const double Dpi = S ? S->logicalDotsPerInchY() : 0.0;
-    return Dpi > 0.0 ? Dpi : DefaultDpi;
+    if (S && S != C.Screen) {
+        QObject::connect(S, &QScreen::logicalDotsPerInchChanged, App, Forget);
+        C.Screen = S;
+    }
+    C.X = S && S->logicalDotsPerInchX() > 0.0 ? S->logicalDotsPerInchX() : DefaultDpi;
+    C.Y = S && S->logicalDotsPerInchY() > 0.0 ? S->logicalDotsPerInchY() : DefaultDpi;
+    C.Valid = true;
+    return C;
 }
+
+double ScreenDpiX() { return ScreenDpi().X; }
+double ScreenDpiY() { return ScreenDpi().Y; }
 
 struct SystemColour {
     uint32_t Index;

@@ -333,6 +333,74 @@ TEST_F(AnalyserDraw, TuningStripStaysOutsideTheFrequencyView) {
     EXPECT_DOUBLE_EQ(Marker.Width(), 200);
 }
 
+// ---- the kept background --------------------------------------------------------------------
+
+// The graticule is kept per picture and put back while nothing it is drawn from changes. A
+// change of span, centre, colours, size or markers must bring a fresh one: the frame after the
+// change equals the frame of an analyser that had the new setting from the start (a stale grid
+// or label would differ).
+struct BackgroundChange {
+    const char* Name;
+    std::function<void(clsSpectrumAnalyser&, ui::PictureBox&, ui::PictureBox&)> Apply;
+};
+
+class KeptBackground : public AnalyserDraw, public testing::WithParamInterface<BackgroundChange> {
+protected:
+    QImage FrameAfter(bool ChangeFirst) {
+        clsSpectrumAnalyser& A = MakeBare();
+        A.LetShowFilter(true);
+        A.LetShowRITLine(true);
+        A.LetShowNotch(true);
+        CurDemodMode = 1;
+        CurFilterLo = 300;
+        CurFilterHi = 2700;
+        RITOffset = 12000;
+        NotchCentre = 1000;
+        NotchWidth = 200;
+        if (ChangeFirst) GetParam().Apply(A, Pic0, Pic1);
+        for (int f = 0; f < 3; ++f) DrawFrame();
+        if (!ChangeFirst) GetParam().Apply(A, Pic0, Pic1);
+        for (int f = 0; f < 2; ++f) DrawFrame();  // both pictures once more
+        QImage Img = Shown().Image().copy();
+        An.reset();
+        // The receiver's values the changes set, back for the next run.
+        RITOffset = 12000;
+        CurFilterHi = 2700;
+        return Img;
+    }
+};
+
+TEST_P(KeptBackground, AChangeDrawsTheBackgroundAfresh) {
+    // First from the defaults with the change between frames; the analyser saves what changed,
+    // and the second starts with it.
+    const QImage Kept = FrameAfter(false);
+    for (ui::PictureBox* P : {&Pic0, &Pic1}) P->Move(0, 0, ui::PixelsToTwipsX(analysertest::PicWidthPx), ui::PixelsToTwipsY(50));
+    const QImage Fresh = FrameAfter(true);
+    ASSERT_EQ(Kept.size(), Fresh.size());
+    int Differ = 0;
+    for (int Y = 0; Y < Kept.height(); ++Y)
+        for (int X = 0; X < Kept.width(); ++X) Differ += Kept.pixel(X, Y) != Fresh.pixel(X, Y);
+    EXPECT_EQ(Differ, 0) << GetParam().Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptBackground,
+    testing::Values(
+        BackgroundChange{"Span", [](clsSpectrumAnalyser& A, ui::PictureBox&, ui::PictureBox&) { A.LetStartBin(256); A.LetStopBin(767); }},
+        BackgroundChange{"Centre", [](clsSpectrumAnalyser& A, ui::PictureBox&, ui::PictureBox&) { A.FOffset = 7100000; }},
+        BackgroundChange{"GraticuleColour", [](clsSpectrumAnalyser& A, ui::PictureBox&, ui::PictureBox&) { A.LetGraticuleColour(0x406080); }},
+        BackgroundChange{"LabelColour", [](clsSpectrumAnalyser& A, ui::PictureBox&, ui::PictureBox&) { A.LetXTextColour(0x00FF00); }},
+        BackgroundChange{"BackColour", [](clsSpectrumAnalyser& A, ui::PictureBox&, ui::PictureBox&) { A.LetScopeBackColour(0x202020); }},
+        BackgroundChange{"Size",
+                         [](clsSpectrumAnalyser&, ui::PictureBox& P0, ui::PictureBox& P1) {
+                             for (ui::PictureBox* P : {&P0, &P1}) P->Move(0, 0, ui::PixelsToTwipsX(700), ui::PixelsToTwipsY(200));
+                         }},
+        BackgroundChange{"FilterEdges", [](clsSpectrumAnalyser&, ui::PictureBox&, ui::PictureBox&) { CurFilterHi = 3500; }},
+        BackgroundChange{"RIT", [](clsSpectrumAnalyser&, ui::PictureBox&, ui::PictureBox&) { RITOffset = 8000; }},
+        BackgroundChange{"Gain", [](clsSpectrumAnalyser& A, ui::PictureBox&, ui::PictureBox&) { A.LetChn1Gain(2.0f); }},
+        BackgroundChange{"Divisions", [](clsSpectrumAnalyser& A, ui::PictureBox&, ui::PictureBox&) { A.LetHorizDivs(8); }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 // ---- pictures to look at --------------------------------------------------------------------
 
 // The display over the tuning strip with its marker, as the main window shows them.

@@ -4,9 +4,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QWidget>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -17,6 +21,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Units.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -335,6 +340,137 @@ TEST_F(PictureBoxTest, APolylineDrawsTheSameWithOrWithoutReadsInBetween) {
         }
         EXPECT_TRUE(Pic.Image() == Other.Image()) << "draw mode " << Mode;
     }
+}
+
+// ---- batched polylines, raster operations on this thread, kept images ---------------------
+
+// Traces go through PolylineTo: it must set exactly the pixels the same LineTo calls set one by
+// one, whatever the points do (leave the picture, repeat, turn back, cannot be drawn).
+TEST_F(PictureBoxTest, PolylineToSetsThePixelsOfItsLinesOneByOne) {
+    ui::PictureBox Other{F, "picOther"};
+    Other.Move(0, 0, ui::PixelsToTwipsX(PicW), ui::PixelsToTwipsY(PicH));
+    const double Inf = std::numeric_limits<double>::infinity();
+    std::mt19937 Random(11);
+    struct Case {
+        const char* Name;
+        std::function<QPointF(int)> Point;
+        int Count;
+    };
+    std::uniform_real_distribution<double> Wide(-30, PicW + 30), Tall(-30, PicH + 30), Near(-3, 3);
+    const Case Cases[] = {
+        {"trace", [&](int j) { return QPointF(j, 40 + 15 * std::sin(j * 0.7) + Near(Random)); }, PicW},
+        {"steep", [&](int j) { return QPointF(j * 1.0009, Tall(Random)); }, PicW},
+        {"backwards", [&](int j) { return QPointF(PicW - j * 0.5, 20 + Near(Random) * 5); }, 2 * PicW},
+        {"anywhere", [&](int) { return QPointF(Wide(Random), Tall(Random)); }, 300},
+        {"repeats", [&](int j) { return QPointF(j / 3, 40 + (j / 5) % 7); }, 3 * PicW},
+        {"gaps", [&](int j) { return QPointF(j, j % 9 == 4 ? -Inf : (j % 13 == 6 ? 1e300 : 30 + j % 17)); }, PicW},
+    };
+    for (const Case& C : Cases) {
+        for (int Width : {1, 2}) {
+            std::vector<QPointF> Points;
+            for (int j = 0; j < C.Count; ++j) Points.push_back(C.Point(j));
+            for (ui::PictureBox* P : {&Pic, &Other}) {
+                P->SetBackColor(0x203040);
+                P->Cls();
+                P->SetDrawWidth(Width);
+                P->SetCurrentX(Points[0].x());
+                P->SetCurrentY(Points[0].y());
+            }
+            Pic.SetForeColor(0x80C0F0);
+            for (size_t k = 1; k < Points.size(); ++k) Pic.LineTo(Points[k].x(), Points[k].y(), 0x10E030);
+            Other.SetForeColor(0x80C0F0);
+            Other.PolylineTo(std::span<const QPointF>(Points).subspan(1), 0x10E030);
+            const QImage& Want = Pic.Image();
+            const QImage& Got = Other.Image();
+            int Differ = 0;
+            QPoint First;
+            for (int Y = 0; Y < PicH; ++Y)
+                for (int X = 0; X < PicW; ++X)
+                    if (Want.pixel(X, Y) != Got.pixel(X, Y) && Differ++ == 0) First = QPoint(X, Y);
+            EXPECT_EQ(Differ, 0) << C.Name << ", width " << Width << ", first at " << First.x() << "," << First.y();
+            EXPECT_EQ(Pic.CurrentX(), Other.CurrentX()) << C.Name;
+            EXPECT_EQ(Pic.CurrentY(), Other.CurrentY()) << C.Name;
+        }
+    }
+    // From a current position that cannot be drawn, nothing is drawn and it stays.
+    Other.Cls();
+    const QImage Clear = Other.Image().copy();
+    Other.SetCurrentX(Inf);
+    const QPointF Two[] = {{10, 10}, {50, 50}};
+    Other.PolylineTo(Two);
+    EXPECT_EQ(Other.CurrentX(), Inf);
+    EXPECT_TRUE(Other.Image() == Clear);
+}
+
+// Qt shares a raster-op fill of many rows out to its global thread pool and waits for it; the
+// filter box and the notch marker are drawn on every spectrum frame, so they must not wake it.
+// The pixels are those of the same painter calls made in one piece.
+TEST_F(PictureBoxTest, RasterOpsOfManyRowsStayOnThisThreadWithTheSamePixels) {
+    auto PooledThreads = [] {
+        int N = 0;
+        for (const auto& T : std::filesystem::directory_iterator("/proc/self/task"))
+            if (testsupport::ReadFile(T.path() / "comm").rfind("Thread (pooled)", 0) == 0) ++N;
+        return N;
+    };
+    constexpr int TallW = 400, TallH = 300;
+    ui::PictureBox Tall{F, "picTall"};
+    Tall.Move(0, 0, ui::PixelsToTwipsX(TallW), ui::PixelsToTwipsY(TallH));
+    Tall.SetBackColor(0x102030);
+    Tall.Cls();
+    for (int X = 0; X < TallW; X += 7) Tall.Line(X, 0, TallW - X, TallH - 1, 0x30C050);
+    QImage Expected = Tall.Image().copy();
+    const int Before = PooledThreads();
+
+    Tall.SetDrawMode(ui::vbMergeNotPen);
+    Tall.Box(50, -5, 150, TallH + 5, true, 0x9595FF);
+    Tall.SetDrawMode(ui::vbNotXorPen);
+    Tall.Line(200, 0, 200, TallH - 1, 0xC0FF60);
+    Tall.SetDrawWidth(7);
+    Tall.Line(300, 0, 300, TallH - 1, 0xC0FF60);
+    const QImage Drawn = Tall.Image().copy();
+    EXPECT_EQ(PooledThreads(), Before);
+
+    {
+        QPainter P(&Expected);
+        P.setCompositionMode(QPainter::RasterOp_NotSourceOrDestination);
+        P.fillRect(QRect(QPoint(50, -1), QPoint(150, TallH)), QColor(0xFF, 0x95, 0x95));
+        P.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        QPen Thin(QColor(0x60, 0xFF, 0xC0), 1);
+        Thin.setCapStyle(Qt::FlatCap);  // downwards: the end pixel left out
+        P.setPen(Thin);
+        P.drawLine(200, 0, 200, TallH - 1);
+        QPen Wide(QColor(0x60, 0xFF, 0xC0), 7);
+        Wide.setCapStyle(Qt::RoundCap);
+        P.setPen(Wide);
+        P.drawLine(300, 0, 300, TallH - 1);
+    }
+    int Differ = 0;
+    for (int Y = 0; Y < TallH; ++Y)
+        for (int X = 0; X < TallW; ++X) Differ += Drawn.pixel(X, Y) != Expected.pixel(X, Y);
+    EXPECT_EQ(Differ, 0);
+}
+
+TEST_F(PictureBoxTest, AKeptImageComesBackUntilTheSizeChanges) {
+    Pic.RestoreKeptImage();  // nothing kept yet: no change
+    EXPECT_EQ(Ink(), QRect());
+    Pic.Line(10, 10, 60, 50);
+    Pic.KeepImage();
+    const QImage Kept = Pic.Image().copy();
+    Pic.Box(0, 0, 99, 79, true);
+    EXPECT_TRUE(Pic.RestoreKeptImage());
+    EXPECT_TRUE(Pic.Image() == Kept);
+    // Another picture of the same size takes the copy too; one of another size does not.
+    ui::PictureBox Twin{F, "picTwin"};
+    Twin.Move(0, 0, ui::PixelsToTwipsX(PicW), ui::PixelsToTwipsY(PicH));
+    EXPECT_TRUE(Twin.RestoreKeptImageOf(Pic));
+    EXPECT_TRUE(Twin.Image() == Kept);
+    Twin.Move(0, 0, ui::PixelsToTwipsX(PicW / 2), ui::PixelsToTwipsY(PicH));
+    EXPECT_FALSE(Twin.RestoreKeptImageOf(Pic));
+    Pic.Move(0, 0, ui::PixelsToTwipsX(PicW + 10), ui::PixelsToTwipsY(PicH));
+    EXPECT_FALSE(Pic.RestoreKeptImage());
+    Pic.Move(0, 0, ui::PixelsToTwipsX(PicW), ui::PixelsToTwipsY(PicH));
+    Pic.DropKeptImage();
+    EXPECT_FALSE(Pic.RestoreKeptImage());
 }
 
 TEST_F(PictureBoxTest, ClsAndResizeAfterDrawingStartAfresh) {
