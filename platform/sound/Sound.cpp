@@ -108,6 +108,8 @@ public:
     int32_t BufferBytes() const override { return static_cast<int32_t>(Buffer.size() * 2); }
     int32_t BlockBytes() const override { return static_cast<int32_t>(Channels * BlockFrames * 2); }
     int64_t Overruns() const override { return Ring.Overruns(); }
+    double LatencySeconds() const override { return Driver ? Driver->LatencySeconds() : 0.0; }
+    int64_t DeviceStarts() const override { return Driver ? Driver->DeviceStarts() : 0; }
 
     void PushFrames(const int16_t* Interleaved, size_t Frames) override {
         Ring.PushAll(std::span<const int16_t>(Interleaved, Frames * Channels));
@@ -149,19 +151,31 @@ class PlaybackStream final : public PlaybackBuffer, public PlaybackSource {
 public:
     PlaybackStream(const SoundFormat& Format, int32_t Frames, int32_t Blocks, BlockNotify OnBlock)
         : Channels(static_cast<size_t>(Format.Channels)), BlockFrames(static_cast<size_t>(Frames)),
-          BlockCount(Blocks), Notify(std::move(OnBlock)),
-          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)), Ring(Buffer.size()),
-          Wake([this] { OnWake(); }) {}
+          BlockCount(Blocks), Rate(Format.SampleRate), Notify(std::move(OnBlock)),
+          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)),
+          Ring(std::make_unique<SpscRing<int16_t>>(Buffer.size())), Wake([this] { OnWake(); }) {}
     ~PlaybackStream() override {
         Alive->store(false);
         Driver.reset();
     }
-    void SetDriver(std::unique_ptr<StreamDriver> D) { Driver = std::move(D); }
+    // A device that reports a latency fills that much of its own buffer in one go when its
+    // stream starts. That opening fill is given silence ahead of the buffer and is not counted
+    // as played, so it raises no burst of notifications: the blocks are notified as the device
+    // goes on taking them at its pace. A stream that only paused has its buffer full already.
+    void SetDriver(std::unique_ptr<StreamDriver> D) {
+        Driver = std::move(D);
+        const double Latency = std::clamp(Driver->LatencySeconds(), 0.0, 10.0);
+        HeadroomFrames = static_cast<size_t>(std::ceil(Latency * Rate));
+        Ring = std::make_unique<SpscRing<int16_t>>(Buffer.size() + HeadroomFrames * Channels);
+    }
 
     bool Start() override {
         if (Running) return true;
-        Ring.Reset();
-        Ring.PushAll(Buffer);  // the whole buffer is queued; each played block is refilled
+        Ring->Reset();
+        LeadFrames = Driver && Driver->DeviceStarts() == 0 ? HeadroomFrames : 0;
+        const std::vector<int16_t> Lead(LeadFrames * Channels, 0);
+        Ring->PushAll(Lead);
+        Ring->PushAll(Buffer);  // the whole buffer is queued; each played block is refilled
         FramesOut = 0;
         BlocksPlayed.store(0);
         BlocksHandled = 0;
@@ -188,24 +202,30 @@ public:
     }
     int32_t BufferBytes() const override { return static_cast<int32_t>(Buffer.size() * 2); }
     int32_t BlockBytes() const override { return static_cast<int32_t>(Channels * BlockFrames * 2); }
-    int64_t Underruns() const override { return Ring.Underruns(); }
+    int64_t Underruns() const override { return Ring->Underruns(); }
+    double LatencySeconds() const override { return Driver ? Driver->LatencySeconds() : 0.0; }
+    int64_t DeviceStarts() const override { return Driver ? Driver->DeviceStarts() : 0; }
+    std::string DeviceFault() const override { return Driver ? Driver->DeviceFault() : std::string(); }
 
+    // Takes what the ring holds; only what it lacks is silence.
     void PullFrames(int16_t* Interleaved, size_t Frames) override {
         std::span<int16_t> Out(Interleaved, Frames * Channels);
-        Ring.PopAll(Out);
+        Ring->PopAll(Out);
         const float G = Gain.load(std::memory_order_relaxed);
         if (G != 1.0f) {
             for (int16_t& S : Out) S = static_cast<int16_t>(std::lrint(static_cast<float>(S) * G));
         }
-        const size_t Before = FramesOut / BlockFrames;
+        const size_t Before = PlayedFrames() / BlockFrames;
         FramesOut += Frames;
-        if (FramesOut / BlockFrames != Before) {
-            BlocksPlayed.store(static_cast<int64_t>(FramesOut / BlockFrames), std::memory_order_release);
+        if (PlayedFrames() / BlockFrames != Before) {
+            BlocksPlayed.store(static_cast<int64_t>(PlayedFrames() / BlockFrames), std::memory_order_release);
             Wake.Post();
         }
     }
 
 private:
+    size_t PlayedFrames() const { return FramesOut > LeadFrames ? FramesOut - LeadFrames : 0; }
+
     void OnWake() {
         if (Draining) return;
         Draining = true;
@@ -217,18 +237,19 @@ private:
             if (Notify) Notify(Block);
             if (!Token->load()) return;
             if (!Running) break;
-            Ring.PushAll(std::span<const int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
+            Ring->PushAll(std::span<const int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
         }
         Draining = false;
     }
 
     size_t Channels, BlockFrames;
-    int32_t BlockCount;
+    int32_t BlockCount, Rate;
     BlockNotify Notify;
     std::vector<int16_t> Buffer;
-    SpscRing<int16_t> Ring;
+    std::unique_ptr<SpscRing<int16_t>> Ring;
+    size_t HeadroomFrames = 0, LeadFrames = 0;  // LeadFrames: the silence ahead of this run
     std::atomic<float> Gain{1.0f};
-    size_t FramesOut = 0;  // device thread only
+    size_t FramesOut = 0;  // device thread only (reset while it is stopped)
     std::atomic<int64_t> BlocksPlayed{0};
     int64_t BlocksHandled = 0;
     bool Running = false, Draining = false;
