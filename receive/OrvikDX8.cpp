@@ -8,6 +8,8 @@
 #include "platform/ui/Pump.h"
 #include "receive/frmDX8Events.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -241,6 +243,7 @@ bool OrvikDX8::SetNotifications() {
 bool OrvikDX8::PrepareDevices() {
     if (Prepared) return true;
     Figures = {};
+    FaultTold = false;
     RecentResets.clear();
     LastPlayedAt = -1.0;
     if (OpenDevices() && SetNotifications()) {
@@ -335,6 +338,23 @@ void OrvikDX8::StartPlayback() {
 }
 
 OrvikDX8::PlaybackHealth OrvikDX8::Health() const { return Figures; }
+
+// A playback device that gave up part of its work (a recording file that cannot be written)
+// plays on; the user hears of it once. The box is shown from the event loop, not from inside
+// the notification.
+void OrvikDX8::TellDeviceFault() {
+    if (!SecondaryBuffer) return;
+    const std::string Fault = SecondaryBuffer->DeviceFault();
+    if (Fault.empty()) return;
+    FaultTold = true;
+    frmLog::AddLog("OrvikDX8.EventHandler:playback device fault: " + Fault);
+    std::fprintf(stderr, "OrvikSDR: %s\n", Fault.c_str());
+    QTimer::singleShot(0, [Fault] {
+        ui::MsgBox("The recording of the playback has stopped.\n" + Fault +
+                       "\nWhat was recorded up to then is kept; reception goes on.",
+                   ui::vbOKOnly | ui::vbExclamation);
+    });
+}
 
 void OrvikDX8::TraceHealth(const char* Where) const {
     std::ostringstream Line;
@@ -435,6 +455,7 @@ bool OrvikDX8::EventHandler(int32_t eventid, SampleBlock& Channel1, SampleBlock&
         if (PlaybackNotify[i].hEvent != eventid) continue;
         const int32_t Offset = PlaybackNotify[i].Offset;
         if (SecondaryBuffer) SecondaryBuffer->SetVolume(mOutputAttenuation < 0 ? mOutputAttenuation : 0);
+        if (!FaultTold) TellDeviceFault();
 
         // The ring holds eight block positions. Fewer than one block waiting means the
         // producer fell behind (the ring ran dry); all eight or more means the writer has

@@ -148,6 +148,7 @@ private:
     void ResetRing();
     void StartPlayback();
     void NoteRingReset(const char* Why);
+    void TellDeviceFault();
     void TraceHealth(const char* Where) const;
 
     int32_t mFSampling = 44100;
@@ -187,6 +188,7 @@ private:
     std::vector<double> RecentResets;
     PlaybackHealth Figures;
     double LastPlayedAt = -1.0;
+    bool FaultTold = false;  // the playback device's fault has had its message
 };
 
 // The program's sound object, set by the main window; null without one.

@@ -298,13 +298,10 @@ bool WavRecorder::Open(const std::filesystem::path& File, const SoundFormat& For
     PutLe16(H + 34, 16);
     std::memcpy(H + 36, "data", 4);
     DataBytes = 0;
+    // A file that opens but takes nothing (a full disk) is a recording that failed, not a
+    // device that cannot open: the receiver plays on and the failure is told once.
     int Errno = 0;
-    if (!WriteAll(Fd, H, sizeof H, Errno)) {
-        Error = About(File, std::string("cannot write: ") + std::strerror(Errno));
-        ::close(Fd);
-        Fd = -1;
-        return false;
-    }
+    if (!WriteAll(Fd, H, sizeof H, Errno)) Fail(Errno);
     return true;
 }
 
@@ -474,7 +471,7 @@ public:
               std::span<int16_t> In(Frames.data(), N * static_cast<size_t>(F.Channels));
               Source.PullFrames(In.data(), N);
               // A recording that failed stops writing; the playing goes on.
-              if (Recorder && !Recorder->Failed() && !Recorder->Write(In)) FaultSet.store(true);
+              if (Recorder && !FaultSet.load() && (Recorder->Failed() || !Recorder->Write(In))) FaultSet.store(true);
           }),
           Frames(512), Recorder(std::move(Rec)) {}
     ~PlaybackDevice() override {
