@@ -1,6 +1,7 @@
 #include "tests/support/ProgramRunner.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -62,6 +63,10 @@ pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
         EnvEntry("ORVIKSDR_MSGBOX_LOG", MsgBoxLog().string()),
         EnvEntry("ORVIKSDR_MSGBOX_ANSWERS", MsgBoxAnswers.empty() ? std::string("ok") : MsgBoxAnswers),
     };
+    for (const auto& E : ExtraEnv) {
+        std::erase_if(Own, [&](const std::string& O) { return O.substr(0, O.find('=') + 1) == E.substr(0, E.find('=') + 1); });
+        Own.push_back(E);
+    }
     std::vector<std::string> Env = ChildEnvironment(Own);
     std::vector<char*> EnvP;
     for (auto& E : Env) EnvP.push_back(E.data());
@@ -72,7 +77,13 @@ pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
     for (auto& A : ArgStore) ArgP.push_back(A.data());
     ArgP.push_back(nullptr);
     pid_t Pid = -1;
-    if (::posix_spawn(&Pid, Exe.c_str(), nullptr, nullptr, ArgP.data(), EnvP.data()) != 0) return -1;
+    // The program's stderr goes to a file the test can read.
+    posix_spawn_file_actions_t Files;
+    posix_spawn_file_actions_init(&Files);
+    posix_spawn_file_actions_addopen(&Files, 2, StderrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int Rc = ::posix_spawn(&Pid, Exe.c_str(), &Files, nullptr, ArgP.data(), EnvP.data());
+    posix_spawn_file_actions_destroy(&Files);
+    if (Rc != 0) return -1;
     return Pid;
 }
 

@@ -32,6 +32,9 @@ public:
 
     // Message-box answers consumed in order ("yes,no,ok").
     std::string MsgBoxAnswers;
+    // "NAME=value" entries set over the sandbox's own (e.g. QT_QPA_PLATFORM=xcb).
+    std::vector<std::string> ExtraEnv;
+    std::filesystem::path StderrFile() const { return Scratch / "stderr.txt"; }
 
     // Starts the program; returns its pid (or -1).
     pid_t Start(const std::vector<std::string>& Args = {});
