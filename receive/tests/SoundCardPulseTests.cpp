@@ -102,6 +102,14 @@ TEST(SoundCardPulseAudio, TonesPlayedIntoANullSinkComeBackFromItsMonitor) {
     // with the sink's latency. Ten seconds is far beyond that.
     const bool Done = soundtest::PumpUntil([&] { return Heard; }, 10000);
     const int Captured = Blocks;
+    // Off and on again: the device streams pause and resume; the server never sees a new
+    // stream (which it may leave waiting for seconds).
+    Card.StopSound();
+    Heard = false;
+    ASSERT_TRUE(Card.StartSound());
+    const bool Again = soundtest::PumpUntil([&] { return Heard; }, 10000);
+    EXPECT_TRUE(Again) << "no tone after switching off and on";
+    EXPECT_EQ(Card.Health().DeviceStarts, 1);
     Card.StopSound();
     Card.ReleaseDevices();
     EXPECT_TRUE(Done) << Captured << " blocks captured; last levels: left " << LeftOwn << " dB at " << LeftHz
