@@ -11,6 +11,9 @@
 // while that thread runs its event loop; a notification may stop or close its own buffer.
 // The device's own thread only moves samples through a lock-free ring and wakes the GUI
 // thread through a pipe. Open, start, stop and close buffers on the GUI thread.
+// A real card's stream starts with its buffer's first Start and runs until the buffer is
+// closed: Stop pauses it (silence out, input dropped), so a sound server never sees a stream
+// stop and start again. The built-in devices wake once per block, on the block's deadline.
 //
 // Devices are listed real cards first (PortAudio), then the built-in ones:
 //   capture  "Signal generator", "File"      playback "Null", "WAV file"
