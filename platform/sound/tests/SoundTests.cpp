@@ -16,6 +16,8 @@
 #include <atomic>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -337,6 +339,37 @@ TEST(WavRecorder, AFailedWriteStopsWritingAndSaysWhy) {
     EXPECT_TRUE(Rec.Failed());
     EXPECT_NE(Rec.FailureText().find("/dev/full: cannot write: "), std::string::npos) << Rec.FailureText();
     EXPECT_FALSE(Rec.Write(Block));  // no retrying on every block
+}
+
+// A disk that fills up in the middle of a block: the file is cut back to the last whole write
+// and its header says exactly that much, so it stays a valid WAV.
+TEST(WavRecorder, AFileCutShortByAFullDiskStaysAValidWav) {
+    TempDir Dir;
+    const auto File = Dir / "rec.wav";
+    WavRecorder Rec;
+    std::string Error;
+    ASSERT_TRUE(Rec.Open(File, {48000, 2}, Error)) << Error;
+    // The process may not write past 100000 bytes: writes there fail as on a full disk.
+    struct sigaction Ignore {}, Old {};
+    Ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &Ignore, &Old);
+    rlimit Limit{}, Saved{};
+    getrlimit(RLIMIT_FSIZE, &Saved);
+    Limit = Saved;
+    Limit.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &Limit);
+    std::vector<int16_t> Block(4096);
+    int Written = 0;
+    for (int i = 0; i < 20 && Rec.Write(Block); ++i) ++Written;
+    setrlimit(RLIMIT_FSIZE, &Saved);
+    sigaction(SIGXFSZ, &Old, nullptr);
+    ASSERT_TRUE(Rec.Failed());
+    EXPECT_NE(Rec.FailureText().find(File.string() + ": cannot write: "), std::string::npos) << Rec.FailureText();
+    Rec.Close();
+    EXPECT_EQ(std::filesystem::file_size(File), 44u + 8192u * static_cast<unsigned>(Written));
+    WavLoopSource Back;
+    ASSERT_TRUE(Back.Open(File, Error)) << Error;
+    EXPECT_EQ(Back.FileFrames(), 2048u * static_cast<unsigned>(Written));
 }
 
 TEST(FileCapture, LoopsTheFileBlockByBlockOnTheGuiThreadInRealTime) {
