@@ -74,17 +74,24 @@ public:
     CaptureStream(const SoundFormat& Format, int32_t Frames, int32_t Blocks, BlockNotify OnBlock)
         : Channels(static_cast<size_t>(Format.Channels)), BlockFrames(static_cast<size_t>(Frames)),
           BlockCount(Blocks), Notify(std::move(OnBlock)),
-          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)), Ring(Buffer.size()),
-          Wake([this] { OnWake(); }) {}
+          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)), Rate(Format.SampleRate),
+          Ring(std::make_unique<SpscRing<int16_t>>(Buffer.size())), Wake([this] { OnWake(); }) {}
     ~CaptureStream() override {
         Alive->store(false);
         Driver.reset();
     }
-    void SetDriver(std::unique_ptr<StreamDriver> D) { Driver = std::move(D); }
+    // A device with a reported latency may hand over that much at once: the ring holds it
+    // besides the buffer, so such a burst is not dropped.
+    void SetDriver(std::unique_ptr<StreamDriver> D) {
+        Driver = std::move(D);
+        const double Latency = std::clamp(Driver->LatencySeconds(), 0.0, 10.0);
+        const size_t Extra = static_cast<size_t>(std::ceil(Latency * Rate)) * Channels;
+        Ring = std::make_unique<SpscRing<int16_t>>(Buffer.size() + Extra);
+    }
 
     bool Start() override {
         if (Running) return true;
-        Ring.Reset();
+        Ring->Reset();
         FramesIn = 0;
         NextBlock = 0;
         if (!Driver || !Driver->Start()) return false;
@@ -107,12 +114,12 @@ public:
     }
     int32_t BufferBytes() const override { return static_cast<int32_t>(Buffer.size() * 2); }
     int32_t BlockBytes() const override { return static_cast<int32_t>(Channels * BlockFrames * 2); }
-    int64_t Overruns() const override { return Ring.Overruns(); }
+    int64_t Overruns() const override { return Ring->Overruns(); }
     double LatencySeconds() const override { return Driver ? Driver->LatencySeconds() : 0.0; }
     int64_t DeviceStarts() const override { return Driver ? Driver->DeviceStarts() : 0; }
 
     void PushFrames(const int16_t* Interleaved, size_t Frames) override {
-        Ring.PushAll(std::span<const int16_t>(Interleaved, Frames * Channels));
+        Ring->PushAll(std::span<const int16_t>(Interleaved, Frames * Channels));
         const size_t Before = FramesIn / BlockFrames;
         FramesIn += Frames;
         if (FramesIn / BlockFrames != Before) Wake.Post();
@@ -124,9 +131,9 @@ private:
         Draining = true;
         const auto Token = Alive;  // a handler may close this buffer
         const size_t BlockSamples = Channels * BlockFrames;
-        while (Running && Ring.Available() >= BlockSamples) {
+        while (Running && Ring->Available() >= BlockSamples) {
             const int32_t Block = NextBlock;
-            Ring.PopAll(std::span<int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
+            Ring->PopAll(std::span<int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
             NextBlock = (NextBlock + 1) % BlockCount;
             if (Notify) Notify(Block);
             if (!Token->load()) return;
@@ -138,7 +145,8 @@ private:
     int32_t BlockCount;
     BlockNotify Notify;
     std::vector<int16_t> Buffer;
-    SpscRing<int16_t> Ring;
+    int32_t Rate;
+    std::unique_ptr<SpscRing<int16_t>> Ring;
     size_t FramesIn = 0;  // device thread only
     int32_t NextBlock = 0;
     bool Running = false, Draining = false;
