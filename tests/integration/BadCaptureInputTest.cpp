@@ -117,9 +117,10 @@ protected:
         ASSERT_EQ(Boxes.size(), C.Boxes.size()) << (Boxes.empty() ? "" : Boxes[0].Prompt);
         for (size_t i = 0; i < Boxes.size(); ++i)
             EXPECT_NE(Boxes[i].Prompt.find(C.Boxes[i]), std::string::npos) << Boxes[i].Prompt;
-        if (!C.Stderr.empty())
+        if (!C.Stderr.empty()) {
             EXPECT_NE(testsupport::ReadFile(Box.StderrFile()).find(C.Stderr), std::string::npos)
                 << testsupport::ReadFile(Box.StderrFile());
+        }
 
         // Nothing the user had is lost: the settings were saved at the close (the model kept,
         // the devices written back) and the capture file is as it was.

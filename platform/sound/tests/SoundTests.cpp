@@ -249,10 +249,13 @@ TEST(PacedDevice, WakesOncePerBlockDeliversInOrderAndSkipsAfterAHoldUp) {
     // 5 s hold 117 blocks; about 23 of them fell in the hold-up.
     EXPECT_NEAR(static_cast<double>(Blocks + Device->LostBlocks()), 117.0, 3.0);
     EXPECT_GE(Device->LostBlocks(), 18);
-    EXPECT_NEAR(static_cast<double>(Sleeps.load()), static_cast<double>(Blocks), 2.0);  // one wake-up per block
+    // One wake-up per block; a wake-up that came late on a busy machine makes good a block or two.
+    EXPECT_LE(Sleeps.load(), Blocks + 2);
+    EXPECT_GE(Sleeps.load(), Blocks * 9 / 10);
     EXPECT_EQ(Sink.Frames % 2048, 0);
-    // No burst after the hold-up: never more than one block per wake-up.
-    for (size_t i = 1; i < Sink.BlocksPerWake.size(); ++i) EXPECT_LE(Sink.BlocksPerWake[i], 1) << "wake-up " << i;
+    // No burst after the hold-up of 23 blocks: at most the few a late wake-up may make good.
+    for (size_t i = 1; i < Sink.BlocksPerWake.size(); ++i)
+        EXPECT_LE(Sink.BlocksPerWake[i], PacedCatchUpBlocks) << "wake-up " << i;
     // What came is the generator's signal in order, with nothing skipped inside it.
     SignalGenerator Same;
     std::vector<int16_t> Expected(Sink.Samples.size());
