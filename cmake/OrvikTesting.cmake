@@ -13,7 +13,7 @@ function(orvik_add_test)
   if(NOT ORVIK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support_qtmain)
@@ -30,8 +30,9 @@ function(orvik_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
       ORVIK_PROGRAM_DIR="${ORVIK_PROGRAM_DIR}"
       ORVIK_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # SERIAL: tests that measure real-time behaviour run with no other test beside them.
   gtest_discover_tests(${T_NAME}
-      PROPERTIES ENVIRONMENT "ORVIKSDR_SIMULATE=serial,parport,ftdi,tinyscr"
+      PROPERTIES ENVIRONMENT "ORVIKSDR_SIMULATE=serial,parport,ftdi,tinyscr" RUN_SERIAL ${T_SERIAL}
       DISCOVERY_TIMEOUT 60
       DISCOVERY_MODE PRE_TEST)
 endfunction()

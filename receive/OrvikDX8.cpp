@@ -3,12 +3,18 @@
 #include "dsp/Orvik.h"
 #include "dsp/OrvikWrappers.h"
 #include "frame/core/PublicConstants.h"
+#include "frame/frmLog.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "receive/frmDX8Events.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <span>
 
 namespace {
@@ -31,6 +37,24 @@ int32_t ListDescriptions(const std::vector<plat::SoundDevice>& List, std::vector
     Names.clear();
     for (const plat::SoundDevice& D : List) Names.push_back(D.Description);
     return static_cast<int32_t>(List.size()) - 1;
+}
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Seconds(double S) {
+    char Buf[32];
+    std::snprintf(Buf, sizeof Buf, "%.3f s", S);
+    return Buf;
+}
+
+// "1: name, 2: name, ..." for the stderr and trace lines about a stored device index.
+std::string Numbered(const std::vector<plat::SoundDevice>& List) {
+    std::string Out;
+    for (size_t i = 0; i < List.size(); ++i)
+        Out += (i ? ", " : "") + std::to_string(i + 1) + ": " + List[i].Description;
+    return Out.empty() ? "none" : Out;
 }
 
 // Entry Index (1-based) of a device list, if there is one.
@@ -120,6 +144,14 @@ bool OrvikDX8::OpenDevices() {
     CaptureDevice = DeviceAt(CapList, Sound->CaptureIndexFor(mCurrentCaptureDevice));
     ui::DoEvents();
     if (!PlaybackDevice || !CaptureDevice) {
+        // The box says nothing about which number is wrong; stderr and the trace do.
+        const std::string Why = "OrvikDX8.OpenDevices:stored sound device not in the list: playback " +
+                                std::to_string(mCurrentPlaybackDevice) + (PlaybackDevice ? "" : " (missing)") +
+                                ", capture " + std::to_string(mCurrentCaptureDevice) +
+                                (CaptureDevice ? "" : " (missing)") + "; playback devices " + Numbered(PlayList) +
+                                "; capture devices " + Numbered(CapList);
+        std::fprintf(stderr, "OrvikSDR: %s\n", Why.c_str());
+        frmLog::AddLog(Why);
         ui::MsgBox("Unable to start DirectSound. Check proper sound card installation", ui::vbOKOnly);
         mLastErr = ErrDeviceOpen;
         return true;  // the missing buffers fail the notifications
@@ -210,6 +242,10 @@ bool OrvikDX8::SetNotifications() {
 
 bool OrvikDX8::PrepareDevices() {
     if (Prepared) return true;
+    Figures = {};
+    FaultTold = false;
+    RecentResets.clear();
+    LastPlayedAt = -1.0;
     if (OpenDevices() && SetNotifications()) {
         Prepared = true;
         return true;
@@ -225,6 +261,10 @@ bool OrvikDX8::PrepareDevices() {
 void OrvikDX8::ReleaseDevices() {
     if (!Prepared) return;
     if (mInAction) StopSound();
+    // Whatever a recovery left running stops before anything is taken down.
+    if (CaptureBuffer) CaptureBuffer->Stop();
+    if (SecondaryBuffer) SecondaryBuffer->Stop();
+    if (Figures.BlocksCaptured > 0) TraceHealth("OrvikDX8.ReleaseDevices");
     for (std::vector<NotifyEntry>* Table : {&CaptureNotify, &PlaybackNotify}) {
         // The pump may run a release of its own, which empties the table.
         for (size_t i = 0; i < Table->size(); ++i) {
@@ -269,6 +309,7 @@ void OrvikDX8::StopSound() {
     if (!Prepared || !mInAction) return;
     if (CaptureBuffer) CaptureBuffer->Stop();
     if (SecondaryBuffer) SecondaryBuffer->Stop();
+    LastPlayedAt = -1.0;
     do {
         ui::DoEvents();
     } while (CaptureBuffer && CaptureBuffer->IsCapturing());
@@ -286,6 +327,62 @@ void OrvikDX8::StartPlayback() {
     const std::vector<int16_t> Silence(static_cast<size_t>(std::max(SecondaryBuffer->BufferBytes(), 0)) / 2, 0);
     SecondaryBuffer->Write(0, Silence);
     SecondaryBuffer->Start();
+    LastPlayedAt = -1.0;
+    if (Figures.DeviceStarts != SecondaryBuffer->DeviceStarts()) {
+        Figures.DeviceStarts = SecondaryBuffer->DeviceStarts();
+        Figures.DeviceLatencySeconds = SecondaryBuffer->LatencySeconds();
+        frmLog::AddLog("OrvikDX8.StartPlayback:" + (PlaybackDevice ? PlaybackDevice->Description : std::string()) +
+                       " stream started (" + std::to_string(Figures.DeviceStarts) + "), latency " +
+                       Seconds(Figures.DeviceLatencySeconds));
+    }
+}
+
+OrvikDX8::PlaybackHealth OrvikDX8::Health() const { return Figures; }
+
+// A playback device that gave up part of its work (a recording file that cannot be written)
+// plays on; the user hears of it once. The box is shown from the event loop, not from inside
+// the notification.
+void OrvikDX8::TellDeviceFault() {
+    if (!SecondaryBuffer) return;
+    const std::string Fault = SecondaryBuffer->DeviceFault();
+    if (Fault.empty()) return;
+    FaultTold = true;
+    frmLog::AddLog("OrvikDX8.EventHandler:playback device fault: " + Fault);
+    std::fprintf(stderr, "OrvikSDR: %s\n", Fault.c_str());
+    QTimer::singleShot(0, [Fault] {
+        ui::MsgBox("The recording of the playback has stopped.\n" + Fault +
+                       "\nWhat was recorded up to then is kept; reception goes on.",
+                   ui::vbOKOnly | ui::vbExclamation);
+    });
+}
+
+void OrvikDX8::TraceHealth(const char* Where) const {
+    std::ostringstream Line;
+    Line << Where << ":playback " << (PlaybackDevice ? PlaybackDevice->Description : std::string()) << ", latency "
+         << Seconds(Figures.DeviceLatencySeconds) << ", stream starts " << Figures.DeviceStarts << ", blocks captured "
+         << Figures.BlocksCaptured << ", played " << Figures.BlocksPlayed << ", longest gap "
+         << Seconds(Figures.LongestGapSeconds) << ", ring resets " << Figures.RingResets;
+    frmLog::AddLog(Line.str());
+}
+
+// A device whose buffer is larger than the ring, or one that keeps stalling, would reset the
+// ring over and over; one reset now and then (a stall of the device, a slow handler) is what
+// the recovery is for. More than one within 10 s is a fault worth a line of its own.
+void OrvikDX8::NoteRingReset(const char* Why) {
+    ++Figures.RingResets;
+    const double Now = SteadySeconds();
+    std::erase_if(RecentResets, [Now](double T) { return Now - T > 10.0; });
+    RecentResets.push_back(Now);
+    const std::string Device = PlaybackDevice ? PlaybackDevice->Description : std::string();
+    const double Latency = SecondaryBuffer ? SecondaryBuffer->LatencySeconds() : 0.0;
+    frmLog::AddLog(std::string("OrvikDX8.EventHandler:playback ring ") + Why + ", reset on " + Device + ", latency " +
+                   Seconds(Latency));
+    if (RecentResets.size() > 1) {
+        const std::string Fault = "OrvikDX8.EventHandler:fault: " + std::to_string(RecentResets.size()) +
+                                  " playback ring resets within 10 s on " + Device + ", latency " + Seconds(Latency);
+        frmLog::AddLog(Fault);
+        std::fprintf(stderr, "OrvikSDR: %s\n", Fault.c_str());
+    }
 }
 
 // ---- Blocks ---------------------------------------------------------------------------------
@@ -346,6 +443,7 @@ bool OrvikDX8::EventHandler(int32_t eventid, SampleBlock& Channel1, SampleBlock&
         if (CaptureBuffer && Samples <= CaptureBlock.size())
             CaptureBuffer->Read(Start, std::span<int16_t>(CaptureBlock.data(), Samples));
         Capture(Channel1, Channel2);
+        ++Figures.BlocksCaptured;
         if (DataReady) DataReady(Channel1, Channel2, mSamplesPerEvent);
         if (OutDelay > 0) {
             --OutDelay;
@@ -357,6 +455,7 @@ bool OrvikDX8::EventHandler(int32_t eventid, SampleBlock& Channel1, SampleBlock&
         if (PlaybackNotify[i].hEvent != eventid) continue;
         const int32_t Offset = PlaybackNotify[i].Offset;
         if (SecondaryBuffer) SecondaryBuffer->SetVolume(mOutputAttenuation < 0 ? mOutputAttenuation : 0);
+        if (!FaultTold) TellDeviceFault();
 
         // The ring holds eight block positions. Fewer than one block waiting means the
         // producer fell behind (the ring ran dry); all eight or more means the writer has
@@ -365,7 +464,12 @@ bool OrvikDX8::EventHandler(int32_t eventid, SampleBlock& Channel1, SampleBlock&
         const int64_t Positions =
             PlaybackBlockBytes > 0 ? (static_cast<int64_t>(OutBuffer.size()) - 1 + PlaybackBlockBytes - 1) / PlaybackBlockBytes : 0;
         const int64_t Waiting = BlocksWritten - BlocksRead;
+        const double Now = SteadySeconds();
+        if (LastPlayedAt >= 0.0) Figures.LongestGapSeconds = std::max(Figures.LongestGapSeconds, Now - LastPlayedAt);
+        LastPlayedAt = Now;
+        ++Figures.BlocksPlayed;
         if (Waiting < 1 || Waiting > Positions - 1) {
+            NoteRingReset(Waiting < 1 ? "ran dry" : "lapped");
             OutBufferWritePtr = 0;
             OutBufferReadPtr = 0;
             BlocksWritten = BlocksRead = 0;

@@ -88,6 +88,17 @@ public:
     int32_t OutBufferWritePos() const { return OutBufferWritePtr; }
     int32_t OutBufferReadPos() const { return OutBufferReadPtr; }
 
+    // How the playback went since the devices were prepared: resets of the ring (its
+    // recovery), played and captured blocks, the longest wait between two played blocks.
+    struct PlaybackHealth {
+        int64_t RingResets = 0;
+        int64_t BlocksPlayed = 0, BlocksCaptured = 0;
+        double LongestGapSeconds = 0.0;  // between two playback notifications while playing
+        int64_t DeviceStarts = 0;        // starts of the playback device's stream
+        double DeviceLatencySeconds = 0.0;
+    };
+    PlaybackHealth Health() const;
+
     // ---- Operations ----
     // Failures are passed to the caller as false; Prepared then stays false.
     bool PrepareDevices();
@@ -136,6 +147,9 @@ private:
     void Signal(const std::vector<NotifyEntry>& Table, int32_t BlockBytes, int32_t Block);
     void ResetRing();
     void StartPlayback();
+    void NoteRingReset(const char* Why);
+    void TellDeviceFault();
+    void TraceHealth(const char* Where) const;
 
     int32_t mFSampling = 44100;
     int32_t mBitsPerSample = 16;
@@ -169,6 +183,12 @@ private:
     BufferDesc CaptureDesc, SecondaryDesc, PrimaryDesc;
     std::vector<NotifyEntry> CaptureNotify{NotifyEntry{}}, PlaybackNotify{NotifyEntry{}};
     std::vector<std::pair<int32_t, frmDX8Events*>> Events;  // live event handles
+
+    // Ring resets within the last 10 s (steady-clock seconds), and the run's figures.
+    std::vector<double> RecentResets;
+    PlaybackHealth Figures;
+    double LastPlayedAt = -1.0;
+    bool FaultTold = false;  // the playback device's fault has had its message
 };
 
 // The program's sound object, set by the main window; null without one.

@@ -6,7 +6,8 @@ packages=(
   qt6-base-dev libgl1-mesa-dev
   portaudio19-dev libasound2-dev libhamlib-dev libhamlib-utils libftdi1-dev libfftw3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  pulseaudio libasound2-plugins fonts-dejavu-core
+  pulseaudio pulseaudio-utils libasound2-plugins fonts-dejavu-core
+  xvfb xauth libxcb-cursor0
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <cerrno>
+#include <ctime>
 #include <numbers>
 #include <thread>
 
@@ -88,79 +93,196 @@ void SignalGenerator::Fill(std::span<int16_t> Interleaved, int32_t Channels) {
     }
 }
 
+namespace {
+
+// "<file>: <what>", the form of every message about a capture or playback file.
+std::string About(const std::filesystem::path& File, const std::string& What) { return File.string() + ": " + What; }
+
+// Reads Size bytes at Offset; false on a read error or a short read. EINTR is retried.
+bool ReadAt(int Fd, uint64_t Offset, void* Into, size_t Size, int& Errno) {
+    auto* P = static_cast<unsigned char*>(Into);
+    while (Size > 0) {
+        const ssize_t N = pread(Fd, P, Size, static_cast<off_t>(Offset));
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) {
+            Errno = N < 0 ? errno : 0;
+            return false;
+        }
+        P += N;
+        Offset += static_cast<uint64_t>(N);
+        Size -= static_cast<size_t>(N);
+    }
+    return true;
+}
+
+constexpr size_t ReadAheadBytes = 64 * 1024;
+
+}  // namespace
+
+WavLoopSource::WavLoopSource(WavLoopSource&& Other) noexcept
+    : Fd(std::exchange(Other.Fd, -1)), Channels(Other.Channels), Rate(Other.Rate), DataOffset(Other.DataOffset),
+      Frames(Other.Frames), Position(Other.Position), Ahead(std::move(Other.Ahead)), AheadAt(Other.AheadAt),
+      Errors(Other.Errors) {}
+
+WavLoopSource::~WavLoopSource() {
+    if (Fd >= 0) ::close(Fd);
+}
+
 bool WavLoopSource::Open(const std::filesystem::path& File, std::string& Error) {
-    std::ifstream In(File, std::ios::binary);
-    if (!In) {
-        Error = "cannot open " + File.string();
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    // Non-blocking, so a FIFO without a writer cannot hold the open; then only a regular file
+    // is taken (a FIFO, a folder or a device such as /dev/zero is refused).
+    const int F = ::open(File.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (F < 0) {
+        Error = About(File, std::string("cannot open: ") + std::strerror(errno));
         return false;
     }
-    std::vector<unsigned char> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (Bytes.size() < 12 || std::memcmp(Bytes.data(), "RIFF", 4) != 0 || std::memcmp(Bytes.data() + 8, "WAVE", 4) != 0) {
-        Error = "not a WAV file";
+    struct stat St {};
+    if (::fstat(F, &St) != 0 || !S_ISREG(St.st_mode)) {
+        Error = About(File, S_ISDIR(St.st_mode) ? "is a folder, not a WAV file" : "is not a regular file");
+        ::close(F);
         return false;
     }
-    int32_t Ch = 0, SampleRate = 0, Bits = 0;
-    bool HaveFormat = false;
-    size_t At = 12;
-    while (At + 8 <= Bytes.size()) {
-        const unsigned char* Chunk = Bytes.data() + At;
+    ::fcntl(F, F_SETFL, ::fcntl(F, F_GETFL) & ~O_NONBLOCK);
+    const uint64_t FileBytes = static_cast<uint64_t>(St.st_size);
+
+    int Errno = 0;
+    unsigned char Head[12];
+    if (FileBytes < 12 || !ReadAt(F, 0, Head, 12, Errno) || std::memcmp(Head, "RIFF", 4) != 0 ||
+        std::memcmp(Head + 8, "WAVE", 4) != 0) {
+        Error = About(File, Errno ? std::string("cannot read: ") + std::strerror(Errno) : "not a WAV file");
+        ::close(F);
+        return false;
+    }
+    // The chunks in whatever order they come; "fmt " and "data" are the ones that matter.
+    bool HaveFormat = false, HaveData = false;
+    uint16_t Tag = 0, Ch = 0, Bits = 0;
+    uint32_t SampleRate = 0;
+    uint64_t DataAt = 0, DataSize = 0;
+    uint64_t At = 12;
+    while (At + 8 <= FileBytes && !(HaveFormat && HaveData)) {
+        unsigned char Chunk[8];
+        if (!ReadAt(F, At, Chunk, 8, Errno)) break;
         const uint64_t Size = Le32(Chunk + 4);
-        const size_t Body = At + 8;
-        const size_t Avail = Bytes.size() - Body;
+        const uint64_t Body = At + 8;
+        const uint64_t Avail = FileBytes - Body;
         if (std::memcmp(Chunk, "fmt ", 4) == 0 && Size >= 16 && Size <= Avail) {
-            const uint16_t Tag = Le16(Chunk + 8);
-            Ch = Le16(Chunk + 10);
-            SampleRate = static_cast<int32_t>(Le32(Chunk + 12));
-            Bits = Le16(Chunk + 22);
-            if (Tag != 1 && Tag != 0xFFFE) {
-                Error = "only PCM WAV files";
-                return false;
-            }
+            unsigned char Fmt[16];
+            if (!ReadAt(F, Body, Fmt, 16, Errno)) break;
+            Tag = Le16(Fmt);
+            Ch = Le16(Fmt + 2);
+            SampleRate = Le32(Fmt + 4);
+            Bits = Le16(Fmt + 14);
             HaveFormat = true;
         } else if (std::memcmp(Chunk, "data", 4) == 0) {
-            if (!HaveFormat || Bits != 16 || (Ch != 1 && Ch != 2)) {
-                Error = "only 16-bit mono or stereo WAV files";
-                return false;
-            }
-            // A truncated file plays what it holds.
-            const size_t Usable = static_cast<size_t>(std::min<uint64_t>(Size, Avail)) / (2u * static_cast<size_t>(Ch)) * 2u * static_cast<size_t>(Ch);
-            if (Usable == 0) {
-                Error = "the WAV file holds no samples";
-                return false;
-            }
-            Samples.resize(Usable / 2);
-            for (size_t i = 0; i < Samples.size(); ++i)
-                Samples[i] = static_cast<int16_t>(Le16(Bytes.data() + Body + 2 * i));
-            Channels = Ch;
-            Rate = SampleRate;
-            Position = 0;
-            return true;
+            DataAt = Body;
+            DataSize = std::min(Size, Avail);  // a truncated file plays what it holds
+            HaveData = true;
         }
-        At = Body + static_cast<size_t>(std::min<uint64_t>(Size + (Size & 1), Avail));
+        At = Body + std::min(Size + (Size & 1), Avail);
     }
-    Error = "the WAV file has no data";
-    return false;
+    auto Refuse = [&](const std::string& Why) {
+        Error = About(File, Why);
+        ::close(F);
+        return false;
+    };
+    if (Errno) return Refuse(std::string("cannot read: ") + std::strerror(Errno));
+    if (!HaveFormat) return Refuse("the WAV file has no format chunk");
+    if (Tag != 1 && Tag != 0xFFFE) return Refuse("only PCM WAV files");
+    if (Bits != 16 || (Ch != 1 && Ch != 2)) return Refuse("only 16-bit mono or stereo WAV files");
+    if (!HaveData) return Refuse("the WAV file has no data");
+    const uint64_t FrameBytes = 2u * Ch;
+    if (DataSize / FrameBytes == 0) return Refuse("the WAV file holds no samples");
+    Fd = F;
+    Channels = Ch;
+    Rate = static_cast<int32_t>(std::min<uint32_t>(SampleRate, 0x7FFFFFFF));
+    DataOffset = DataAt;
+    Frames = static_cast<size_t>(DataSize / FrameBytes);
+    Position = 0;
+    Ahead.clear();
+    AheadAt = 0;
+    return true;
+}
+
+// The next stretch of the file into the read-ahead, wrapping at the data's end.
+bool WavLoopSource::Refill() {
+    const size_t FrameSamples = static_cast<size_t>(Channels);
+    const size_t Want = std::min(ReadAheadBytes / (2 * FrameSamples), Frames - Position);
+    std::vector<unsigned char> Raw(Want * 2 * FrameSamples);
+    int Errno = 0;
+    const bool Ok = ReadAt(Fd, DataOffset + static_cast<uint64_t>(Position) * 2 * FrameSamples, Raw.data(), Raw.size(), Errno);
+    Ahead.assign(Want * FrameSamples, 0);
+    if (Ok) {
+        for (size_t i = 0; i < Ahead.size(); ++i) Ahead[i] = static_cast<int16_t>(Le16(Raw.data() + 2 * i));
+    } else {
+        ++Errors;  // silence for this stretch; the next one is tried afresh
+    }
+    AheadAt = 0;
+    Position += Want;
+    if (Position >= Frames) Position = 0;
+    return Ok;
 }
 
 void WavLoopSource::Fill(std::span<int16_t> Interleaved, int32_t OutChannels) {
-    const size_t Frames = FileFrames();
     const size_t Out = static_cast<size_t>(OutChannels);
+    const size_t In = static_cast<size_t>(Channels);
+    if (Fd < 0 || In == 0) {
+        std::fill(Interleaved.begin(), Interleaved.end(), int16_t{0});
+        return;
+    }
     for (size_t f = 0; f * Out < Interleaved.size(); ++f) {
-        const int16_t* Src = Samples.data() + Position * static_cast<size_t>(Channels);
+        if (AheadAt >= Ahead.size()) Refill();
+        const int16_t* Src = Ahead.data() + AheadAt;
         int16_t* Dst = Interleaved.data() + f * Out;
         Dst[0] = Src[0];
-        if (Out == 2) Dst[1] = Channels == 2 ? Src[1] : Src[0];
-        if (++Position == Frames) Position = 0;
+        if (Out == 2) Dst[1] = In == 2 ? Src[1] : Src[0];
+        AheadAt += In;
     }
 }
 
 WavRecorder::~WavRecorder() { Close(); }
 
+namespace {
+
+// Writes all of Size bytes; false with errno on a failed or short write.
+bool WriteAll(int Fd, const void* From, size_t Size, int& Errno) {
+    auto* P = static_cast<const unsigned char*>(From);
+    while (Size > 0) {
+        const ssize_t N = ::write(Fd, P, Size);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) {
+            Errno = N < 0 ? errno : ENOSPC;
+            return false;
+        }
+        P += N;
+        Size -= static_cast<size_t>(N);
+    }
+    return true;
+}
+
+bool WriteAllAt(int Fd, uint64_t Offset, const void* From, size_t Size) {
+    auto* P = static_cast<const unsigned char*>(From);
+    while (Size > 0) {
+        const ssize_t N = ::pwrite(Fd, P, Size, static_cast<off_t>(Offset));
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) return false;
+        P += N;
+        Offset += static_cast<uint64_t>(N);
+        Size -= static_cast<size_t>(N);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WavRecorder::Open(const std::filesystem::path& File, const SoundFormat& Format, std::string& Error) {
     Close();
-    Out = std::fopen(File.c_str(), "wb");
-    if (!Out) {
-        Error = "cannot write " + File.string();
+    Failure.clear();
+    Path = File;
+    Fd = ::open(File.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (Fd < 0) {
+        Error = About(File, std::string("cannot write: ") + std::strerror(errno));
         return false;
     }
     unsigned char H[44] = {};
@@ -176,47 +298,55 @@ bool WavRecorder::Open(const std::filesystem::path& File, const SoundFormat& For
     PutLe16(H + 34, 16);
     std::memcpy(H + 36, "data", 4);
     DataBytes = 0;
-    if (std::fwrite(H, 1, sizeof H, Out) != sizeof H) {
-        Error = "cannot write " + File.string();
-        Close();
-        return false;
-    }
+    // A file that opens but takes nothing (a full disk) is a recording that failed, not a
+    // device that cannot open: the receiver plays on and the failure is told once.
+    int Errno = 0;
+    if (!WriteAll(Fd, H, sizeof H, Errno)) Fail(Errno);
     return true;
 }
 
+void WavRecorder::Fail(int Errno) {
+    Failure = About(Path, std::string("cannot write: ") + std::strerror(Errno));
+}
+
 bool WavRecorder::Write(std::span<const int16_t> Interleaved) {
-    if (!Out) return false;
-    unsigned char Buf[512];
+    if (Fd < 0 || Failed()) return false;
+    unsigned char Buf[4096];
     size_t Done = 0;
     while (Done < Interleaved.size()) {
         const size_t N = std::min(Interleaved.size() - Done, sizeof Buf / 2);
         for (size_t i = 0; i < N; ++i) PutLe16(Buf + 2 * i, static_cast<uint16_t>(Interleaved[Done + i]));
-        if (std::fwrite(Buf, 2, N, Out) != N) return false;
+        int Errno = 0;
+        if (!WriteAll(Fd, Buf, 2 * N, Errno)) {
+            // Cut the file back to the last whole write, so the header's sizes match it.
+            Fail(Errno);
+            [[maybe_unused]] const int Rc = ::ftruncate(Fd, static_cast<off_t>(44 + DataBytes));
+            UpdateHeader();
+            return false;
+        }
+        DataBytes += 2 * N;
         Done += N;
     }
-    DataBytes += Interleaved.size() * 2;
     return true;
 }
 
 bool WavRecorder::UpdateHeader() {
-    if (!Out) return false;
+    if (Fd < 0) return false;
     // Sizes stop growing at 4 GB; a longer recording keeps its first 4 GB readable.
     const uint32_t Data = static_cast<uint32_t>(std::min<uint64_t>(DataBytes, 0xFFFFFFFFull - 36));
     unsigned char B[4];
-    bool Ok = true;
     PutLe32(B, Data + 36);
-    Ok = Ok && std::fseek(Out, 4, SEEK_SET) == 0 && std::fwrite(B, 1, 4, Out) == 4;
+    bool Ok = WriteAllAt(Fd, 4, B, 4);
     PutLe32(B, Data);
-    Ok = Ok && std::fseek(Out, 40, SEEK_SET) == 0 && std::fwrite(B, 1, 4, Out) == 4;
-    Ok = std::fseek(Out, 0, SEEK_END) == 0 && Ok;
-    return std::fflush(Out) == 0 && Ok;
+    Ok = WriteAllAt(Fd, 40, B, 4) && Ok;
+    return Ok;
 }
 
 bool WavRecorder::Close() {
-    if (!Out) return true;
+    if (Fd < 0) return true;
     const bool Ok = UpdateHeader();
-    const bool Closed = std::fclose(Out) == 0;
-    Out = nullptr;
+    const bool Closed = ::close(Fd) == 0;
+    Fd = -1;
     return Ok && Closed;
 }
 
@@ -231,26 +361,36 @@ int64_t Pacer::Take(int64_t NowNs) {
 
 PacingClock SteadyPacingClock() {
     return {[] {
-                return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                std::chrono::steady_clock::now().time_since_epoch())
-                                                .count());
+                timespec T{};
+                clock_gettime(CLOCK_MONOTONIC, &T);
+                return static_cast<int64_t>(T.tv_sec) * 1'000'000'000 + T.tv_nsec;
             },
-            [](int64_t Ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(Ns)); }};
+            [](int64_t DeadlineNs) {
+                timespec T{};
+                T.tv_sec = static_cast<time_t>(DeadlineNs / 1'000'000'000);
+                T.tv_nsec = static_cast<long>(DeadlineNs % 1'000'000'000);
+                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &T, nullptr) == EINTR) {
+                }
+            }};
 }
 
 namespace {
 
-// Runs Move(frames) from its own thread as fast as real time allows.
+// Moves one block from its own thread at each block's deadline: block k is due at
+// Origin + (k + 1) x block length, counted on the monotonic clock from the start, so the pace
+// never drifts and the thread wakes once per block.
 class PacedDriver : public StreamDriver {
 public:
-    PacedDriver(PacingClock C, int32_t Rate, std::function<void(size_t)> MoveFrames)
-        : Clock(std::move(C)), Pace(Rate), Move(std::move(MoveFrames)) {}
+    PacedDriver(PacingClock C, int32_t SampleRate, int32_t BlockFrames, std::function<void(size_t)> MoveFrames)
+        : Clock(std::move(C)), Rate(SampleRate), Block(std::max(BlockFrames, 1)), Move(std::move(MoveFrames)) {}
     ~PacedDriver() override { Stop(); }
     bool Start() override {
         if (Worker.joinable()) return true;
         Quit.store(false);
-        Pace.Start(Clock.Now());
+        Origin = Clock.Now();
+        Next = 0;
         Worker = std::thread([this] { Run(); });
+        ++Starts;
         return true;
     }
     void Stop() override {
@@ -258,34 +398,62 @@ public:
         Quit.store(true);
         Worker.join();
     }
+    int64_t DeviceStarts() const override { return Starts; }
+    int64_t LostBlocks() const override { return Lost.load(); }
 
 private:
-    static constexpr size_t Chunk = 256;         // frames per move
-    static constexpr int64_t PeriodNs = 5'000'000;  // well under a block
+    static constexpr size_t Chunk = 256;  // frames per move
+    // Deadline of block K: exact in integers, so a long run has no rounding drift.
+    int64_t Deadline(int64_t K) const {
+        const int64_t Frames = (K + 1) * Block;
+        constexpr int64_t Second = 1'000'000'000;
+        return Origin + Frames / Rate * Second + Frames % Rate * Second / Rate;
+    }
+    // Blocks whose deadline has passed at Now.
+    int64_t DueBy(int64_t Now) const {
+        const int64_t Elapsed = std::max<int64_t>(0, Now - Origin);
+        constexpr int64_t Second = 1'000'000'000;
+        const int64_t Frames = Elapsed / Second * Rate + Elapsed % Second * Rate / Second;
+        return Frames / Block;
+    }
     void Run() {
         while (!Quit.load()) {
-            for (int64_t Due = Pace.Take(Clock.Now()); Due > 0;) {
-                const size_t N = static_cast<size_t>(std::min<int64_t>(Due, Chunk));
-                Move(N);
-                Due -= static_cast<int64_t>(N);
+            Clock.SleepUntil(Deadline(Next));
+            if (Quit.load()) break;
+            const int64_t Due = DueBy(Clock.Now());
+            if (Due - Next > PacedCatchUpBlocks) {
+                // Held up for longer than a buffer: resume at the current deadline.
+                Lost.fetch_add(Due - 1 - Next);
+                Next = Due - 1;
             }
-            Clock.Sleep(PeriodNs);
+            // Normally exactly one block; a short hold-up is made good.
+            do {
+                for (size_t Left = static_cast<size_t>(Block); Left > 0;) {
+                    const size_t N = std::min(Left, Chunk);
+                    Move(N);
+                    Left -= N;
+                }
+                ++Next;
+            } while (Next < Due && !Quit.load());
         }
     }
     PacingClock Clock;
-    Pacer Pace;
+    int64_t Rate, Block;
     std::function<void(size_t)> Move;
     std::atomic<bool> Quit{false};
+    int64_t Origin = 0, Next = 0;  // Next: the block the thread moves next
+    int64_t Starts = 0;
+    std::atomic<int64_t> Lost{0};
     std::thread Worker;
 };
 
 class CaptureDevice final : public PacedDriver {
 public:
     template <typename Src>
-    CaptureDevice(PacingClock C, const SoundFormat& F, CaptureSink& Sink, Src Source)
-        : PacedDriver(std::move(C), F.SampleRate, [this, &Sink, F, Source = std::move(Source)](size_t N) mutable {
+    CaptureDevice(PacingClock C, const SoundFormat& F, int32_t BlockFrames, CaptureSink& Sink, Src Source)
+        : PacedDriver(std::move(C), F.SampleRate, BlockFrames, [this, &Sink, F, Source = std::make_shared<Src>(std::move(Source))](size_t N) {
               std::span<int16_t> Out(Frames.data(), N * static_cast<size_t>(F.Channels));
-              Source.Fill(Out, F.Channels);
+              Source->Fill(Out, F.Channels);
               Sink.PushFrames(Out.data(), N);
           }),
           Frames(512) {}
@@ -297,11 +465,13 @@ private:
 
 class PlaybackDevice final : public PacedDriver {
 public:
-    PlaybackDevice(PacingClock C, const SoundFormat& F, PlaybackSource& Source, std::unique_ptr<WavRecorder> Rec)
-        : PacedDriver(std::move(C), F.SampleRate, [this, &Source, F](size_t N) {
+    PlaybackDevice(PacingClock C, const SoundFormat& F, int32_t BlockFrames, PlaybackSource& Source,
+                   std::unique_ptr<WavRecorder> Rec)
+        : PacedDriver(std::move(C), F.SampleRate, BlockFrames, [this, &Source, F](size_t N) {
               std::span<int16_t> In(Frames.data(), N * static_cast<size_t>(F.Channels));
               Source.PullFrames(In.data(), N);
-              if (Recorder) Recorder->Write(In);
+              // A recording that failed stops writing; the playing goes on.
+              if (Recorder && !FaultSet.load() && (Recorder->Failed() || !Recorder->Write(In))) FaultSet.store(true);
           }),
           Frames(512), Recorder(std::move(Rec)) {}
     ~PlaybackDevice() override {
@@ -313,8 +483,12 @@ public:
         PacedDriver::Stop();
         if (Recorder) Recorder->UpdateHeader();
     }
+    std::string DeviceFault() const override {
+        return FaultSet.load() ? Recorder->FailureText() : std::string();  // written before the flag
+    }
 
 private:
+    std::atomic<bool> FaultSet{false};
     std::vector<int16_t> Frames;
     std::unique_ptr<WavRecorder> Recorder;
 };
@@ -328,14 +502,14 @@ public:
     std::vector<SoundDevice> PlaybackDevices() override {
         return {{"Null", NullDeviceId}, {"WAV file", WavDeviceId}};
     }
-    std::unique_ptr<StreamDriver> OpenCapture(const std::string& Id, const SoundFormat& Format, int32_t,
+    std::unique_ptr<StreamDriver> OpenCapture(const std::string& Id, const SoundFormat& Format, int32_t BlockFrames,
                                               CaptureSink& Sink, std::string& Error) override {
         if (Id == GeneratorDeviceId) {
             if (Format.SampleRate != GeneratorSampleRate) {
                 Error = "the signal generator runs at 48000 Hz";
                 return nullptr;
             }
-            return std::make_unique<CaptureDevice>(Clock, Format, Sink, SignalGenerator{});
+            return std::make_unique<CaptureDevice>(Clock, Format, BlockFrames, Sink, SignalGenerator{});
         }
         if (Id == FileDeviceId) {
             const char* Path = std::getenv("ORVIKSDR_CAPTURE_FILE");
@@ -345,14 +519,20 @@ public:
             }
             WavLoopSource Source;
             if (!Source.Open(Path, Error)) return nullptr;
-            return std::make_unique<CaptureDevice>(Clock, Format, Sink, std::move(Source));
+            // The chain runs at one rate: a file at another would play too fast or too slow.
+            if (Source.FileSampleRate() != Format.SampleRate) {
+                Error = std::string(Path) + ": sample rate " + std::to_string(Source.FileSampleRate()) +
+                        " Hz; the receiver takes " + std::to_string(Format.SampleRate) + " Hz only";
+                return nullptr;
+            }
+            return std::make_unique<CaptureDevice>(Clock, Format, BlockFrames, Sink, std::move(Source));
         }
         Error = "no such capture device";
         return nullptr;
     }
-    std::unique_ptr<StreamDriver> OpenPlayback(const std::string& Id, const SoundFormat& Format, int32_t,
+    std::unique_ptr<StreamDriver> OpenPlayback(const std::string& Id, const SoundFormat& Format, int32_t BlockFrames,
                                                PlaybackSource& Source, std::string& Error) override {
-        if (Id == NullDeviceId) return std::make_unique<PlaybackDevice>(Clock, Format, Source, nullptr);
+        if (Id == NullDeviceId) return std::make_unique<PlaybackDevice>(Clock, Format, BlockFrames, Source, nullptr);
         if (Id == WavDeviceId) {
             const char* Path = std::getenv("ORVIKSDR_PLAYBACK_FILE");
             if (!Path || !*Path) {
@@ -361,7 +541,7 @@ public:
             }
             auto Rec = std::make_unique<WavRecorder>();
             if (!Rec->Open(Path, Format, Error)) return nullptr;
-            return std::make_unique<PlaybackDevice>(Clock, Format, Source, std::move(Rec));
+            return std::make_unique<PlaybackDevice>(Clock, Format, BlockFrames, Source, std::move(Rec));
         }
         Error = "no such playback device";
         return nullptr;

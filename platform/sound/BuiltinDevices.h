@@ -44,23 +44,40 @@ private:
     uint32_t NoiseState = 12345;
 };
 
-// 16-bit PCM WAV read whole into memory, played round and round.
+// A 16-bit PCM WAV file played round and round, read as it plays through a small read-ahead:
+// memory does not grow with the file. Only regular files open (a FIFO or a device would block
+// or never end); the chunks may come in any order.
 class WavLoopSource {
 public:
+    WavLoopSource() = default;
+    WavLoopSource(WavLoopSource&& Other) noexcept;
+    WavLoopSource& operator=(WavLoopSource&&) = delete;
+    ~WavLoopSource();
+    // Error names the file and what is wrong with it.
     bool Open(const std::filesystem::path& File, std::string& Error);
     int32_t FileChannels() const { return Channels; }
     int32_t FileSampleRate() const { return Rate; }
-    size_t FileFrames() const { return Channels ? Samples.size() / static_cast<size_t>(Channels) : 0; }
+    size_t FileFrames() const { return Frames; }
     // Mono files feed both output channels; a stereo file into one channel gives its left.
+    // A read that fails mid-file gives silence for what it could not read.
     void Fill(std::span<int16_t> Interleaved, int32_t OutChannels);
+    int64_t ReadErrors() const { return Errors; }
 
 private:
-    std::vector<int16_t> Samples;
+    bool Refill();
+    int Fd = -1;
     int32_t Channels = 0, Rate = 0;
-    size_t Position = 0;  // next frame
+    uint64_t DataOffset = 0;  // byte position of the first sample
+    size_t Frames = 0;        // whole frames in the data chunk
+    size_t Position = 0;      // next frame to read from the file
+    std::vector<int16_t> Ahead;  // read-ahead, interleaved as in the file
+    size_t AheadAt = 0;          // next sample of Ahead to use
+    int64_t Errors = 0;
 };
 
-// Writes 16-bit PCM WAV; sizes in the header are brought up to date by Close.
+// Writes 16-bit PCM WAV; sizes in the header are brought up to date by Close. The first write
+// that fails (a full disk, a device that takes nothing) stops the writing: what was written
+// before stays a valid file, and Failure tells why.
 class WavRecorder {
 public:
     ~WavRecorder();
@@ -68,10 +85,15 @@ public:
     bool Write(std::span<const int16_t> Interleaved);
     bool UpdateHeader();  // the file is a valid WAV of what was written so far
     bool Close();
+    bool Failed() const { return !Failure.empty(); }
+    const std::string& FailureText() const { return Failure; }
 
 private:
-    std::FILE* Out = nullptr;
+    void Fail(int Errno);
+    int Fd = -1;
+    std::filesystem::path Path;
     uint64_t DataBytes = 0;
+    std::string Failure;
 };
 
 // Real-time pacing: how many frames are due by a given time, counted from Start.
@@ -87,12 +109,18 @@ private:
     int64_t Origin = 0, Taken = 0;
 };
 
-// The clock of the pacing threads: steady time in ns and a sleep, replaceable in tests.
+// The clock of the pacing threads: monotonic time in ns and a sleep until an absolute time on
+// it, replaceable in tests.
 struct PacingClock {
     std::function<int64_t()> Now;
-    std::function<void(int64_t Ns)> Sleep;
+    std::function<void(int64_t DeadlineNs)> SleepUntil;
 };
 PacingClock SteadyPacingClock();
+
+// A paced device wakes once per block, at that block's deadline. One that finds itself more
+// than this many blocks late (its thread was held up) skips to the current deadline and
+// counts the skipped blocks as lost, rather than delivering them in a burst.
+inline constexpr int64_t PacedCatchUpBlocks = 4;
 
 // Built-in devices. The File and WAV file paths come from ORVIKSDR_CAPTURE_FILE and
 // ORVIKSDR_PLAYBACK_FILE at open time; unset, those devices fail to open.

@@ -6,6 +6,9 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <cstdlib>
@@ -33,40 +36,89 @@ std::string DeviceId(const PaDeviceInfo& Info) {
     return std::string(Api ? Api->name : "?") + ":" + Info.name;
 }
 
+// The stream starts once and runs until it is closed; Stop only pauses it (playback plays
+// silence, capture drops what comes in). A sound server treats a stream that stops and starts
+// again as a new one: it may leave it waiting up to a whole block of its sink (2 s for a
+// PulseAudio null sink) before asking for samples again, and stopping drains the server's
+// buffer on the GUI thread. Starting once keeps the server's pace for the whole run.
 class PaStreamDriver final : public StreamDriver {
 public:
-    PaStreamDriver(PaStream* S) : Stream(S) {}
-    ~PaStreamDriver() override {
-        Stop();
-        Pa_CloseStream(Stream);
+    PaStreamDriver(bool IsInput, int32_t Channels, void* SinkOrSource)
+        : Input(IsInput), OutChannels(Channels), User(SinkOrSource) {}
+    ~PaStreamDriver() override { Close(); }
+
+    bool Open(const PaStreamParameters& P, double Rate, unsigned long PerCallback, std::string& Error) {
+        const PaError E = Pa_OpenStream(&Stream, Input ? &P : nullptr, Input ? nullptr : &P, Rate, PerCallback,
+                                        paNoFlag, Input ? CaptureCallback : PlaybackCallback, this);
+        if (E != paNoError) {
+            Stream = nullptr;
+            Error = Pa_GetErrorText(E);
+            return false;
+        }
+        if (const PaStreamInfo* Info = Pa_GetStreamInfo(Stream))
+            Latency = Input ? Info->inputLatency : Info->outputLatency;
+        return true;
     }
     bool Start() override {
-        if (Running) return true;
-        Running = Pa_StartStream(Stream) == paNoError;
-        return Running;
+        if (!Stream) return false;
+        if (!Started) {
+            if (Pa_StartStream(Stream) != paNoError) return false;
+            Started = true;
+            ++Starts;
+        }
+        Paused.store(false);
+        return true;
     }
     void Stop() override {
-        if (!Running) return;
-        Pa_StopStream(Stream);  // returns once the callback has finished
-        Running = false;
+        Paused.store(true);
+        // A callback that saw the stream running finishes before Stop returns.
+        while (InCallback.load()) std::this_thread::yield();
     }
+    double LatencySeconds() const override { return Latency; }
+    int64_t DeviceStarts() const override { return Starts; }
 
 private:
-    PaStream* Stream;
-    bool Running = false;
+    // Closing stops the stream first, however it was left: aborted, not drained, so a close
+    // never waits on the server.
+    void Close() {
+        if (!Stream) return;
+        Stop();
+        if (Started) Pa_AbortStream(Stream);
+        Pa_CloseStream(Stream);
+        Stream = nullptr;
+    }
+    // The callback moves samples only while the GUI side wants them; InCallback tells Stop
+    // that a move is under way (sequentially consistent, so Stop never misses one).
+    static int CaptureCallback(const void* In, void*, unsigned long Frames, const PaStreamCallbackTimeInfo*,
+                               PaStreamCallbackFlags, void* Self) {
+        auto* D = static_cast<PaStreamDriver*>(Self);
+        D->InCallback.store(true);
+        if (!D->Paused.load() && In)
+            static_cast<CaptureSink*>(D->User)->PushFrames(static_cast<const int16_t*>(In), Frames);
+        D->InCallback.store(false);
+        return paContinue;
+    }
+    static int PlaybackCallback(const void*, void* Out, unsigned long Frames, const PaStreamCallbackTimeInfo*,
+                                PaStreamCallbackFlags, void* Self) {
+        auto* D = static_cast<PaStreamDriver*>(Self);
+        D->InCallback.store(true);
+        if (!D->Paused.load())
+            static_cast<PlaybackSource*>(D->User)->PullFrames(static_cast<int16_t*>(Out), Frames);
+        else
+            std::memset(Out, 0, Frames * static_cast<size_t>(D->OutChannels) * sizeof(int16_t));
+        D->InCallback.store(false);
+        return paContinue;
+    }
+
+    const bool Input;
+    const int32_t OutChannels;
+    void* const User;
+    PaStream* Stream = nullptr;
+    bool Started = false;
+    int64_t Starts = 0;
+    double Latency = 0.0;
+    std::atomic<bool> Paused{true}, InCallback{false};
 };
-
-int CaptureCallback(const void* In, void*, unsigned long Frames, const PaStreamCallbackTimeInfo*,
-                    PaStreamCallbackFlags, void* User) {
-    if (In) static_cast<CaptureSink*>(User)->PushFrames(static_cast<const int16_t*>(In), Frames);
-    return paContinue;
-}
-
-int PlaybackCallback(const void*, void* Out, unsigned long Frames, const PaStreamCallbackTimeInfo*,
-                     PaStreamCallbackFlags, void* User) {
-    static_cast<PlaybackSource*>(User)->PullFrames(static_cast<int16_t*>(Out), Frames);
-    return paContinue;
-}
 
 class PortAudioBackend final : public SoundBackend {
 public:
@@ -127,16 +179,11 @@ private:
         P.channelCount = Format.Channels;
         P.sampleFormat = paInt16;
         P.suggestedLatency = Input ? Info->defaultHighInputLatency : Info->defaultHighOutputLatency;
-        PaStream* Stream = nullptr;
         // Callbacks of a quarter block keep the ring well ahead of the block notifications.
         const unsigned long PerCallback = static_cast<unsigned long>(std::max(BlockFrames / 4, 64));
-        const PaError E = Pa_OpenStream(&Stream, Input ? &P : nullptr, Input ? nullptr : &P, Format.SampleRate,
-                                        PerCallback, paNoFlag, Input ? CaptureCallback : PlaybackCallback, User);
-        if (E != paNoError) {
-            Error = Pa_GetErrorText(E);
-            return nullptr;
-        }
-        return std::make_unique<PaStreamDriver>(Stream);
+        auto Driver = std::make_unique<PaStreamDriver>(Input, Format.Channels, User);
+        if (!Driver->Open(P, Format.SampleRate, PerCallback, Error)) return nullptr;
+        return Driver;
     }
 
     bool Ready = false;

@@ -74,17 +74,24 @@ public:
     CaptureStream(const SoundFormat& Format, int32_t Frames, int32_t Blocks, BlockNotify OnBlock)
         : Channels(static_cast<size_t>(Format.Channels)), BlockFrames(static_cast<size_t>(Frames)),
           BlockCount(Blocks), Notify(std::move(OnBlock)),
-          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)), Ring(Buffer.size()),
-          Wake([this] { OnWake(); }) {}
+          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)), Rate(Format.SampleRate),
+          Ring(std::make_unique<SpscRing<int16_t>>(Buffer.size())), Wake([this] { OnWake(); }) {}
     ~CaptureStream() override {
         Alive->store(false);
         Driver.reset();
     }
-    void SetDriver(std::unique_ptr<StreamDriver> D) { Driver = std::move(D); }
+    // A device with a reported latency may hand over that much at once: the ring holds it
+    // besides the buffer, so such a burst is not dropped.
+    void SetDriver(std::unique_ptr<StreamDriver> D) {
+        Driver = std::move(D);
+        const double Latency = std::clamp(Driver->LatencySeconds(), 0.0, 10.0);
+        const size_t Extra = static_cast<size_t>(std::ceil(Latency * Rate)) * Channels;
+        Ring = std::make_unique<SpscRing<int16_t>>(Buffer.size() + Extra);
+    }
 
     bool Start() override {
         if (Running) return true;
-        Ring.Reset();
+        Ring->Reset();
         FramesIn = 0;
         NextBlock = 0;
         if (!Driver || !Driver->Start()) return false;
@@ -107,10 +114,12 @@ public:
     }
     int32_t BufferBytes() const override { return static_cast<int32_t>(Buffer.size() * 2); }
     int32_t BlockBytes() const override { return static_cast<int32_t>(Channels * BlockFrames * 2); }
-    int64_t Overruns() const override { return Ring.Overruns(); }
+    int64_t Overruns() const override { return Ring->Overruns(); }
+    double LatencySeconds() const override { return Driver ? Driver->LatencySeconds() : 0.0; }
+    int64_t DeviceStarts() const override { return Driver ? Driver->DeviceStarts() : 0; }
 
     void PushFrames(const int16_t* Interleaved, size_t Frames) override {
-        Ring.PushAll(std::span<const int16_t>(Interleaved, Frames * Channels));
+        Ring->PushAll(std::span<const int16_t>(Interleaved, Frames * Channels));
         const size_t Before = FramesIn / BlockFrames;
         FramesIn += Frames;
         if (FramesIn / BlockFrames != Before) Wake.Post();
@@ -122,9 +131,9 @@ private:
         Draining = true;
         const auto Token = Alive;  // a handler may close this buffer
         const size_t BlockSamples = Channels * BlockFrames;
-        while (Running && Ring.Available() >= BlockSamples) {
+        while (Running && Ring->Available() >= BlockSamples) {
             const int32_t Block = NextBlock;
-            Ring.PopAll(std::span<int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
+            Ring->PopAll(std::span<int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
             NextBlock = (NextBlock + 1) % BlockCount;
             if (Notify) Notify(Block);
             if (!Token->load()) return;
@@ -136,7 +145,8 @@ private:
     int32_t BlockCount;
     BlockNotify Notify;
     std::vector<int16_t> Buffer;
-    SpscRing<int16_t> Ring;
+    int32_t Rate;
+    std::unique_ptr<SpscRing<int16_t>> Ring;
     size_t FramesIn = 0;  // device thread only
     int32_t NextBlock = 0;
     bool Running = false, Draining = false;
@@ -149,19 +159,31 @@ class PlaybackStream final : public PlaybackBuffer, public PlaybackSource {
 public:
     PlaybackStream(const SoundFormat& Format, int32_t Frames, int32_t Blocks, BlockNotify OnBlock)
         : Channels(static_cast<size_t>(Format.Channels)), BlockFrames(static_cast<size_t>(Frames)),
-          BlockCount(Blocks), Notify(std::move(OnBlock)),
-          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)), Ring(Buffer.size()),
-          Wake([this] { OnWake(); }) {}
+          BlockCount(Blocks), Rate(Format.SampleRate), Notify(std::move(OnBlock)),
+          Buffer(Channels * BlockFrames * static_cast<size_t>(Blocks)),
+          Ring(std::make_unique<SpscRing<int16_t>>(Buffer.size())), Wake([this] { OnWake(); }) {}
     ~PlaybackStream() override {
         Alive->store(false);
         Driver.reset();
     }
-    void SetDriver(std::unique_ptr<StreamDriver> D) { Driver = std::move(D); }
+    // A device that reports a latency fills that much of its own buffer in one go when its
+    // stream starts. That opening fill is given silence ahead of the buffer and is not counted
+    // as played, so it raises no burst of notifications: the blocks are notified as the device
+    // goes on taking them at its pace. A stream that only paused has its buffer full already.
+    void SetDriver(std::unique_ptr<StreamDriver> D) {
+        Driver = std::move(D);
+        const double Latency = std::clamp(Driver->LatencySeconds(), 0.0, 10.0);
+        HeadroomFrames = static_cast<size_t>(std::ceil(Latency * Rate));
+        Ring = std::make_unique<SpscRing<int16_t>>(Buffer.size() + HeadroomFrames * Channels);
+    }
 
     bool Start() override {
         if (Running) return true;
-        Ring.Reset();
-        Ring.PushAll(Buffer);  // the whole buffer is queued; each played block is refilled
+        Ring->Reset();
+        LeadFrames = Driver && Driver->DeviceStarts() == 0 ? HeadroomFrames : 0;
+        const std::vector<int16_t> Lead(LeadFrames * Channels, 0);
+        Ring->PushAll(Lead);
+        Ring->PushAll(Buffer);  // the whole buffer is queued; each played block is refilled
         FramesOut = 0;
         BlocksPlayed.store(0);
         BlocksHandled = 0;
@@ -188,24 +210,30 @@ public:
     }
     int32_t BufferBytes() const override { return static_cast<int32_t>(Buffer.size() * 2); }
     int32_t BlockBytes() const override { return static_cast<int32_t>(Channels * BlockFrames * 2); }
-    int64_t Underruns() const override { return Ring.Underruns(); }
+    int64_t Underruns() const override { return Ring->Underruns(); }
+    double LatencySeconds() const override { return Driver ? Driver->LatencySeconds() : 0.0; }
+    int64_t DeviceStarts() const override { return Driver ? Driver->DeviceStarts() : 0; }
+    std::string DeviceFault() const override { return Driver ? Driver->DeviceFault() : std::string(); }
 
+    // Takes what the ring holds; only what it lacks is silence.
     void PullFrames(int16_t* Interleaved, size_t Frames) override {
         std::span<int16_t> Out(Interleaved, Frames * Channels);
-        Ring.PopAll(Out);
+        Ring->PopAll(Out);
         const float G = Gain.load(std::memory_order_relaxed);
         if (G != 1.0f) {
             for (int16_t& S : Out) S = static_cast<int16_t>(std::lrint(static_cast<float>(S) * G));
         }
-        const size_t Before = FramesOut / BlockFrames;
+        const size_t Before = PlayedFrames() / BlockFrames;
         FramesOut += Frames;
-        if (FramesOut / BlockFrames != Before) {
-            BlocksPlayed.store(static_cast<int64_t>(FramesOut / BlockFrames), std::memory_order_release);
+        if (PlayedFrames() / BlockFrames != Before) {
+            BlocksPlayed.store(static_cast<int64_t>(PlayedFrames() / BlockFrames), std::memory_order_release);
             Wake.Post();
         }
     }
 
 private:
+    size_t PlayedFrames() const { return FramesOut > LeadFrames ? FramesOut - LeadFrames : 0; }
+
     void OnWake() {
         if (Draining) return;
         Draining = true;
@@ -217,18 +245,19 @@ private:
             if (Notify) Notify(Block);
             if (!Token->load()) return;
             if (!Running) break;
-            Ring.PushAll(std::span<const int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
+            Ring->PushAll(std::span<const int16_t>(Buffer).subspan(static_cast<size_t>(Block) * BlockSamples, BlockSamples));
         }
         Draining = false;
     }
 
     size_t Channels, BlockFrames;
-    int32_t BlockCount;
+    int32_t BlockCount, Rate;
     BlockNotify Notify;
     std::vector<int16_t> Buffer;
-    SpscRing<int16_t> Ring;
+    std::unique_ptr<SpscRing<int16_t>> Ring;
+    size_t HeadroomFrames = 0, LeadFrames = 0;  // LeadFrames: the silence ahead of this run
     std::atomic<float> Gain{1.0f};
-    size_t FramesOut = 0;  // device thread only
+    size_t FramesOut = 0;  // device thread only (reset while it is stopped)
     std::atomic<int64_t> BlocksPlayed{0};
     int64_t BlocksHandled = 0;
     bool Running = false, Draining = false;

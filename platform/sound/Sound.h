@@ -11,6 +11,9 @@
 // while that thread runs its event loop; a notification may stop or close its own buffer.
 // The device's own thread only moves samples through a lock-free ring and wakes the GUI
 // thread through a pipe. Open, start, stop and close buffers on the GUI thread.
+// A real card's stream starts with its buffer's first Start and runs until the buffer is
+// closed: Stop pauses it (silence out, input dropped), so a sound server never sees a stream
+// stop and start again. The built-in devices wake once per block, on the block's deadline.
 //
 // Devices are listed real cards first (PortAudio), then the built-in ones:
 //   capture  "Signal generator", "File"      playback "Null", "WAV file"
@@ -57,6 +60,8 @@ public:
     virtual int32_t BufferBytes() const = 0;
     virtual int32_t BlockBytes() const = 0;
     virtual int64_t Overruns() const = 0;  // blocks lost because the GUI thread fell behind
+    virtual double LatencySeconds() const { return 0.0; }  // the device's own, as it reports it
+    virtual int64_t DeviceStarts() const { return 0; }     // starts of the device stream itself
 };
 
 class PlaybackBuffer {
@@ -71,6 +76,9 @@ public:
     virtual int32_t BufferBytes() const = 0;
     virtual int32_t BlockBytes() const = 0;
     virtual int64_t Underruns() const = 0;  // device asked for samples the ring did not hold
+    virtual double LatencySeconds() const { return 0.0; }  // the device's own, as it reports it
+    virtual int64_t DeviceStarts() const { return 0; }     // starts of the device stream itself
+    virtual std::string DeviceFault() const { return {}; }  // see StreamDriver::DeviceFault
 };
 
 // The device side, driven by a device thread (a PortAudio callback or a pacing thread).
@@ -89,6 +97,18 @@ public:
     virtual ~StreamDriver() = default;  // stops first
     virtual bool Start() = 0;
     virtual void Stop() = 0;  // no sink or source call after it returns
+    // Output or input latency the device reports, in seconds: a device may take (or give) that
+    // much in one go when it starts. 0 for devices that move samples as they go.
+    virtual double LatencySeconds() const { return 0.0; }
+    // How often the device stream itself was started; a stream that only pauses between Stop
+    // and Start counts one.
+    virtual int64_t DeviceStarts() const { return 0; }
+    // Blocks a paced device skipped because its thread was held up for longer than it may
+    // catch up.
+    virtual int64_t LostBlocks() const { return 0; }
+    // Why the device stopped part of its work (a recording that could not be written); empty
+    // while all is well. Safe to ask from the GUI thread while the device runs.
+    virtual std::string DeviceFault() const { return {}; }
 };
 
 // One family of devices (real cards, or a test's stand-in for them).

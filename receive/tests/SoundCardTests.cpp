@@ -542,6 +542,26 @@ TEST_F(SoundCardRecovery, AStalledPlaybackThatLetsTheWriterLapRecovers) {
     EXPECT_EQ(Steady(16), NormalLag);
 }
 
+TEST_F(SoundCardRecovery, ResetsAreCountedAndASecondWithinTenSecondsIsAFault) {
+    Begin();
+    testing::internal::CaptureStderr();
+    auto Lap = [this] {
+        for (int i = 0; i < 9; ++i) CaptureBlock();
+        PlayBlock();
+        for (int i = 0; i < 3; ++i) CaptureBlock();
+    };
+    Lap();
+    EXPECT_EQ(Card.Health().RingResets, 1);
+    EXPECT_EQ(Steady(16), NormalLag);
+    Lap();
+    EXPECT_EQ(Card.Health().RingResets, 2);
+    const std::string Err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(Err.find("fault: 2 playback ring resets within 10 s on Manual out, latency 0.000 s"), std::string::npos)
+        << Err;
+    EXPECT_EQ(Err.find("fault: 1 "), std::string::npos) << "one reset alone is no fault";
+    EXPECT_EQ(State->Out.Starts, 3);  // the hand-driven card restarts on every start of the buffer
+}
+
 TEST_F(SoundCardRecovery, ALateProducerRecovers) {
     Begin();
     // The chain falls behind: the card plays on while no block is answered.

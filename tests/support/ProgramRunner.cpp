@@ -66,6 +66,10 @@ pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
     std::vector<std::string> Removed;
     if (ScriptedBoxes) Own.push_back(EnvEntry("ORVIKSDR_MSGBOX_ANSWERS", MsgBoxAnswers.empty() ? std::string("ok") : MsgBoxAnswers));
     else Removed.push_back("ORVIKSDR_MSGBOX_ANSWERS");
+    for (const auto& E : ExtraEnv) {
+        std::erase_if(Own, [&](const std::string& O) { return O.substr(0, O.find('=') + 1) == E.substr(0, E.find('=') + 1); });
+        Own.push_back(E);
+    }
     std::vector<std::string> Env = ChildEnvironment(Own, Removed);
     std::vector<char*> EnvP;
     for (auto& E : Env) EnvP.push_back(E.data());

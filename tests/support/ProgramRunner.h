@@ -36,6 +36,8 @@ public:
     std::string MsgBoxAnswers;
     // False: no answer script at all, so a box waits for a person (offscreen: for ever).
     bool ScriptedBoxes = true;
+    // "NAME=value" entries set over the sandbox's own (e.g. QT_QPA_PLATFORM=xcb).
+    std::vector<std::string> ExtraEnv;
 
     // Starts the program; returns its pid (or -1).
     pid_t Start(const std::vector<std::string>& Args = {});

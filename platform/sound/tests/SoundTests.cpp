@@ -13,6 +13,11 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <atomic>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -200,6 +205,64 @@ TEST(Pacer, DeliversExactlyTheRateWithoutDrift) {
     EXPECT_EQ(P.Take(T0 + 3600LL * 1'000'000'000LL), 3600LL * 44100 - 308700);  // an hour on
 }
 
+// A built-in device's thread over the real monotonic clock, counting its sleeps, with one
+// hold-up of 1 s injected after 2 s.
+TEST(PacedDevice, WakesOncePerBlockDeliversInOrderAndSkipsAfterAHoldUp) {
+    struct Recorder final : CaptureSink {
+        std::mutex M;
+        std::vector<int16_t> Samples;
+        std::vector<int64_t> BlocksPerWake;  // blocks completed between two sleeps
+        int64_t Frames = 0, FramesAtWake = 0;
+        void PushFrames(const int16_t* In, size_t N) override {
+            std::lock_guard L(M);
+            Samples.insert(Samples.end(), In, In + 2 * N);
+            Frames += static_cast<int64_t>(N);
+        }
+    } Sink;
+    const PacingClock Steady = SteadyPacingClock();
+    std::atomic<int64_t> Sleeps{0};
+    std::atomic<bool> HeldUp{false};
+    const int64_t T0 = Steady.Now();
+    PacingClock Counting{Steady.Now, [&](int64_t Deadline) {
+                             {
+                                 std::lock_guard L(Sink.M);
+                                 Sink.BlocksPerWake.push_back((Sink.Frames - Sink.FramesAtWake) / 2048);
+                                 Sink.FramesAtWake = Sink.Frames;
+                             }
+                             ++Sleeps;
+                             if (!HeldUp && Steady.Now() - T0 > 2'000'000'000) {
+                                 HeldUp = true;
+                                 Steady.SleepUntil(Steady.Now() + 1'000'000'000);
+                             }
+                             Steady.SleepUntil(Deadline);
+                         }};
+    auto Backend = MakeBuiltinBackend(Counting);
+    std::string Error;
+    auto Device = Backend->OpenCapture(GeneratorDeviceId, {48000, 2}, 2048, Sink, Error);
+    ASSERT_TRUE(Device) << Error;
+    ASSERT_TRUE(Device->Start());
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    Device->Stop();
+
+    std::lock_guard L(Sink.M);
+    const int64_t Blocks = Sink.Frames / 2048;
+    // 5 s hold 117 blocks; about 23 of them fell in the hold-up.
+    EXPECT_NEAR(static_cast<double>(Blocks + Device->LostBlocks()), 117.0, 3.0);
+    EXPECT_GE(Device->LostBlocks(), 18);
+    // One wake-up per block; a wake-up that came late on a busy machine makes good a block or two.
+    EXPECT_LE(Sleeps.load(), Blocks + 2);
+    EXPECT_GE(Sleeps.load(), Blocks * 9 / 10);
+    EXPECT_EQ(Sink.Frames % 2048, 0);
+    // No burst after the hold-up of 23 blocks: at most the few a late wake-up may make good.
+    for (size_t i = 1; i < Sink.BlocksPerWake.size(); ++i)
+        EXPECT_LE(Sink.BlocksPerWake[i], PacedCatchUpBlocks) << "wake-up " << i;
+    // What came is the generator's signal in order, with nothing skipped inside it.
+    SignalGenerator Same;
+    std::vector<int16_t> Expected(Sink.Samples.size());
+    Same.Fill(Expected, 2);
+    EXPECT_TRUE(Expected == Sink.Samples);
+}
+
 // ---- File capture ----
 
 TEST(WavLoopSource, LoopsAndSpreadsMonoToBothChannels) {
@@ -224,6 +287,92 @@ TEST(WavLoopSource, RefusesWhatItCannotPlay) {
         EXPECT_FALSE(Src.Open(Dir / Name, Error)) << Name;
         EXPECT_FALSE(Error.empty()) << Name;
     }
+}
+
+// Chunks in any order, odd-sized chunks padded, and files too long to read whole: the source
+// reads as it plays, so its memory stays the read-ahead whatever the file's length.
+TEST(WavLoopSource, WalksTheChunksInAnyOrderAndStreamsTheData) {
+    TempDir Dir;
+    auto Le16 = [](uint16_t V) { return std::string{char(V & 0xFF), char(V >> 8)}; };
+    auto Le32 = [&](uint32_t V) { return Le16(uint16_t(V & 0xFFFF)) + Le16(uint16_t(V >> 16)); };
+    const std::string Fmt = "fmt " + Le32(16) + Le16(1) + Le16(1) + Le32(48000) + Le32(96000) + Le16(2) + Le16(16);
+    const std::string Data = "data" + Le32(6) + Le16(7) + Le16(8) + Le16(9);
+    const std::string Odd = "LIST" + Le32(3) + "abc" + std::string(1, '\0');
+    const std::string Body = "WAVE" + Data + Odd + Fmt;
+    testsupport::WriteFile(Dir / "late-fmt.wav", "RIFF" + Le32(uint32_t(Body.size())) + Body);
+    WavLoopSource Src;
+    std::string Error;
+    ASSERT_TRUE(Src.Open(Dir / "late-fmt.wav", Error)) << Error;
+    EXPECT_EQ(Src.FileSampleRate(), 48000);
+    std::vector<int16_t> Out(4);
+    Src.Fill(Out, 1);
+    EXPECT_EQ(Out, (std::vector<int16_t>{7, 8, 9, 7}));
+
+    // A long mono ramp: read across many read-ahead refills and round the loop.
+    std::vector<int16_t> Ramp(100'000);
+    for (size_t i = 0; i < Ramp.size(); ++i) Ramp[i] = int16_t(i % 30000);
+    WriteWav(Dir / "ramp.wav", 1, 48000, Ramp);
+    WavLoopSource Long;
+    ASSERT_TRUE(Long.Open(Dir / "ramp.wav", Error)) << Error;
+    std::vector<int16_t> All(250'000);
+    Long.Fill(All, 1);
+    for (size_t i = 0; i < All.size(); ++i) ASSERT_EQ(All[i], Ramp[i % Ramp.size()]) << i;
+}
+
+TEST(WavLoopSource, RefusesWhatIsNotARegularFileAndNamesIt) {
+    TempDir Dir;
+    std::filesystem::create_directory(Dir / "d.wav");
+    ASSERT_EQ(::mkfifo((Dir / "f.wav").c_str(), 0600), 0);
+    for (const std::filesystem::path& P : {Dir / "d.wav", Dir / "f.wav", std::filesystem::path("/dev/zero")}) {
+        WavLoopSource Src;
+        std::string Error;
+        const auto T0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Src.Open(P, Error)) << P;
+        EXPECT_LT(std::chrono::steady_clock::now() - T0, std::chrono::seconds(2)) << P;  // a FIFO never blocks
+        EXPECT_EQ(Error.rfind(P.string() + ": ", 0), 0u) << Error;
+    }
+}
+
+TEST(WavRecorder, AFailedWriteStopsWritingAndSaysWhy) {
+    WavRecorder Rec;
+    std::string Error;
+    ASSERT_TRUE(Rec.Open("/dev/full", {48000, 2}, Error)) << Error;
+    const std::vector<int16_t> Block(4096, 5);
+    EXPECT_FALSE(Rec.Write(Block));
+    EXPECT_TRUE(Rec.Failed());
+    EXPECT_NE(Rec.FailureText().find("/dev/full: cannot write: "), std::string::npos) << Rec.FailureText();
+    EXPECT_FALSE(Rec.Write(Block));  // no retrying on every block
+}
+
+// A disk that fills up in the middle of a block: the file is cut back to the last whole write
+// and its header says exactly that much, so it stays a valid WAV.
+TEST(WavRecorder, AFileCutShortByAFullDiskStaysAValidWav) {
+    TempDir Dir;
+    const auto File = Dir / "rec.wav";
+    WavRecorder Rec;
+    std::string Error;
+    ASSERT_TRUE(Rec.Open(File, {48000, 2}, Error)) << Error;
+    // The process may not write past 100000 bytes: writes there fail as on a full disk.
+    struct sigaction Ignore {}, Old {};
+    Ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &Ignore, &Old);
+    rlimit Limit{}, Saved{};
+    getrlimit(RLIMIT_FSIZE, &Saved);
+    Limit = Saved;
+    Limit.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &Limit);
+    std::vector<int16_t> Block(4096);
+    int Written = 0;
+    for (int i = 0; i < 20 && Rec.Write(Block); ++i) ++Written;
+    setrlimit(RLIMIT_FSIZE, &Saved);
+    sigaction(SIGXFSZ, &Old, nullptr);
+    ASSERT_TRUE(Rec.Failed());
+    EXPECT_NE(Rec.FailureText().find(File.string() + ": cannot write: "), std::string::npos) << Rec.FailureText();
+    Rec.Close();
+    EXPECT_EQ(std::filesystem::file_size(File), 44u + 8192u * static_cast<unsigned>(Written));
+    WavLoopSource Back;
+    ASSERT_TRUE(Back.Open(File, Error)) << Error;
+    EXPECT_EQ(Back.FileFrames(), 2048u * static_cast<unsigned>(Written));
 }
 
 TEST(FileCapture, LoopsTheFileBlockByBlockOnTheGuiThreadInRealTime) {
