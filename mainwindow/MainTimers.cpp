@@ -1,5 +1,6 @@
 // The main window's periodic timers and the start of the DRM decoder.
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -144,12 +145,38 @@ void frmMain::tmrSubBands_Timer() {
     if (SubBandsBusy) return;
     SubBandsBusy = true;
     clsVFO* V = TuningCore();
+    const int32_t Tuned = V ? V->TunedFrequency() : 0;
     if (V && WavFile) {
-        int32_t Tuned = V->TunedFrequency();
-        WavFile->NewLogRecord(Tuned);
+        int32_t Frequency = Tuned;
+        WavFile->NewLogRecord(Frequency);
     }
-    // The band plan's sub-band and preset records come with the band-plan files; a plan
-    // without them has nothing to follow here.
+    // A plan, sub-band or preset slot that is not there (a plan not read yet) is skipped.
+    auto& Plans = modBandPlan::BandPlans;
+    SubBand* Sub = nullptr;
+    if (CurrentMainBandIndex >= 0 && static_cast<size_t>(CurrentMainBandIndex) < Plans.size()) {
+        BandPlan& Plan = Plans[static_cast<size_t>(CurrentMainBandIndex)];
+        if (Plan.ActiveSubBand >= 0 && static_cast<size_t>(Plan.ActiveSubBand) < Plan.SubBands.size())
+            Sub = &Plan.SubBands[static_cast<size_t>(Plan.ActiveSubBand)];
+    }
+    const int32_t Number = Sub ? Sub->ActivePreset : -1;
+    if (Sub && Number >= 0 && static_cast<size_t>(Number) < Sub->Presets.size() && !ApplyingRadioSettings &&
+        !BandPlanLoading && !DreamStarting) {
+        Preset& P = Sub->Presets[static_cast<size_t>(Number)];
+        if (P.Active && std::abs(static_cast<int64_t>(Tuned / 10) - P.Settings.FreqCurrent) > 500) {
+            P.Active = false;
+            if (C && C->optPreset.Exists(Number)) {
+                C->optPreset.Item(Number).SetValue(false);
+                C->optPreset.Item(Number).SetForeColor(0xC0C000);
+            }
+        }
+        if (!P.Active) {
+            CaptureRadioSettings(Sub->Settings);
+        } else if (AutoTrackPresets) {
+            const int32_t Kept = P.Settings.FreqCurrent;
+            CaptureRadioSettings(P.Settings);
+            P.Settings.FreqCurrent = Kept;
+        }
+    }
     SubBandsBusy = false;
 }
 

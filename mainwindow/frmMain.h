@@ -22,6 +22,7 @@ class clsSpectrumAnalyser;
 class clsWavFile;
 class frmDX8Events;
 class UiResetTimer;
+struct RadioSettings;
 
 class frmMain : public ui::Form {
 public:
@@ -44,6 +45,8 @@ public:
     void MakeFilters();
     // Starts the DRM decoder when it is not running yet.
     void RunDREAM();
+    // The live receiver state into a band-plan record, marked changed.
+    void CaptureRadioSettings(RadioSettings& R);
     // The periodic timers' routines.
     void tmrTune_Timer();
     void tmrClock_Timer();

@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "controls/modBandPlan.h"
 #include "frame/DreamCommand.h"
 #include "frame/core/PublicConstants.h"
 #include "hardware/ShaftEncoder.h"
@@ -89,15 +90,13 @@ TEST_F(MainTimers, ClockShowsUtcAndTheElektorInputFollowsTheBand) {
         << K().lblClock.Caption();
     clsVFO& V = *ReceiverObjects::VFO;
     V.LetTunedFrequency(20000000);
-    if (V.TunedFrequency() == 20000000) {
-        Main.tmrClock_Timer();
-        EXPECT_TRUE(K().optRFInSel.Item(2).Value()) << "2 MHz is SW";
-    }
+    ASSERT_EQ(V.TunedFrequency(), 20000000);
+    Main.tmrClock_Timer();
+    EXPECT_TRUE(K().optRFInSel.Item(2).Value()) << "2 MHz is SW";
     V.LetTunedFrequency(19999999);
-    if (V.TunedFrequency() == 19999999) {
-        Main.tmrClock_Timer();
-        EXPECT_TRUE(K().optRFInSel.Item(1).Value()) << "below 2 MHz is MW";
-    }
+    ASSERT_EQ(V.TunedFrequency(), 19999999);
+    Main.tmrClock_Timer();
+    EXPECT_TRUE(K().optRFInSel.Item(1).Value()) << "below 2 MHz is MW";
     K().optRFInSel.Item(0).SetValue(true);  // "Wide" stays
     V.LetTunedFrequency(30000000);
     Main.tmrClock_Timer();
@@ -126,14 +125,68 @@ TEST_F(MainTimers, ClockHandsThePreselectorTheFrequency) {
     EXPECT_FLOAT_EQ(CtlArray[30].Value, ReceiverObjects::TinySCR->CapPF());
 }
 
-TEST_F(MainTimers, SubBandTickFollowsTheRecorderEvenWhileBusy) {
-    Open(13);
-    for (bool Busy : {false, true}) {
-        DreamStarting = Busy;
-        Main.tmrSubBands_Timer();  // no plan loaded: only the track log's call, which must not trip
+// A plan with one sub-band whose preset 2 is active at 7,055,000 Hz.
+class SubBandTick : public MainTimers {
+protected:
+    void SetUp() override {
+        MainTimers::SetUp();
+        RegisterPlan("HF_Bands");
+        Open(0);  // a tunable receiver
+        BandPlan& Plan = modBandPlan::BandPlans[0];
+        Plan.SubBands.resize(19);
+        for (SubBand& S : Plan.SubBands) S.Presets.resize(19);
+        Plan.ActiveSubBand = 0;
+        Sub = &Plan.SubBands[0];
+        Sub->ActivePreset = 2;
+        Sub->Presets[2].Active = true;
+        Sub->Presets[2].Settings.FreqCurrent = 7055000;
+        CurrentMainBandIndex = 0;
+        K().optPreset.Item(2).SetValue(true);
     }
-    DreamStarting = false;
-    SUCCEED();
+    void TuneTo(int32_t Hz) {
+        ReceiverObjects::VFO->LetTunedFrequency(Hz * 10);
+        ASSERT_EQ(ReceiverObjects::VFO->TunedFrequency(), Hz * 10);
+    }
+    SubBand* Sub = nullptr;
+};
+
+TEST_F(SubBandTick, PresetStaysWithin500HzAndIsReleasedBeyond) {
+    TuneTo(7055500);
+    Main.tmrSubBands_Timer();
+    EXPECT_TRUE(Sub->Presets[2].Active);
+    TuneTo(7055501);
+    Main.tmrSubBands_Timer();
+    EXPECT_FALSE(Sub->Presets[2].Active);
+    EXPECT_FALSE(K().optPreset.Item(2).Value());
+    EXPECT_EQ(K().optPreset.Item(2).ForeColor(), 0xC0C000u);
+    EXPECT_TRUE(Sub->Settings.Changed) << "the live state goes into the sub-band instead";
+    EXPECT_EQ(Sub->Settings.FreqCurrent, 7055501);
+}
+
+TEST_F(SubBandTick, ActivePresetFollowsTheModeOnlyWithTracking) {
+    TuneTo(7055200);
+    AutoTrackPresets = true;
+    CurDemodMode = 1;
+    Main.tmrSubBands_Timer();
+    EXPECT_EQ(Sub->Presets[2].Settings.DemodMode, 1);
+    EXPECT_EQ(Sub->Presets[2].Settings.FreqCurrent, 7055000) << "its frequency is kept";
+    AutoTrackPresets = false;
+    CurDemodMode = 2;
+    Main.tmrSubBands_Timer();
+    EXPECT_EQ(Sub->Presets[2].Settings.DemodMode, 1) << "nothing captured without tracking";
+    AutoTrackPresets = true;
+    CurDemodMode = 0;
+}
+
+TEST_F(SubBandTick, BusyFlagsHoldEverythingButTheTrackLog) {
+    TuneTo(7060000);
+    for (bool* Flag : {&DreamStarting, &ApplyingRadioSettings, &BandPlanLoading}) {
+        *Flag = true;
+        Main.tmrSubBands_Timer();
+        *Flag = false;
+        EXPECT_TRUE(Sub->Presets[2].Active);
+        EXPECT_FALSE(Sub->Settings.Changed);
+    }
 }
 
 TEST_F(MainTimers, OscillatorRefreshOnlyWithAutoUpdateAndANewInterval) {
