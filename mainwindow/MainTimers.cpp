@@ -239,20 +239,20 @@ void frmMain::FTDIShaft() {
     const int32_t Lines = Bits.Value() & 0x28;
     const int32_t Code = (Lines & 0x08 ? 1 : 0) | (Lines & 0x20 ? 2 : 0);
     if (Code == LastEncoderCode) return;
-    const int32_t Transition = ((LastEncoderCode * 4) & 0x0C) + Code;
+    const int Direction = EncoderDirection(LastEncoderCode, Code);
     LastEncoderCode = Code;
-    switch (Transition) {
+    ShaftStepsUp = Direction > 0 ? 1 : 0;
+    ShaftStepsDown = Direction < 0 ? 1 : 0;
+}
+
+int frmMain::EncoderDirection(int32_t Previous, int32_t Code) {
+    switch (((Previous * 4) & 0x0C) + Code) {
     case 1: case 7: case 8: case 14:
-        ShaftStepsDown = 1;
-        ShaftStepsUp = 0;
-        break;
+        return -1;
     case 2: case 4: case 11: case 13:
-        ShaftStepsUp = 1;
-        ShaftStepsDown = 0;
-        break;
+        return 1;
     default:
-        ShaftStepsUp = ShaftStepsDown = 0;
-        break;
+        return 0;
     }
 }
 

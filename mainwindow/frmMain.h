@@ -62,6 +62,9 @@ public:
     // The band-filter word a Fenwa receiver's transport gets for a tuned frequency (0.1 Hz);
     // 0 when the model is no Fenwa or the frequency lies outside its bands.
     static uint8_t FenwaBandFilter(const std::string& SectionName, int32_t TunedFrequency);
+    // A quadrature encoder's step from its previous and new line code (0..3): +1 up, -1 down,
+    // 0 none.
+    static int EncoderDirection(int32_t Previous, int32_t Code);
     // Lays the window out for display size Index (0 "Comp" .. 3 "Full").
     void optDisplaySize_Click(int16_t& Index);
     // The colour scheme on every control (set BackColor to the scheme's background first).

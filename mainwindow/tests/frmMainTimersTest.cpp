@@ -118,6 +118,15 @@ TEST(FenwaBands, FilterWordByModelAndFrequency) {
     for (const Case& C : Cases) EXPECT_EQ(frmMain::FenwaBandFilter(C.Section, C.Tuned), C.Word) << C.Section << " " << C.Tuned;
 }
 
+TEST(EncoderLines, GrayCodeTransitionsGiveTheDirection) {
+    // 0 -> 1 -> 3 -> 2 -> 0 turns one way, the reverse the other; a jump of two is no step.
+    const int Down[][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+    const int Up[][2] = {{0, 2}, {2, 3}, {3, 1}, {1, 0}};
+    for (const auto& T : Down) EXPECT_EQ(frmMain::EncoderDirection(T[0], T[1]), -1) << T[0] << "->" << T[1];
+    for (const auto& T : Up) EXPECT_EQ(frmMain::EncoderDirection(T[0], T[1]), 1) << T[0] << "->" << T[1];
+    for (const auto& T : {std::pair{0, 3}, std::pair{1, 2}, std::pair{2, 2}}) EXPECT_EQ(frmMain::EncoderDirection(T.first, T.second), 0);
+}
+
 TEST_F(MainTimers, ClockHandsThePreselectorTheFrequency) {
     Open(13);
     ASSERT_NE(ReceiverObjects::TinySCR, nullptr);
@@ -359,6 +368,15 @@ TEST_F(DreamLaunch, NothingWithoutTheOptionOrAPathAndAMessageForABadPath) {
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "DREAM program located at : " + PathToDream + "\r\n failed to execute");
     EXPECT_FALSE(DreamStarting);
+    EXPECT_EQ(DreamProcessId, 0);
+}
+
+TEST_F(DreamLaunch, AnUnreadableProcessListIsToldAndStartsNothing) {
+    plat::SetProcRoot(Home.Path() / "no proc here");
+    Main.RunDREAM();
+    plat::SetProcRoot({});
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "System Error checking for process DREAM.EXE - Please report Problem to Orvik");
     EXPECT_EQ(DreamProcessId, 0);
 }
 
