@@ -36,6 +36,7 @@
 
 #include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WavFile.h"
 
 extern char** environ;
 
@@ -62,26 +63,12 @@ const Config Configs[] = {
     {"generator", false, true, 400.0},
 };
 
-void Put16(std::string& Out, uint16_t V) { Out.append(reinterpret_cast<const char*>(&V), 2); }
-void Put32(std::string& Out, uint32_t V) { Out.append(reinterpret_cast<const char*>(&V), 4); }
-
 // Stereo I/Q with I on the right channel: an AM station at -12 kHz, 50 % with a 1 kHz tone, in
 // light noise from a fixed-state generator.
 void WriteRecording(const fs::path& File, double Seconds) {
     const auto Frames = static_cast<size_t>(Seconds * Rate);
-    std::string W = "RIFF";
-    const auto DataBytes = static_cast<uint32_t>(Frames * 4);
-    Put32(W, 36 + DataBytes);
-    W += "WAVEfmt ";
-    Put32(W, 16);
-    Put16(W, 1);
-    Put16(W, 2);
-    Put32(W, Rate);
-    Put32(W, Rate * 4);
-    Put16(W, 4);
-    Put16(W, 16);
-    W += "data";
-    Put32(W, DataBytes);
+    std::vector<int16_t> Samples;
+    Samples.reserve(2 * Frames);
     uint32_t Seed = 12345;
     auto Noise = [&Seed] {
         Seed = Seed * 1664525u + 1013904223u;
@@ -91,10 +78,10 @@ void WriteRecording(const fs::path& File, double Seconds) {
         const double T = static_cast<double>(K) / Rate;
         const double A = 8000.0 * (1.0 + 0.5 * std::cos(2.0 * std::numbers::pi * 1000.0 * T));
         const double Phase = -2.0 * std::numbers::pi * 12000.0 * T;
-        Put16(W, static_cast<uint16_t>(static_cast<int16_t>(std::lround(A * std::sin(Phase) + Noise()))));  // Q
-        Put16(W, static_cast<uint16_t>(static_cast<int16_t>(std::lround(A * std::cos(Phase) + Noise()))));  // I
+        Samples.push_back(static_cast<int16_t>(std::lround(A * std::sin(Phase) + Noise())));  // Q
+        Samples.push_back(static_cast<int16_t>(std::lround(A * std::cos(Phase) + Noise())));  // I
     }
-    testsupport::WriteFile(File, W);
+    testsupport::WriteWav16(File, Samples, 2, Rate);
 }
 
 // The left channel of a 16-bit WAV file, from its data chunk.

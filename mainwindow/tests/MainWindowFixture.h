@@ -71,7 +71,6 @@ protected:
         ReceiverRunning = false;
     }
     void TearDown() override {
-        frmMain& Main = frmMain::Instance();
         if (Main.IsLoaded()) Main.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         modSetupRX::ReleaseRX();
@@ -102,10 +101,18 @@ protected:
             for (int I = 0; I < List->ListCount(); ++I) Lines.push_back(List->List(I));
         return Lines;
     }
+    // Loads the main window with receiver model Model stored.
+    void Open(int Model = 13) {
+        Store("SDRModelNo", std::to_string(Model));
+        Main.Show();
+        ASSERT_TRUE(Main.IsLoaded());
+    }
+    frmMainControls& K() { return *Main.Controls(); }
     // A band-plan record as start-up registers one (the file itself is not read here).
     void RegisterPlan(const std::string& Name) {
         modBandPlan::RegisterBandPlan((Home.Path() / (Name + ".bpl")).string(), Name + ".bpl");
     }
 
+    frmMain& Main = frmMain::Instance();
     std::vector<std::string> Boxes;
 };

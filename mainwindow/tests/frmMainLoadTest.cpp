@@ -32,9 +32,6 @@ constexpr const char* Load = "frmMain.frm:frmMain:Form_Load";
 
 class MainWindowTest : public StartedProgramFixture {
 protected:
-    frmMain& Main = frmMain::Instance();
-    frmMainControls& K() { return *Main.Controls(); }
-
     static std::ptrdiff_t Find(const std::vector<std::string>& Lines, const std::string& Line) {
         const auto It = std::find(Lines.begin(), Lines.end(), Line);
         return It == Lines.end() ? -1 : It - Lines.begin();

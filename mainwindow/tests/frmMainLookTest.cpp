@@ -25,13 +25,6 @@ namespace {
 
 class MainWindowLook : public StartedProgramFixture {
 protected:
-    frmMain& Main = frmMain::Instance();
-    frmMainControls& K() { return *Main.Controls(); }
-    void Open(int Model = 13) {
-        Store("SDRModelNo", std::to_string(Model));
-        Main.Show();
-        ASSERT_TRUE(Main.IsLoaded());
-    }
     void Size(int16_t Index) { Main.optDisplaySize_Click(Index); }
     void Pump(int Ms) {
         QElapsedTimer T;

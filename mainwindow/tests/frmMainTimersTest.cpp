@@ -29,16 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MainTimers : public StartedProgramFixture {
-protected:
-    frmMain& Main = frmMain::Instance();
-    frmMainControls& K() { return *Main.Controls(); }
-    void Open(int Model = 13) {
-        Store("SDRModelNo", std::to_string(Model));
-        Main.Show();
-        ASSERT_TRUE(Main.IsLoaded());
-    }
-};
+using MainTimers = StartedProgramFixture;
 
 TEST_F(MainTimers, TuneTimerAppliesOnePendingStepAndTurnsTheDial) {
     Open(0);

@@ -16,6 +16,7 @@
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WavFile.h"
 
 using namespace std::chrono_literals;
 
@@ -23,26 +24,8 @@ namespace {
 
 constexpr int32_t Rate = 48000;
 
-void Put16(std::string& Out, uint16_t V) { Out.append(reinterpret_cast<const char*>(&V), 2); }
-void Put32(std::string& Out, uint32_t V) { Out.append(reinterpret_cast<const char*>(&V), 4); }
-
-// 16-bit PCM WAV of interleaved frames.
 void WriteWav(const std::filesystem::path& File, const std::vector<int16_t>& Frames, uint16_t Channels) {
-    std::string W = "RIFF";
-    const auto DataBytes = static_cast<uint32_t>(Frames.size() * 2);
-    Put32(W, 36 + DataBytes);
-    W += "WAVEfmt ";
-    Put32(W, 16);
-    Put16(W, 1);
-    Put16(W, Channels);
-    Put32(W, Rate);
-    Put32(W, Rate * Channels * 2);
-    Put16(W, static_cast<uint16_t>(Channels * 2));
-    Put16(W, 16);
-    W += "data";
-    Put32(W, DataBytes);
-    W.append(reinterpret_cast<const char*>(Frames.data()), DataBytes);
-    testsupport::WriteFile(File, W);
+    testsupport::WriteWav16(File, Frames, Channels, Rate);
 }
 
 struct Wav {

@@ -18,6 +18,7 @@
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WavFile.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -76,31 +77,18 @@ private:
 
 constexpr int Rate = 48000;
 
-void Put16(std::string& Out, uint16_t V) { Out.append(reinterpret_cast<const char*>(&V), 2); }
-void Put32(std::string& Out, uint32_t V) { Out.append(reinterpret_cast<const char*>(&V), 4); }
-
 // The station: AM at -12 kHz from the tuned frequency with a 1 kHz tone, as I/Q.
 void WriteStation(const fs::path& File, double Seconds) {
     const auto Frames = static_cast<uint32_t>(Seconds * Rate);
-    std::string W = "RIFF";
-    Put32(W, 36 + Frames * 4);
-    W += "WAVEfmt ";
-    Put32(W, 16);
-    Put16(W, 1);
-    Put16(W, 2);
-    Put32(W, Rate);
-    Put32(W, Rate * 4);
-    Put16(W, 4);
-    Put16(W, 16);
-    W += "data";
-    Put32(W, Frames * 4);
+    std::vector<int16_t> Samples;
+    Samples.reserve(2 * Frames);
     for (uint32_t K = 0; K < Frames; ++K) {
         const double T = double(K) / Rate;
         const double A = 8000.0 * (1.0 + 0.5 * std::cos(2.0 * M_PI * 1000.0 * T));
-        Put16(W, uint16_t(int16_t(std::lround(A * std::sin(-2.0 * M_PI * 12000.0 * T)))));
-        Put16(W, uint16_t(int16_t(std::lround(A * std::cos(-2.0 * M_PI * 12000.0 * T)))));
+        Samples.push_back(int16_t(std::lround(A * std::sin(-2.0 * M_PI * 12000.0 * T))));
+        Samples.push_back(int16_t(std::lround(A * std::cos(-2.0 * M_PI * 12000.0 * T))));
     }
-    testsupport::WriteFile(File, W);
+    testsupport::WriteWav16(File, Samples, 2, Rate);
 }
 
 // Share of 100 ms windows of a raw 16-bit stereo recording holding the 1 kHz tone, from the
