@@ -467,6 +467,30 @@ void Frame::SetCaption(std::string_view Caption) {
 
 // ---- ListBox ------------------------------------------------------------------------------
 
+int ItemList::Insert(std::string_view Item, int Index) {
+    if (Index < 0 || Index > Count()) Index = Count();
+    Items.insert(Items.begin() + Index, std::string(Item));
+    if (Current >= Index) ++Current;
+    return Index;
+}
+
+void ItemList::Remove(int Index) {
+    if (Index < 0 || Index >= Count()) return;
+    Items.erase(Items.begin() + Index);
+    if (Current == Index) Current = -1;
+    else if (Current > Index) --Current;
+}
+
+void ItemList::Clear() {
+    Items.clear();
+    Current = -1;
+}
+
+std::string ItemList::At(int Index) const {
+    if (Index < 0 || Index >= Count()) return {};
+    return Items[static_cast<size_t>(Index)];
+}
+
 ListBox::ListBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) {
     SetDefaultColours(vbWindowBackground, vbWindowText);
     Attach();
@@ -475,11 +499,11 @@ ListBox::ListBox(Container& Parent, std::string Name) : Control(Parent, std::mov
 QWidget* ListBox::CreateWidget(QWidget* Parent) {
     auto* L = new QListWidget(Parent);
     L->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const std::string& Item : Items) L->addItem(Qs(Item));
+    for (const std::string& Item : Rows.Items) L->addItem(Qs(Item));
     QObject::connect(L, &QListWidget::currentRowChanged, L, [S = Self(), L](int Row) {
         auto* C = static_cast<ListBox*>(Live(S, L));
-        if (!C || Row == C->Current || Row >= C->ListCount()) return;
-        C->Current = Row;
+        if (!C || Row == C->Rows.Current || Row >= C->ListCount()) return;
+        C->Rows.Current = Row;
         Raise(C->OnClick);
     });
     return L;
@@ -491,26 +515,22 @@ void ListBox::ShowCurrent() {
     auto* L = As<QListWidget>();
     if (!L) return;
     const QSignalBlocker Block(L);
-    L->setCurrentRow(Current);
-    if (Current < 0) L->clearSelection();
-    else if (QListWidgetItem* It = L->item(Current)) L->scrollToItem(It);
+    L->setCurrentRow(Rows.Current);
+    if (Rows.Current < 0) L->clearSelection();
+    else if (QListWidgetItem* It = L->item(Rows.Current)) L->scrollToItem(It);
 }
 
 void ListBox::AddItem(std::string_view Item, int Index) {
-    if (Index < 0 || Index > ListCount()) Index = ListCount();
-    Items.insert(Items.begin() + Index, std::string(Item));
-    if (Current >= Index) ++Current;  // the selection stays on its item
+    Index = Rows.Insert(Item, Index);
     if (auto* L = As<QListWidget>()) {
         const QSignalBlocker Block(L);
-        L->insertItem(Index, Qs(Items[static_cast<size_t>(Index)]));
+        L->insertItem(Index, Qs(Rows.At(Index)));
     }
 }
 
 void ListBox::RemoveItem(int Index) {
     if (Index < 0 || Index >= ListCount()) return;
-    Items.erase(Items.begin() + Index);
-    if (Current == Index) Current = -1;
-    else if (Current > Index) --Current;
+    Rows.Remove(Index);
     if (auto* L = As<QListWidget>()) {
         const QSignalBlocker Block(L);
         delete L->takeItem(Index);
@@ -519,29 +539,23 @@ void ListBox::RemoveItem(int Index) {
 }
 
 void ListBox::Clear() {
-    Items.clear();
-    Current = -1;
+    Rows.Clear();
     if (auto* L = As<QListWidget>()) {
         const QSignalBlocker Block(L);
         L->clear();
     }
 }
 
-std::string ListBox::List(int Index) const {
-    if (Index < 0 || Index >= ListCount()) return {};
-    return Items[static_cast<size_t>(Index)];
-}
-
 void ListBox::SetList(int Index, std::string_view Item) {
     if (Index < 0 || Index >= ListCount()) return;
-    Items[static_cast<size_t>(Index)] = Item;
+    Rows.Items[static_cast<size_t>(Index)] = Item;
     if (auto* L = As<QListWidget>())
-        if (QListWidgetItem* It = L->item(Index)) It->setText(Qs(Items[static_cast<size_t>(Index)]));
+        if (QListWidgetItem* It = L->item(Index)) It->setText(Qs(Rows.At(Index)));
 }
 
 void ListBox::SetListIndex(int Index) {
-    if (Index < -1 || Index >= ListCount() || Index == Current) return;
-    Current = Index;
+    if (!Rows.IsNewSelection(Index)) return;
+    Rows.Current = Index;
     ShowCurrent();
     Raise(OnClick);
 }

@@ -273,6 +273,23 @@ private:
     std::string Text;
 };
 
+// The items and the selection of a list control, apart from its widget.
+struct ItemList {
+    std::vector<std::string> Items;
+    int Current = -1;  // -1: nothing selected
+
+    int Count() const { return static_cast<int>(Items.size()); }
+    // Index -1 (or past the end) appends; the selection stays on its item. Returns the index.
+    int Insert(std::string_view Item, int Index);
+    // Out-of-range indexes do nothing; the selection of a removed item goes.
+    void Remove(int Index);
+    void Clear();
+    // "" for an index out of range.
+    std::string At(int Index) const;
+    // A real change of the selection: -1 .. Count() - 1 and not the current one.
+    bool IsNewSelection(int Index) const { return Index >= -1 && Index < Count() && Index != Current; }
+};
+
 class ListBox : public Control {
 public:
     ListBox(Container& Parent, std::string Name);
@@ -280,13 +297,13 @@ public:
     void AddItem(std::string_view Item, int Index = -1);
     void RemoveItem(int Index);
     void Clear();
-    int ListCount() const { return static_cast<int>(Items.size()); }
+    int ListCount() const { return Rows.Count(); }
     // "" for an index out of range.
-    std::string List(int Index) const;
+    std::string List(int Index) const { return Rows.At(Index); }
     void SetList(int Index, std::string_view Item);
     // -1: nothing selected. Setting selects the item and scrolls it into view; values out of
     // range are ignored.
-    int ListIndex() const { return Current; }
+    int ListIndex() const { return Rows.Current; }
     void SetListIndex(int Index);
 
     std::function<void()> OnClick;
@@ -297,8 +314,7 @@ protected:
 
 private:
     void ShowCurrent();
-    std::vector<std::string> Items;
-    int Current = -1;
+    ItemList Rows;
 };
 
 class Timer : public Control {

@@ -50,11 +50,11 @@ ComboBox::ComboBox(Container& Parent, std::string Name) : Control(Parent, std::m
 
 QWidget* ComboBox::CreateWidget(QWidget* Parent) {
     auto* B = new QComboBox(Parent);
-    for (const std::string& Item : Items) B->addItem(Qs(Item));
+    for (const std::string& Item : Rows.Items) B->addItem(Qs(Item));
     QObject::connect(B, &QComboBox::currentIndexChanged, B, [S = Self(), B](int Row) {
         auto* C = static_cast<ComboBox*>(Live(S, B));
-        if (!C || Row == C->Current || Row >= C->ListCount()) return;
-        C->Current = Row;
+        if (!C || Row == C->Rows.Current || Row >= C->ListCount()) return;
+        C->Rows.Current = Row;
         Raise(C->OnClick);
     });
     return B;
@@ -66,37 +66,29 @@ void ComboBox::ShowCurrent() {
     auto* B = As<QComboBox>();
     if (!B) return;
     const QSignalBlocker Block(B);
-    B->setCurrentIndex(Current);
+    B->setCurrentIndex(Rows.Current);
 }
 
 void ComboBox::AddItem(std::string_view Item, int Index) {
-    if (Index < 0 || Index > ListCount()) Index = ListCount();
-    Items.insert(Items.begin() + Index, std::string(Item));
-    if (Current >= Index) ++Current;  // the selection stays on its item
+    Index = Rows.Insert(Item, Index);
     if (auto* B = As<QComboBox>()) {
         const QSignalBlocker Block(B);
-        B->insertItem(Index, Qs(Items[static_cast<size_t>(Index)]));
+        B->insertItem(Index, Qs(Rows.At(Index)));
     }
     ShowCurrent();
 }
 
 void ComboBox::Clear() {
-    Items.clear();
-    Current = -1;
+    Rows.Clear();
     if (auto* B = As<QComboBox>()) {
         const QSignalBlocker Block(B);
         B->clear();
     }
 }
 
-std::string ComboBox::List(int Index) const {
-    if (Index < 0 || Index >= ListCount()) return {};
-    return Items[static_cast<size_t>(Index)];
-}
-
 void ComboBox::SetListIndex(int Index) {
-    if (Index < -1 || Index >= ListCount() || Index == Current) return;
-    Current = Index;
+    if (!Rows.IsNewSelection(Index)) return;
+    Rows.Current = Index;
     ShowCurrent();
     Raise(OnClick);
 }

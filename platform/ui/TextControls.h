@@ -19,14 +19,14 @@ public:
     // Index -1 (or past the end) appends.
     void AddItem(std::string_view Item, int Index = -1);
     void Clear();
-    int ListCount() const { return static_cast<int>(Items.size()); }
+    int ListCount() const { return Rows.Count(); }
     // "" for an index out of range.
-    std::string List(int Index) const;
+    std::string List(int Index) const { return Rows.At(Index); }
     // -1: nothing selected. Values out of range are ignored.
-    int ListIndex() const { return Current; }
+    int ListIndex() const { return Rows.Current; }
     void SetListIndex(int Index);
     // The selected item's text ("" with nothing selected).
-    std::string Text() const { return List(Current); }
+    std::string Text() const { return List(Rows.Current); }
 
     std::function<void()> OnClick;
 
@@ -36,8 +36,7 @@ protected:
 
 private:
     void ShowCurrent();
-    std::vector<std::string> Items;
-    int Current = -1;
+    ItemList Rows;
 };
 
 class TextBox : public Control {
