@@ -370,12 +370,14 @@ void frmMain::Form_Load() {
         const int Option = D < 1 || D > 16 ? 0 : Round(std::log2(static_cast<double>(D)));
         C->optRecordSampleRate.Item(Option).SetValue(true);
     }
+    // Centred in the strip's height in twips (the scale the controls are placed in).
+    const int StripHeight = C->picRecorder.Height();
     for (int I = 0; I < 10; ++I) {
         ui::CommandButton& B = C->cmdWavCtls.Item(I);
-        B.SetTop(Round((C->picRecorder.ScaleHeight() - B.Height()) / 2.0));
+        B.SetTop(Round((StripHeight - B.Height()) / 2.0));
         B.SetEnabled(I == 0 || I == 7);
     }
-    C->txtRecordFileName.SetTop(Round((C->picRecorder.ScaleHeight() - C->txtRecordFileName.Height()) / 2.0));
+    C->txtRecordFileName.SetTop(Round((StripHeight - C->txtRecordFileName.Height()) / 2.0));
     C->txtRecordFileName.SetLocked(true);
 
     LoadTrace(":Call tmrPerfStats_Timer");

@@ -132,6 +132,11 @@ TEST_F(MainWindowTest, LoadRunsItsStepsInOrderAndArmsTheTimers) {
     EXPECT_FLOAT_EQ(Main.SubBandAnchors()[1].X,
                     static_cast<float>(W + K().picSubBands.Left() + K().frFreqCtl.Left()));
 
+    // The recorder's buttons sit in the middle of their strip.
+    const ui::CommandButton& Record = K().cmdWavCtls.Item(0);
+    EXPECT_NEAR(Record.Top() + Record.Height() / 2.0, K().picRecorder.Height() / 2.0, 15);
+    EXPECT_TRUE(Record.Enabled() && K().cmdWavCtls.Item(7).Enabled() && !K().cmdWavCtls.Item(1).Enabled());
+
     EXPECT_TRUE(HooksInstalled());
     Main.Unload();
     EXPECT_TRUE(HooksCleared());
