@@ -89,8 +89,9 @@ public:
     // a reference that turns null when the control goes.
     static std::shared_ptr<Control*> ControlOf(QWidget* W) {
         for (; W; W = W->parentWidget()) {
-            if (auto* R = W->findChild<EventRelay*>(QString(), Qt::FindDirectChildrenOnly)) {
-                Control* C = R->Target ? *R->Target : nullptr;
+            for (QObject* Child : W->children()) {
+                auto* R = dynamic_cast<EventRelay*>(Child);  // no meta-object of its own: not qobject_cast
+                Control* C = R && R->Target ? *R->Target : nullptr;
                 if (C && C->Widget() == W) return R->Target;
             }
         }
