@@ -14,6 +14,10 @@
 
 #include "controls/FilterRebuild.h"
 #include "controls/ReceiverControls.h"
+#include "controls/FrequencyDisplay.h"
+#include "controls/FrequencyKeypad.h"
+#include "controls/HardwarePanels.h"
+#include "controls/KeyboardShortcuts.h"
 #include "controls/SelectBandPlan.h"
 #include "controls/frmPresetDesc.h"
 #include "controls/modBandPlan.h"
@@ -138,7 +142,7 @@ void frmMain::Form_Load() {
 
     C = std::make_unique<frmMainControls>(*this);
     SerialControl = std::make_unique<MSComm>();
-    SerialControl->OnComm = [] { MouseOverS::DecodeSerialEncoder(); };
+    ResetTimer = std::make_unique<UiResetTimer>(C->tmrRxReset);
     modSetupRX::MSComm1 = SerialControl.get();
     ReceiveWork::Allocate();
     SetCaption("OrvikSDR");
@@ -310,7 +314,7 @@ void frmMain::Form_Load() {
     C->chkTuneLo.SetValue(ui::CheckBox::vbUnchecked);
     if (TuningCore() && !TuningCore()->HiSideLo) {
         C->chkTuneLo.SetValue(ui::CheckBox::vbChecked);
-        chkTuneLo_Click();
+        FrequencyDisplay::chkTuneLo_Click();
     }
 
     LoadTrace(":Set OutputLevel Attenuator to PublicVars.OutputAttenuation");
@@ -635,7 +639,6 @@ void frmMain::ArmResetTimer() {
     const auto Model = CurrentModel();
     if (!Model || !Model->CanDoHWReset || !V->CanDoRxHWReset) return;
     C->chkHWResetOnFrequChange.SetValue(ui::CheckBox::vbChecked);
-    ResetTimer = std::make_unique<UiResetTimer>(C->tmrRxReset);
     V->RXResetTimer = ResetTimer.get();
     V->RxResetTimeOut = ResetTimeoutMs;
     C->tmrRxReset.SetInterval(ResetTimeoutMs);
@@ -654,11 +657,24 @@ void frmMain::WireControls() {
     K.cmdCalibrateSMeter.OnClick = [] {
         if (!SMeterZeroRequest) SMeterZeroRequest = true;
     };
-    K.chkIQSelectUpper.OnClick = [this] {
-        // The chain recomputes it from the RIT offset on every block.
-        if (IQInput && !VFOControl) IQSelectUpper = Ticked(C->chkIQSelectUpper);
-    };
-    K.chkTuneLo.OnClick = [this] { chkTuneLo_Click(); };
+    FrequencyDisplay::Install({K.picFreqDisp, K.lbl7Seg, K.lbl7Seg100MHz, K.lblScale, K.shpTuneStep, K.lblTuningRate,
+                               K.imgTuneStepLock, K.cboTuningSteps, K.picTuneDial, K.Readouts.dialtuner,
+                               K.lblTuneDialRate, K.chkTuneLo, K.chkIQSelectUpper, K.chkFlipIQ, K.lblStatsVal.Item(3)});
+    FrequencyKeypad::Install({K.picKeyboard, K.picFKeysCaption, K.lblFKeysCaption, K.lblFKeysDismiss, K.lblKeyFDisplay,
+                              K.cmdFKeys, K.cmdFKeysDP, K.cmdFKeysBksp, K.cmdFkeysClear, K.cmdFKeysEnter, K.cmdFKeysKHz,
+                              K.cmdFkeysMHz, K.cmdEnterFreq});
+    KeyboardShortcuts::Hooks Readout;
+    Readout.HighlightReadout = [this](int16_t& Index) { HighlightReadout(Index); };
+    Readout.UnhighlightReadout = [this](int16_t Index) { UnhighlightReadout(Index); };
+    Readout.DarkenControls = [this] { DarkenControls(); };
+    Readout.UnFocusFrames = [this] { UnFocusFrames(); };
+    KeyboardShortcuts::Install({*this, K.picFreqDisp, K.Readouts.dialtuner, K.cmdTune24Up, K.cmdTune24Down, K.cmdEnterFreq,
+                                K.lblTuningRate, K.tmrTune, K.optAGC, K.optFilter, K.optMode, K.optIFFilter, K.chkIFFilter,
+                                K.chkNotchOn, K.chkNotchAuto, K.chkMute},
+                               std::move(Readout));
+    HardwarePanels::Install({K.optRFInSel, K.optIFAttenuation, K.chkCloseUSB, K.chkHWResetOnFrequChange, K.cmdDRB32HWReset,
+                             K.optDRB32IPMode, K.lbllblTinySCR, K.Readouts.lblTinySCRCapPF, K.cmdExtioShowGUI, K.tmrRxReset,
+                             *ResetTimer, *SerialControl});
     K.chkScopeMode.OnClick = [this](int Index) { chkScopeMode_Click(Index); };
     K.chkSpectrumAnalyser.OnClick = [this] {
         if (Analyser) Analyser->Active = Ticked(C->chkSpectrumAnalyser);
@@ -757,6 +773,10 @@ void frmMain::Form_Unload(int& /*Cancel*/) {
         }
     }
     RemoveHooks();
+    FrequencyDisplay::Remove();
+    FrequencyKeypad::Remove();
+    KeyboardShortcuts::Remove();
+    HardwarePanels::Remove();
     ReceiverObjects::TinySCR.reset();  // writes the preselector's calibration file
     modSetupRX::ReleaseRX();
     {
@@ -1032,16 +1052,10 @@ void frmMain::tmrPerfStats_Timer() {
 }
 
 
-void frmMain::chkTuneLo_Click() {
-    HandlerScope Running(HandlerDepth);
-    const bool HighSide = !Ticked(C->chkTuneLo);
-    if (TuningCore()) TuningCore()->HiSideLo = HighSide;
-    HiSideLoFlag = HighSide;
-    PublicVars::SetFiltersChanged(true);
-    if (TuningCore()) TuningCore()->LetTunedFrequency(TuningCore()->TunedFrequency());
+void frmMain::Display7SegInt32(int32_t& Frequency) {
+    FrequencyShown = Frequency;
+    FrequencyDisplay::Display7SegInt32(Frequency);
 }
-
-void frmMain::Display7SegInt32(int32_t& Frequency) { FrequencyShown = Frequency; }
 
 void frmMain::MakeFilters() {
     if (MakeFiltersBusy) return;
