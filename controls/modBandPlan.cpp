@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "controls/AnsiText.h"
+#include "controls/IniEdits.h"
 #include "controls/clsINIFile.h"
 #include "controls/modIniFiles.h"
 #include "frame/ProcessingObjects.h"
@@ -18,7 +19,6 @@
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "platform/profile/AtomicFile.h"
-#include "platform/profile/IniDocument.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "spectrum/ReadoutTable.h"
@@ -467,7 +467,7 @@ bool SaveBandPlan(BandPlan& Plan) {
     }
 
     const bool Ansi = !AnsiText::IsUtf8(Old);
-    plat::IniDocument Doc(Ansi ? AnsiText::Cp1252ToUtf8(Old) : Old);
+    IniEdits Doc(Ansi ? AnsiText::Cp1252ToUtf8(Old) : Old);
     ForEachBandPlanItem(Plan, [&Doc](const std::string& Section, const std::string& Key, const std::string& Value) {
         Doc.Set(Section, Key, Value);
     });

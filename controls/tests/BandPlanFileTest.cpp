@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/AnsiText.h"
 #include "controls/clsINIFile.h"
 #include "controls/modBandPlan.h"
 #include "controls/modIniFiles.h"
@@ -23,6 +24,7 @@
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "platform/process/tests/ForkHelpers.h"
+#include "platform/profile/IniDocument.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/MsgBox.h"
 #include "spectrum/ReadoutTable.h"
@@ -460,6 +462,14 @@ TEST_F(BandPlanFileTest, DamagedFilesLoadWhatTheyCanAndKeepForeignLines) {
         for (SubBand& S : Plan.SubBands) S.Settings.Changed = true;
         ASSERT_TRUE(modBandPlan::SaveBandPlan(Plan)) << C.Name;
         const std::string Saved = ReadFile(Dir / File);
+        // The same bytes as the profile writer's rules applied key by key.
+        plat::IniDocument Doc(C.Text);
+        modBandPlan::ForEachBandPlanItem(Plan, [&](const std::string& S, const std::string& K, const std::string& V) {
+            Doc.Set(S, K, V);
+        });
+        if (AnsiText::IsUtf8(C.Text)) {
+            EXPECT_EQ(Saved, Doc.Text()) << C.Name;
+        }
         EXPECT_NE(Saved.find(C.Foreign), std::string::npos) << C.Name;
         EXPECT_NE(Saved.find("NumSubBands="), std::string::npos) << C.Name;
     }

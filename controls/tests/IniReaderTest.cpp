@@ -5,9 +5,13 @@
 #include <string>
 
 #include "controls/AnsiText.h"
+#include "controls/IniEdits.h"
 #include "controls/clsINIFile.h"
 #include "controls/modIniFiles.h"
+#include "platform/profile/IniDocument.h"
 #include "tests/support/TestSupport.h"
+
+#include <random>
 
 namespace {
 
@@ -121,6 +125,36 @@ TEST(IniReaderTest, ProfileGetItemGivesValueDefaultOrEmpty) {
     EXPECT_EQ(modIniFiles::ProfileGetItem("S", "Key", "d", File), "w");
     ASSERT_TRUE(modIniFiles::ProfileSaveItem("S", "Key", "z", File));
     EXPECT_EQ(modIniFiles::ProfileGetItem("S", "Key", "d", File), "z");
+}
+
+// Many keys set at once give the bytes of the profile writer's one-by-one rule, whatever the
+// old text holds (line ends, byte-order mark, blanks, comments, duplicates, odd lines).
+TEST(IniReaderTest, BatchedSetsEqualOneByOneSets) {
+    const std::string Olds[] = {
+        "",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF[A]\nk=1\n",
+        "x",
+        "no header line\r\n\r\n",
+        "[A]\r\nk = 1 \r\n; note\r\n\r\n[b]\r\nK=2\r\n[A]\r\nk=dup\r\n",
+        "[A]\nk=\nj=   \nother\n\n;c\n[ B ] tail\nz=1",
+        "  [A]\r\n =x\r\nk=1\r",
+    };
+    const char* Sections[] = {"A", "a", "B", "New", " C "};
+    const char* Keys[] = {"k", "K", "j", "z", "fresh", "other"};
+    const char* Values[] = {"", "v", "a=b", " spaced ", "[x]"};
+    std::mt19937 Random(11);
+    for (const std::string& Old : Olds) {
+        IniEdits Batch(Old);
+        plat::IniDocument One(Old);
+        for (int I = 0; I < 60; ++I) {
+            const char* S = Sections[Random() % 5];
+            const char* K = Keys[Random() % 6];
+            const char* V = Values[Random() % 5];
+            EXPECT_EQ(Batch.Set(S, K, V), One.Set(S, K, V));
+        }
+        EXPECT_EQ(Batch.Text(), One.Text()) << Old;
+    }
 }
 
 }  // namespace
