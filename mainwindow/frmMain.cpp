@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "controls/FilterRebuild.h"
-#include "controls/SelectBandPlan.h"
+#include "controls/PresetsPanel.h"
 #include "controls/frmPresetDesc.h"
 #include "controls/modBandPlan.h"
 #include "cy27ee16/CY27EE16Hooks.h"
@@ -641,6 +641,59 @@ void frmMain::ArmResetTimer() {
     C->tmrRxReset.SetEnabled(true);
 }
 
+// The presets panel works on this window's controls; stored states reach the receiver through
+// them, so whatever their handlers do follows an apply too.
+void frmMain::WirePresetsPanel() {
+    frmMainControls& K = *C;
+    PresetsPanel::Window P;
+    P.Main = this;
+    P.chkTuneLo = &K.chkTuneLo;
+    P.chkMusic = &K.chkMusic;
+    P.chkDynFilter = &K.chkDynFilter;
+    P.chkIFFilter = &K.chkIFFilter;
+    P.chkNotchOn = &K.chkNotchOn;
+    P.chkNotchType = &K.chkNotchType;
+    P.chkNotchAuto = &K.chkNotchAuto;
+    P.chkNotchMirror = &K.chkNotchMirror;
+    P.chkAGC = &K.chkAGC;
+    P.chkNB = &K.chkNB;
+    P.chkNoiseReducer = &K.chkNoiseReducer;
+    P.chkLMSNotch = &K.chkLMSNotch;
+    P.chkLMSNormaliseGain = &K.chkLMSNormaliseGain;
+    P.chkLMSAlgorithmB = &K.chkLMSAlgorithmB;
+    P.optMode = &K.optMode;
+    P.optFilter = &K.optFilter;
+    P.optIFFilter = &K.optIFFilter;
+    P.optNotch = &K.optNotch;
+    P.optAGC = &K.optAGC;
+    P.optNR = &K.optNR;
+    P.optSubBand = &K.optSubBand;
+    P.optPreset = &K.optPreset;
+    P.sldNoiseReducer = &K.sldNoiseReducer;
+    P.frNoiseReducer = &K.frNoiseReducer;
+    P.frPresets = &K.frPresets;
+    P.frLMSAdjust = &K.frLMSAdjust;
+    P.cboBandSelect = &K.cboBandSelect;
+    P.cboSubBandSelect = &K.cboSubBandSelect;
+    P.lstSubBandSelect = &K.lstSubBandSelect;
+    P.lblSubBand = &K.lblSubBand;
+    P.lblPresetDesc = &K.lblPresetDesc;
+    P.TuningCore = [] { return TuningCore(); };
+    P.Display7Seg = [this](int32_t Frequency) { Display7SegInt32(Frequency); };
+    P.chkTuneLo_Click = [this] { chkTuneLo_Click(); };
+    P.NewLogRecord = [this](int32_t Frequency) {
+        if (WavFile) WavFile->NewLogRecord(Frequency);
+    };
+    P.Loading = [] { return FormLoading; };
+    PresetsPanel::Install(std::move(P));
+    K.cboBandSelect.OnClick = [this] { PresetsPanel::SelectBandPlan(C->cboBandSelect.ListIndex()); };
+    K.optSubBand.OnClick = [](int Index) { PresetsPanel::optSubBand_Click(Index); };
+    for (const int I : K.optPreset.Indexes())
+        K.optPreset.Item(I).OnMouseUp = [I](int Button, int Shift, double, double) {
+            PresetsPanel::optPreset_MouseUp(I, Button, Shift);
+        };
+}
+
 // One handler per control for what already works without its own issue's handlers.
 void frmMain::WireControls() {
     frmMainControls& K = *C;
@@ -681,7 +734,7 @@ void frmMain::WireControls() {
             NR->Active = NoiseReducerOn;
         }
     };
-    K.cboBandSelect.OnClick = [this] { SelectBandPlan(C->cboBandSelect.ListIndex()); };
+    WirePresetsPanel();
     K.optRecordSampleRate.OnClick = [this](int Index) {
         // The stand-in recorder is always closed.
         if (!WavFile) return;
@@ -937,6 +990,7 @@ void frmMain::InstallHooks() {
 }
 
 void frmMain::RemoveHooks() {
+    PresetsPanel::Remove();
     PublicVars::MakeFiltersHook = nullptr;
     PublicVars::UpdateShpScopeTuneHook = nullptr;
     frmUpDateScopeDisplay::MainWindowMinimised = nullptr;
