@@ -9,6 +9,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
+#include "controls/frmPresetDesc.h"
 #include "frame/frmSplash1.h"
 #include "hardware/clsVFO.h"
 #include "platform/ui/Controls.h"
@@ -351,6 +352,7 @@ void SelectBandPlan(int32_t Index) {
     if (W.lstSubBandSelect) W.lstSubBandSelect->SetListIndex(Plan.ActiveSubBand);
     // The sub-band selection below shows the presets and applies the active record.
     optSubBand_Click(Plan.ActiveSubBand);
+    if (SubBand* S = CurrentSubBand(); S && S->ActivePreset < 0) S->ActivePreset = 0;
 }
 
 void optSubBand_Click(int32_t Index) {
@@ -431,6 +433,93 @@ void StorePresetFromCurrent(Preset& P) {
     P.Caption = Format(P.Settings.FreqCurrent / 1000.0, "#0");
     P.When = NowStamp();
     P.Description = Format(P.Settings.FreqCurrent, "#,###0 Hz");
+}
+
+// ---- Descriptions ----------------------------------------------------------------------------
+
+namespace {
+
+bool Digits(std::string_view S, size_t From, size_t Count) {
+    if (S.size() < From + Count) return false;
+    for (size_t I = From; I < From + Count; ++I)
+        if (S[I] < '0' || S[I] > '9') return false;
+    return true;
+}
+
+std::string Caption(ui::OptionButtonArray* Group, int32_t Index) {
+    return Group && Group->Exists(Index) ? Group->Item(Index).Caption() : std::string();
+}
+
+const char* const CrLf = "\r\n";
+
+// Beside the pointer: the button's anchor, the pointer within the button, the window's origin.
+void ShowPopup(bool IsPreset, int32_t Index, double X, double Y, const std::string& Title, const std::string& Text) {
+    frmPresetDesc& Popup = frmPresetDesc::Instance();
+    const auto [AX, AY] = W.Anchor ? W.Anchor(IsPreset, Index) : std::pair<float, float>{0.0f, 0.0f};
+    const double Left = AX + X + (W.Main ? W.Main->Left() : 0);
+    const double Top = AY + Y + (W.Main ? W.Main->Top() : 0);
+    Popup.Move(static_cast<int>(std::lround(Left)), static_cast<int>(std::lround(Top)), Popup.Width(), Popup.Height());
+    if (!Popup.Visible()) Popup.Show(false, W.Main);
+    ui::DoEvents();
+    Popup.lblCaption.SetCaption(Title);
+    Popup.lblPresetDesc.SetCaption(Text);
+}
+
+bool PresetHoverBusy = false;
+
+}  // namespace
+
+std::string PresetDescText(const Preset& P) {
+    const RadioSettings& R = P.Settings;
+    std::string Date, Time;
+    const std::string_view When = P.When;
+    if (Digits(When, 0, 4) && When[4] == '-' && Digits(When, 5, 2) && When[7] == '-' && Digits(When, 8, 2) &&
+        Digits(When, 11, 2) && When[13] == ':' && Digits(When, 14, 2)) {
+        Date = std::string(When.substr(0, 4)) + "/" + std::string(When.substr(5, 2)) + "/" + std::string(When.substr(8, 2));
+        Time = std::string(When.substr(11, 5));
+    } else {
+        // No date: its characters as they stand.
+        Date = std::string(When.substr(0, std::min<size_t>(10, When.size())));
+        Time = When.size() > 11 ? std::string(When.substr(11, 5)) : std::string();
+    }
+    return "Frequency=" + Format(R.FreqCurrent / 1000000.0, "#0.000 MHz") + CrLf + "Modulation=" +
+           Caption(W.optMode, R.DemodMode) + CrLf + "Filter=" + Caption(W.optFilter, R.FilterMode) + CrLf +
+           "Date=" + Date + CrLf + "Time=" + Time;
+}
+
+std::string SubBandDescText(const SubBand& S) {
+    return "Band=" + S.Caption + CrLf + "Freq Lo=" + std::to_string(S.FreqMin) + CrLf + "Freq Hi=" +
+           std::to_string(S.FreqMax);
+}
+
+void optPreset_MouseMove(int32_t Index, double X, double Y) {
+    const Busy Guard(PresetHoverBusy);
+    const BandPlan* Plan = CurrentPlan();
+    SubBand* S = CurrentSubBand();
+    if (!Guard || !Plan || !Plan->Loaded || !S || Index < 0 || static_cast<size_t>(Index) >= S->Presets.size()) return;
+    const Preset& P = S->Presets[static_cast<size_t>(Index)];
+    if (PresetDescVisible) ShowPopup(true, Index, X, Y, P.Description, PresetDescText(P));
+    else frmPresetDesc::Instance().Hide();
+    if (W.lblPresetDesc) W.lblPresetDesc->SetCaption(" " + P.Description);
+}
+
+void optSubBand_MouseMove(int32_t Index, double X, double Y) {
+    if (W.cboBandSelect) W.cboBandSelect->SetVisible(false);
+    if (W.cboSubBandSelect) W.cboSubBandSelect->SetVisible(false);
+    if (W.lstSubBandSelect) W.lstSubBandSelect->SetVisible(false);
+    if (W.lblSubBand) W.lblSubBand->SetVisible(true);
+    const BandPlan* Plan = CurrentPlan();
+    if (!Plan || !Plan->Loaded || Index < 0 || static_cast<size_t>(Index) >= Plan->SubBands.size()) return;
+    const SubBand& S = Plan->SubBands[static_cast<size_t>(Index)];
+    if (PresetDescVisible) ShowPopup(false, Index, X, Y, S.Description, SubBandDescText(S));
+    else frmPresetDesc::Instance().Hide();
+}
+
+void optPreset_KeyDown(int /*KeyCode*/, int Shift) {
+    constexpr int CtrlMask = 2;
+    if (Shift != CtrlMask) return;
+    PresetDescVisible = !PresetDescVisible;
+    if (!PresetDescVisible) frmPresetDesc::Instance().Hide();
 }
 
 }  // namespace PresetsPanel

@@ -5,6 +5,8 @@
 // removes them at unload; without them every operation does nothing.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "controls/modBandPlan.h"
 
@@ -49,6 +51,8 @@ struct Window {
     std::function<void(int32_t Frequency)> NewLogRecord;  // 0.1 Hz, the recorder's track log
     std::function<void(int32_t Index)> PopupPresetMenu;   // the user-preset menu for preset Index
     std::function<bool()> Loading;                        // the main window's load is running
+    // Where a sub-band's or preset's description pops up: its anchor in the window (twips).
+    std::function<std::pair<float, float>(bool IsPreset, int32_t Index)> Anchor;
 };
 
 void Install(Window W);
@@ -79,5 +83,16 @@ void StorePresetFromCurrent(Preset& P);
 // The caption and tooltip a preset button shows.
 std::string PresetButtonCaption(const Preset& P);
 std::string PresetButtonToolTip(const Preset& P);
+
+// ---- Descriptions ----
+// The user switched the floating description on (Ctrl on a preset button); not stored.
+inline bool PresetDescVisible = false;
+// The pop-up's lines (CR LF between them) for a preset and for a sub-band.
+std::string PresetDescText(const Preset& P);
+std::string SubBandDescText(const SubBand& S);
+void optPreset_MouseMove(int32_t Index, double X, double Y);
+void optSubBand_MouseMove(int32_t Index, double X, double Y);
+// Ctrl alone (Shift state exactly Ctrl) switches the pop-up on or off.
+void optPreset_KeyDown(int KeyCode, int Shift);
 
 }  // namespace PresetsPanel

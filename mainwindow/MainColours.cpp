@@ -68,6 +68,7 @@ void frmMain::ReColour() {
     CtlArray[1].NormalColour = PublicFuncs::ShadeColour(S.Tuning, 85);
     CtlArray[1].FocusColour = S.Tuning;
     for (int I : K.lbl7Seg.Indexes()) K.lbl7Seg.Item(I).SetForeColor(Colour(CtlArray[1].NormalColour));
+    K.lbl7Seg100MHz.SetForeColor(Colour(CtlArray[1].NormalColour));
     const uint32_t Point = Colour(PublicFuncs::ShadeColour(S.Tuning, 50));
     for (int I : K.shpDP.Indexes()) {
         ui::Shape& Dp = K.shpDP.Item(I);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/ui/Units.h"
+
 namespace {
 
 constexpr double SmallFont = 7.0;
@@ -103,31 +105,38 @@ void frmMainControls::LayTopBand() {
 
 void frmMainControls::LayFrequencyFrame() {
     Put(frFreqCtl, 5520, 0, 6975, 2895);
-    // Nine digits in three groups: MHz, kHz, Hz.
+    // Ten digits in four groups: hundreds to units of MHz, kHz, Hz, tenths; the hundreds of
+    // MHz left of the nine step digits.
     Put(picFreqDisp, 60, 135, 4230, 720).SetBackColor(0);
-    constexpr int DigitW = 390, DigitStep = 420, GroupGap = 60;
-    for (int I = 0; I < 9; ++I) {
-        ui::Label& D = Put(lbl7Seg.Add(I), 45 + I * DigitStep + (I / 3) * GroupGap, 0, DigitW, 480, "8");
-        D.SetFont("Digiface", 22, false);
+    constexpr int DigitW = 345, DigitStep = 360, GroupGap = 45, FirstLeft = 15;
+    auto DigitLeft = [&](int Place) { return FirstLeft + Place * DigitStep + (Place / 3) * GroupGap; };
+    auto LayDigit = [&](ui::Label& D, int Place) {
+        Put(D, DigitLeft(Place), 0, DigitW, 480, "8");
+        D.SetFont(ui::SevenSegmentFontName(), 20, false);
         D.SetAlignment(ui::Alignment::Center);
         D.SetBackStyleTransparent(true);
         D.SetForeColor(0x00FFFF);
-    }
+    };
+    LayDigit(lbl7Seg100MHz, 0);
+    for (int I = 0; I < 9; ++I) LayDigit(lbl7Seg.Add(I), I + 1);
     const char* Units[] = {"MHz", "KHz", "Hz"};
     for (int G = 0; G < 3; ++G) {
-        ui::Label& U = Put(lblScale.Add(G), 45 + G * (3 * DigitStep + GroupGap), 480, 3 * DigitStep, 210, Units[G]);
+        const int GroupLeft = DigitLeft(G * 3);
+        const int GroupRight = DigitLeft(G * 3 + 2) + DigitW;
+        ui::Label& U = Put(lblScale.Add(G), GroupLeft, 480, GroupRight - GroupLeft, 210, Units[G]);
         U.SetAlignment(ui::Alignment::Center);
         U.SetBackStyleTransparent(true);
         U.SetForeColor(0x00C0C0);
         Small(U);
-        const int AfterGroup = 45 + (G * 3 + 3) * DigitStep + G * GroupGap - 15;
-        shpDP.Add(G).Move(AfterGroup, 405, 45, 45);
+        shpDP.Add(G).Move(GroupRight + (GroupGap + DigitStep - DigitW) / 2 - 22, 405, 45, 45);
     }
     shpTuneStep.SetVisible(false);
     Put(cmdEnterFreq, 3870, 45, 330, 630, "KPD");
     Small(cmdEnterFreq);
 
     Put(lblTuningRate, 4350, 135, 1500, 240, "x 100 kHz");
+    Put(imgTuneStepLock, 5640, 150, 210, 210).SetVisible(false);
+    imgTuneStepLock.SetToolTipText("Double Click to Unlock Tune Rate");
     Put(cboTuningSteps, 4350, 135, 1500, 300).SetVisible(false);
     cboTuningSteps.SetFontName("Courier New");
     Put(chkTuneLo, 4350, 420, 1500, 240, "Low Side LO");
@@ -188,7 +197,7 @@ void frmMainControls::LayFrequencyFrame() {
     Put(picFKeysCaption, 0, 0, 2700, 270);
     Put(lblFKeysCaption, 60, 30, 2200, 210, "Enter Frequency");
     Put(lblFKeysDismiss, 2460, 30, 180, 210, "X");
-    Put(lblKeyFDisplay, 60, 330, 2580, 420, "55000000").SetFont("Digiface", 16, false);
+    Put(lblKeyFDisplay, 60, 330, 2580, 420, "55000000").SetFont(ui::SevenSegmentFontName(), 16, false);
     for (int I = 0; I < 10; ++I) {
         const int Col = I == 0 ? 1 : (I - 1) % 3, Row = I == 0 ? 3 : (I - 1) / 3;
         Put(cmdFKeys.Add(I), 60 + Col * 480, 810 + Row * 390, 450, 360, std::to_string(I));

@@ -56,11 +56,13 @@ public:
     ui::Frame frFreqCtl{Main, "frFreqCtl"};
     ui::PictureBox picFreqDisp{frFreqCtl, "picFreqDisp"};
     ui::LabelArray lbl7Seg{picFreqDisp, "lbl7Seg"};
+    ui::Label lbl7Seg100MHz{picFreqDisp, "lbl7Seg100MHz"};  // hundreds of MHz, left of lbl7Seg(0)
     ui::LabelArray lblScale{picFreqDisp, "lblScale"};
     ui::ShapeArray shpDP{picFreqDisp, "shpDP"};
     ui::Shape shpTuneStep{picFreqDisp, "shpTuneStep"};
     ui::CommandButton cmdEnterFreq{picFreqDisp, "cmdEnterFreq"};
     ui::Label lblTuningRate{frFreqCtl, "lblTuningRate"};
+    ui::PictureBox imgTuneStepLock{frFreqCtl, "imgTuneStepLock"};
     ui::ComboBox cboTuningSteps{frFreqCtl, "cboTuningSteps"};
     ui::PictureBox picTuneDial{frFreqCtl, "picTuneDial"};
     ui::Label lblTuneDialRate{picTuneDial, "lblTuneDialRate"};

@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "controls/FilterRebuild.h"
+#include "controls/FrequencyDisplay.h"
+#include "controls/FrequencyKeypad.h"
+#include "controls/HardwarePanels.h"
+#include "controls/KeyboardShortcuts.h"
 #include "controls/PresetsPanel.h"
 #include "controls/frmPresetDesc.h"
 #include "controls/modBandPlan.h"
@@ -137,7 +141,7 @@ void frmMain::Form_Load() {
 
     C = std::make_unique<frmMainControls>(*this);
     SerialControl = std::make_unique<MSComm>();
-    SerialControl->OnComm = [] { MouseOverS::DecodeSerialEncoder(); };
+    ResetTimer = std::make_unique<UiResetTimer>(C->tmrRxReset);
     modSetupRX::MSComm1 = SerialControl.get();
     ReceiveWork::Allocate();
     SetCaption("OrvikSDR");
@@ -309,7 +313,7 @@ void frmMain::Form_Load() {
     C->chkTuneLo.SetValue(ui::CheckBox::vbUnchecked);
     if (TuningCore() && !TuningCore()->HiSideLo) {
         C->chkTuneLo.SetValue(ui::CheckBox::vbChecked);
-        chkTuneLo_Click();
+        FrequencyDisplay::chkTuneLo_Click();
     }
 
     LoadTrace(":Set OutputLevel Attenuator to PublicVars.OutputAttenuation");
@@ -634,7 +638,6 @@ void frmMain::ArmResetTimer() {
     const auto Model = CurrentModel();
     if (!Model || !Model->CanDoHWReset || !V->CanDoRxHWReset) return;
     C->chkHWResetOnFrequChange.SetValue(ui::CheckBox::vbChecked);
-    ResetTimer = std::make_unique<UiResetTimer>(C->tmrRxReset);
     V->RXResetTimer = ResetTimer.get();
     V->RxResetTimeOut = ResetTimeoutMs;
     C->tmrRxReset.SetInterval(ResetTimeoutMs);
@@ -680,18 +683,28 @@ void frmMain::WirePresetsPanel() {
     P.lblPresetDesc = &K.lblPresetDesc;
     P.TuningCore = [] { return TuningCore(); };
     P.Display7Seg = [this](int32_t Frequency) { Display7SegInt32(Frequency); };
-    P.chkTuneLo_Click = [this] { chkTuneLo_Click(); };
+    P.chkTuneLo_Click = [] { FrequencyDisplay::chkTuneLo_Click(); };
+    P.SetTuningStepFromList = [](int32_t Position, bool Force) { FrequencyDisplay::SetTuningStepFromList(Position, Force); };
     P.NewLogRecord = [this](int32_t Frequency) {
         if (WavFile) WavFile->NewLogRecord(Frequency);
     };
     P.Loading = [] { return FormLoading; };
+    P.Anchor = [this](bool IsPreset, int32_t Index) {
+        const std::vector<Anchor>& List = IsPreset ? PresetAnchorList : SubBandAnchorList;
+        if (Index < 0 || static_cast<size_t>(Index) >= List.size()) return std::pair<float, float>{0.0f, 0.0f};
+        return std::pair<float, float>{List[static_cast<size_t>(Index)].X, List[static_cast<size_t>(Index)].Y};
+    };
     PresetsPanel::Install(std::move(P));
     K.cboBandSelect.OnClick = [this] { PresetsPanel::SelectBandPlan(C->cboBandSelect.ListIndex()); };
     K.optSubBand.OnClick = [](int Index) { PresetsPanel::optSubBand_Click(Index); };
-    for (const int I : K.optPreset.Indexes())
-        K.optPreset.Item(I).OnMouseUp = [I](int Button, int Shift, double, double) {
-            PresetsPanel::optPreset_MouseUp(I, Button, Shift);
-        };
+    for (const int I : K.optPreset.Indexes()) {
+        ui::OptionButton& B = K.optPreset.Item(I);
+        B.OnMouseUp = [I](int Button, int Shift, double, double) { PresetsPanel::optPreset_MouseUp(I, Button, Shift); };
+        B.OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optPreset_MouseMove(I, X, Y); };
+        B.OnKeyDown = [](int KeyCode, int Shift) { PresetsPanel::optPreset_KeyDown(KeyCode, Shift); };
+    }
+    for (const int I : K.optSubBand.Indexes())
+        K.optSubBand.Item(I).OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optSubBand_MouseMove(I, X, Y); };
 }
 
 // One handler per control for what already works without its own issue's handlers.
@@ -707,11 +720,24 @@ void frmMain::WireControls() {
     K.cmdCalibrateSMeter.OnClick = [] {
         if (!SMeterZeroRequest) SMeterZeroRequest = true;
     };
-    K.chkIQSelectUpper.OnClick = [this] {
-        // The chain recomputes it from the RIT offset on every block.
-        if (IQInput && !VFOControl) IQSelectUpper = Ticked(C->chkIQSelectUpper);
-    };
-    K.chkTuneLo.OnClick = [this] { chkTuneLo_Click(); };
+    FrequencyDisplay::Install({K.picFreqDisp, K.lbl7Seg, K.lbl7Seg100MHz, K.lblScale, K.shpTuneStep, K.lblTuningRate,
+                               K.imgTuneStepLock, K.cboTuningSteps, K.picTuneDial, K.Readouts.dialtuner,
+                               K.lblTuneDialRate, K.chkTuneLo, K.chkIQSelectUpper, K.chkFlipIQ, K.lblStatsVal.Item(3)});
+    FrequencyKeypad::Install({K.picKeyboard, K.picFKeysCaption, K.lblFKeysCaption, K.lblFKeysDismiss, K.lblKeyFDisplay,
+                              K.cmdFKeys, K.cmdFKeysDP, K.cmdFKeysBksp, K.cmdFkeysClear, K.cmdFKeysEnter, K.cmdFKeysKHz,
+                              K.cmdFkeysMHz, K.cmdEnterFreq});
+    KeyboardShortcuts::Hooks Readout;
+    Readout.HighlightReadout = [this](int16_t& Index) { HighlightReadout(Index); };
+    Readout.UnhighlightReadout = [this](int16_t Index) { UnhighlightReadout(Index); };
+    Readout.DarkenControls = [this] { DarkenControls(); };
+    Readout.UnFocusFrames = [this] { UnFocusFrames(); };
+    KeyboardShortcuts::Install({*this, K.picFreqDisp, K.Readouts.dialtuner, K.cmdTune24Up, K.cmdTune24Down, K.cmdEnterFreq,
+                                K.lblTuningRate, K.tmrTune, K.optAGC, K.optFilter, K.optMode, K.optIFFilter, K.chkIFFilter,
+                                K.chkNotchOn, K.chkNotchAuto, K.chkMute},
+                               std::move(Readout));
+    HardwarePanels::Install({K.optRFInSel, K.optIFAttenuation, K.chkCloseUSB, K.chkHWResetOnFrequChange, K.cmdDRB32HWReset,
+                             K.optDRB32IPMode, K.lbllblTinySCR, K.Readouts.lblTinySCRCapPF, K.cmdExtioShowGUI, K.tmrRxReset,
+                             *ResetTimer, *SerialControl});
     K.chkScopeMode.OnClick = [this](int Index) { chkScopeMode_Click(Index); };
     K.chkSpectrumAnalyser.OnClick = [this] {
         if (Analyser) Analyser->Active = Ticked(C->chkSpectrumAnalyser);
@@ -824,6 +850,10 @@ void frmMain::Form_Unload(int& /*Cancel*/) {
         }
     }
     RemoveHooks();
+    FrequencyDisplay::Remove();
+    FrequencyKeypad::Remove();
+    KeyboardShortcuts::Remove();
+    HardwarePanels::Remove();
     ReceiverObjects::TinySCR.reset();  // writes the preselector's calibration file
     modSetupRX::ReleaseRX();
     {
@@ -1099,16 +1129,10 @@ void frmMain::tmrPerfStats_Timer() {
 }
 
 
-void frmMain::chkTuneLo_Click() {
-    HandlerScope Running(HandlerDepth);
-    const bool HighSide = !Ticked(C->chkTuneLo);
-    if (TuningCore()) TuningCore()->HiSideLo = HighSide;
-    HiSideLoFlag = HighSide;
-    PublicVars::SetFiltersChanged(true);
-    if (TuningCore()) TuningCore()->LetTunedFrequency(TuningCore()->TunedFrequency());
+void frmMain::Display7SegInt32(int32_t& Frequency) {
+    FrequencyShown = Frequency;
+    FrequencyDisplay::Display7SegInt32(Frequency);
 }
-
-void frmMain::Display7SegInt32(int32_t& Frequency) { FrequencyShown = Frequency; }
 
 void frmMain::MakeFilters() {
     if (MakeFiltersBusy) return;

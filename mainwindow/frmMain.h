@@ -146,7 +146,6 @@ private:
     void RemoveHooks();
     void optPwr_Click(int Index);
     void chkScopeMode_Click(int Index);
-    void chkTuneLo_Click();
     void Display7SegInt32(int32_t& Frequency);
     void Terminate();
     void FocusFrame(ui::Frame& Frame);

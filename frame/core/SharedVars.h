@@ -94,6 +94,10 @@ inline bool DialMovedByWheel = false;
 inline bool TuneUpRequest = false;
 inline bool TuneDownRequest = false;
 inline int16_t HotReadout = 0;      // readout with the focus, 0 none
+// Frequency display: the digit the display's Left and Right keys move (0..8), and the
+// window's own step lock (hovering keeps the step, the dial steps by the core's step).
+inline int32_t TuneStepDigit = 0;
+inline bool TuneRateLocked = false;
 
 // ---- Receiver hardware control ------------------------------------------------------------
 // The selected receiver model's effective values, written by modSetupRX::SetRx / InitialiseRX.

@@ -81,7 +81,7 @@ protected:
         TraceOn = false;
         frmLog::Reset();
         ReceiverRunning = false;
-        IQInput = VFOControl = PerfStatsOn = MuteAf = MuteAFOnDRM = PhaseBitCorrection = false;
+        IQInput = VFOControl = PerfStatsOn = MuteAf = MuteAFOnDRM = PhaseBitCorrection = FlipIQ = false;
         FormCaptionOffOnPwrOn = TitleBarHidden = AutoStartSDR = false;
         SoundcardCorrection = SoundcardCorrectionAmpBalance = 0.0;
         NoiseFloor = 10.0f;

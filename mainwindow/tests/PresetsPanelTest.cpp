@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "controls/PresetsPanel.h"
+#include "controls/frmPresetDesc.h"
 #include "frame/frmSplash1.h"
 #include "mainwindow/tests/MainWindowFixture.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextControls.h"
 #include "spectrum/ReadoutTable.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -274,6 +276,50 @@ TEST_F(PanelSelection, SubBandSetsItsStepAndAppliesItsActivePreset) {
     K().optSubBand.Item(1).SetValue(true);
     EXPECT_EQ(Position, 8);
     EXPECT_EQ(Tuned(), 70550000) << "the active preset, not the sub-band's own state";
+}
+
+TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
+    frmPresetDesc& Popup = frmPresetDesc::Instance();
+    PresetsPanel::PresetDescVisible = false;
+    PresetsPanel::optPreset_MouseMove(3, 100, 50);
+    EXPECT_EQ(K().lblPresetDesc.Caption(), " Net");
+    EXPECT_FALSE(Popup.Visible());
+
+    // Ctrl on a preset button: the pop-up from the next hover on, until the next Ctrl.
+    PresetsPanel::optPreset_KeyDown(17, 2);
+    PresetsPanel::optPreset_MouseMove(3, 100, 50);
+    EXPECT_TRUE(Popup.Visible());
+    EXPECT_EQ(Popup.lblCaption.Caption(), "Net");
+    EXPECT_EQ(Popup.lblPresetDesc.Caption().rfind("Frequency=7.055 MHz\r\nModulation=", 0), 0u);
+    EXPECT_TRUE(testsupport::SaveWindowPicture(Popup.Widget(), testsupport::ScreenshotDir() / "preset-description.png"));
+    PresetsPanel::optSubBand_MouseMove(2, 10, 10);
+    EXPECT_EQ(Popup.lblPresetDesc.Caption(), "Band=S3\r\nFreq Lo=-1\r\nFreq Hi=-1");
+    PresetsPanel::optPreset_KeyDown(17, 2);
+    EXPECT_FALSE(Popup.Visible());
+    PresetsPanel::optPreset_KeyDown(17, 1);  // Shift alone does nothing
+    EXPECT_FALSE(PresetsPanel::PresetDescVisible);
+
+    Preset P;
+    P.Settings.FreqCurrent = 7055000;
+    P.Settings.DemodMode = 1;
+    P.Settings.FilterMode = 2;
+    P.When = "2004-05-05 13:45:09";
+    EXPECT_EQ(PresetsPanel::PresetDescText(P), "Frequency=7.055 MHz\r\nModulation=" + K().optMode.Item(1).Caption() +
+                                                   "\r\nFilter=" + K().optFilter.Item(2).Caption() +
+                                                   "\r\nDate=2004/05/05\r\nTime=13:45");
+    EXPECT_EQ(K().optMode.Item(1).Caption(), "&USB");
+    EXPECT_EQ(K().optFilter.Item(2).Caption(), "2.4 KHz");
+    P.When = "yesterday, about noon";
+    EXPECT_NE(PresetsPanel::PresetDescText(P).find("Date=yesterday\r\nTime=about"), std::string::npos);
+
+    // A plan not loaded describes nothing.
+    Plan().Loaded = false;
+    K().lblPresetDesc.SetCaption("");
+    PresetsPanel::optPreset_MouseMove(3, 0, 0);
+    EXPECT_EQ(K().lblPresetDesc.Caption(), "");
+    Plan().Loaded = true;
+    PresetsPanel::PresetDescVisible = false;
+    Popup.Hide();
 }
 
 // Saved at unload and read again: the stored preset survives.

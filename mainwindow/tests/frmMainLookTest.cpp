@@ -386,6 +386,10 @@ TEST_F(ScopeMouse, ArrowKeysAskForOneStep) {
 
 TEST_F(ScopeMouse, WheelStepFollowsTheHeightOfTheCursor) {
     ScrollWheelEnableOverScope = true;
+    // The load's choice from the step list locks the core's step; the padlock's double-click
+    // frees it.
+    ASSERT_TRUE(ReceiverObjects::VFO->TuneStepLock);
+    K().imgTuneStepLock.OnDblClick();
     ui::PictureBox& P = K().picScope.Item(0);
     const double Quarter = P.ScaleTop() + P.ScaleHeight() / 4;
     P.OnMouseMove(0, 0, 500, Quarter);

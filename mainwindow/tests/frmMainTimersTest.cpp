@@ -45,7 +45,7 @@ TEST_F(MainTimers, TuneTimerAppliesOnePendingStepAndTurnsTheDial) {
     EXPECT_EQ(V.TunedFrequency(), Start + 1000);
     EXPECT_FALSE(TuneUpRequest);
     EXPECT_EQ(K().Readouts.dialtuner.Value(), (Dial + 1) % 101);
-    EXPECT_TRUE(DialMovedByWheel);
+    EXPECT_FALSE(DialMovedByWheel) << "the dial's handler took the mark and did not tune again";
     EXPECT_EQ(K().tmrTune.Interval(), 21);
     EXPECT_TRUE(K().tmrTune.Enabled());
     TuneDownRequest = true;

@@ -44,13 +44,24 @@ public:
     std::function<void()> Clicked;
 
 protected:
+    // The release ending a double-click is no second click: the double-click stands for it.
+    void mouseDoubleClickEvent(QMouseEvent* E) override {
+        QLabel::mouseDoubleClickEvent(E);
+        if (E->button() == Qt::LeftButton) SkipRelease = true;
+    }
     void mouseReleaseEvent(QMouseEvent* E) override {
         QLabel::mouseReleaseEvent(E);
+        const bool Skip = SkipRelease;
+        SkipRelease = false;
+        if (Skip) return;
         if (E->button() == Qt::LeftButton && rect().contains(E->position().toPoint()) && Clicked) {
             const std::function<void()> Handler = Clicked;  // the handler may delete this label
             Handler();
         }
     }
+
+private:
+    bool SkipRelease = false;
 };
 
 void Raise(const std::function<void()>& Event) {
@@ -74,6 +85,18 @@ public:
         W->installEventFilter(this);
         W->setMouseTracking(true);
     }
+    // The control W belongs to (W's own, or that of the nearest widget above it with one), as
+    // a reference that turns null when the control goes.
+    static std::shared_ptr<Control*> ControlOf(QWidget* W) {
+        for (; W; W = W->parentWidget()) {
+            for (QObject* Child : W->children()) {
+                auto* R = dynamic_cast<EventRelay*>(Child);  // no meta-object of its own: not qobject_cast
+                Control* C = R && R->Target ? *R->Target : nullptr;
+                if (C && C->Widget() == W) return R->Target;
+            }
+        }
+        return nullptr;
+    }
 
 protected:
     bool eventFilter(QObject* Object, QEvent* E) override {
@@ -92,22 +115,33 @@ protected:
             const bool Up = E->type() == QEvent::MouseButtonRelease;
             const std::function<void(int, int, double, double)> Handler =
                 Move ? C->OnMouseMove : Up ? C->OnMouseUp : C->OnMouseDown;
-            if (!Handler) return false;
+            if (!Handler) {
+                if (E->type() == QEvent::MouseButtonDblClick && M->button() == Qt::LeftButton) Raise(C->OnDblClick);
+                return false;
+            }
             double X = 0, Y = 0;
             C->FromPixels(M->position().x(), M->position().y(), X, Y);
             const int Button = Move ? ButtonsOf(M->buttons()) : ButtonsOf(M->button());
             Handler(Button, ShiftOf(M->modifiers()), X, Y);
+            if (E->type() == QEvent::MouseButtonDblClick && M->button() == Qt::LeftButton && Target && *Target == C)
+                Raise(C->OnDblClick);
             return false;
         }
         case QEvent::KeyPress: {
-            const std::function<void(int, int)> Handler = C->OnKeyDown;
-            if (!Handler) return false;
+            if (C->ParentForm().KeyPreview()) return false;  // the window's key router delivers it
             const auto* K = static_cast<QKeyEvent*>(E);
             if (const QWidget* Focus = QApplication::focusWidget(); Focus && Focus != Watched && Watched->isAncestorOf(Focus))
                 return false;  // a key passed up from the control that has the focus
-            Handler(VirtualKeyCode(K->key()), ShiftOf(K->modifiers()));
+            const int Shift = ShiftOf(K->modifiers());
+            const int Character = KeyCharacter(K->key(), Shift, K->text().toStdString());
+            if (const std::function<void(int, int)> Down = C->OnKeyDown) Down(VirtualKeyCode(K->key()), Shift);
+            if (!Target || *Target != C) return false;
+            if (const std::function<void(int)> Press = C->OnKeyPress; Press && Character != 0) Press(Character);
             return false;
         }
+        case QEvent::FocusOut:
+            Raise(C->OnLostFocus);
+            return false;
         default:
             return false;
         }
@@ -118,7 +152,65 @@ private:
     QWidget* Watched;
 };
 
+
+// The key preview of the windows that ask for it: one filter on the application sees each
+// stroke before the widget with the focus does, and hands it to the window and the control
+// in the order of Form::KeyPreview.
+class KeyRouter final : public QObject {
+public:
+    static void Install() {
+        static KeyRouter* Router = nullptr;
+        if (Router || !QCoreApplication::instance()) return;
+        Router = new KeyRouter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(Router);
+    }
+
+protected:
+    explicit KeyRouter(QObject* Parent) : QObject(Parent) {}
+    bool eventFilter(QObject* Object, QEvent* E) override {
+        if (E->type() != QEvent::KeyPress || !Object->isWidgetType()) return false;
+        auto* W = static_cast<QWidget*>(Object);
+        // A stroke the widget leaves goes on up to its parents: route it once, at its first widget.
+        if (E == LastEvent && LastReceiver && LastReceiver != W && W->isAncestorOf(LastReceiver)) return false;
+        LastEvent = E;
+        LastReceiver = W;
+        Form* Window = nullptr;
+        for (Form* F : Forms())
+            if (F->KeyPreview() && F->Widget() && F->Widget() == W->window()) Window = F;
+        if (!Window) return false;
+        const auto* K = static_cast<QKeyEvent*>(E);
+        const int Code = VirtualKeyCode(K->key());
+        const int Shift = ShiftOf(K->modifiers());
+        const int Character = KeyCharacter(K->key(), Shift, K->text().toStdString());
+        const std::shared_ptr<Control*> Focused = EventRelay::ControlOf(W);
+        const QPointer<QWidget> WindowAlive = Window->Widget();
+        auto Still = [&] { return !WindowAlive.isNull() && Window->IsLoaded(); };
+        auto Current = [&]() -> Control* { return Focused && Still() ? *Focused : nullptr; };
+        if (const std::function<void(int, int)> Down = Window->OnKeyDown) Down(Code, Shift);
+        if (Control* C = Current(); C && C->OnKeyDown) {
+            const std::function<void(int, int)> Down = C->OnKeyDown;
+            Down(Code, Shift);
+        }
+        if (Character == 0 || !Still()) return false;
+        if (const std::function<void(int)> Press = Window->OnKeyPress) Press(Character);
+        if (Control* C = Current(); C && C->OnKeyPress) {
+            const std::function<void(int)> Press = C->OnKeyPress;
+            Press(Character);
+        }
+        return false;
+    }
+
+private:
+    const QEvent* LastEvent = nullptr;
+    QPointer<QWidget> LastReceiver;
+};
+
 }  // namespace
+
+void Form::SetKeyPreview(bool Value) {
+    Fs.PreviewKeys = Value;
+    if (Value) KeyRouter::Install();
+}
 
 // ---- Control ------------------------------------------------------------------------------
 
@@ -142,6 +234,10 @@ Control::~Control() {
 }
 
 QWidget* Control::Widget() const { return Cs.Wid.data(); }
+
+void Control::Repaint() {
+    if (Cs.Wid) Cs.Wid->repaint();
+}
 
 void Control::Attach() {
     if (Cs.Owner && Cs.Owner->ClientWidget()) Realise(Cs.Owner->ClientWidget());

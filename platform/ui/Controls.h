@@ -13,7 +13,7 @@
 //    setting Value to true; clicking an already selected button raises nothing. The others
 //    of the same container are cleared without an event.
 //  - ListBox::OnClick: ListIndex changes, by the user or by the program.
-//  - Label::OnClick: the user clicks the label.
+//  - Label::OnClick: the user clicks the label (a double-click gives one Click, then DblClick).
 //  - Timer::OnTimer: every Interval ms while Enabled, Interval > 0 and the form is loaded.
 // A handler may unload the form or destroy the control that raised it.
 //
@@ -92,12 +92,20 @@ public:
     // The control's widget; null while the form is not loaded (and always for a Timer).
     QWidget* Widget() const;
     void SetFocus();
+    // Paints the control now rather than at the next paint.
+    void Repaint();
 
     // Mouse and keyboard: Button 1 left, 2 right, 4 middle (the buttons held, for a move);
     // Shift 1 Shift, 2 Ctrl, 4 Alt; X and Y in the control's own scale (twips, or a picture
     // box's user scale); KeyCode the desktop's virtual-key code (37 Left, 39 Right, ...).
     std::function<void(int Button, int Shift, double X, double Y)> OnMouseDown, OnMouseMove, OnMouseUp;
     std::function<void(int KeyCode, int Shift)> OnKeyDown;
+    // The character of a key stroke (KeyCharacter in Units.h), after OnKeyDown.
+    std::function<void(int KeyAscii)> OnKeyPress;
+    // A double-click with the left button, after the press's OnMouseDown.
+    std::function<void()> OnDblClick;
+    // The keyboard focus went elsewhere.
+    std::function<void()> OnLostFocus;
     // A point of the widget (pixels) in the control's scale.
     virtual void FromPixels(double PixelX, double PixelY, double& X, double& Y) const;
 

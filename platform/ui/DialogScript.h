@@ -63,6 +63,8 @@ bool IsDefaultAnswer(std::string_view Answer);
 bool HasPrefix(std::string_view Answer, std::string_view Prefix, std::string_view& Rest);
 // Appends one record and a line end to ORVIKSDR_MSGBOX_LOG, when set.
 void AppendToLog(std::string_view Record);
+// The message-box responder now installed (pop-up menus ask it too); empty when none.
+MsgBoxResponder MenuResponder();
 // True once CloseMessageBoxesForExit has run: nobody is asked any more.
 bool ClosingForExit();
 // Undoes CloseMessageBoxesForExit (tests only: a real process never comes back from it).

@@ -141,6 +141,14 @@ public:
     // X and Y in twips.
     std::function<void(int Button, int Shift, double X, double Y)> OnMouseDown, OnMouseMove, OnMouseUp;
 
+    // Key preview: while set, each key stroke on one of the window's controls goes, in order,
+    // to the window's OnKeyDown, the focused control's OnKeyDown, the window's OnKeyPress and
+    // the focused control's OnKeyPress (a stroke without a character skips the last two).
+    bool KeyPreview() const { return Fs.PreviewKeys; }
+    void SetKeyPreview(bool Value);
+    std::function<void(int KeyCode, int Shift)> OnKeyDown;
+    std::function<void(int KeyAscii)> OnKeyPress;
+
     // The window; null while the form is not loaded.
     QWidget* Widget() const;
     QWidget* ClientWidget() const override;
@@ -186,6 +194,7 @@ private:
         bool HasControlBox = true, HasMinButton = true, HasMaxButton = true;
         bool InTaskbar = true;
         bool HasTitleBar = true;
+        bool PreviewKeys = false;
         uint32_t Back = 0x8000000Fu;
         StartUpPosition StartPosition = StartUpPosition::WindowsDefault;
         QEventLoop* ModalLoop = nullptr;

@@ -158,6 +158,8 @@ int OpenModalDialogs() {
     return static_cast<int>(OpenBoxes.size() + Dialogs);
 }
 
+MsgBoxResponder detail::MenuResponder() { return Responder(); }
+
 bool detail::ClosingForExit() { return Closing; }
 
 void detail::ResetClosingForExit() { Closing = false; }

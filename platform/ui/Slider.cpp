@@ -21,6 +21,11 @@ void Dial::SetNotchesVisible(bool Value) {
     if (auto* W = As<QDial>()) W->setNotchesVisible(Value);
 }
 
+void Dial::SetWrapping(bool Value) {
+    Wraps = Value;
+    if (auto* W = As<QDial>()) W->setWrapping(Value);
+}
+
 QWidget* Slider::CreateWidget(QWidget* Parent) {
     QAbstractSlider* W = nullptr;
     if (Round) {
@@ -47,7 +52,10 @@ void Slider::Show() {
     W->setPageStep(Large);
     W->setSingleStep(Small);
     if (auto* S = qobject_cast<QSlider*>(W)) S->setTickInterval(Ticks);
-    if (auto* D = qobject_cast<QDial*>(W)) D->setNotchesVisible(Notches);
+    if (auto* D = qobject_cast<QDial*>(W)) {
+        D->setNotchesVisible(Notches);
+        D->setWrapping(Wraps);
+    }
 }
 
 void Slider::MoveTo(int32_t Value) {

@@ -38,6 +38,7 @@ protected:
     QWidget* CreateWidget(QWidget* Parent) override;
     void Realised() override;
     bool Notches = true;  // a dial's tick marks
+    bool Wraps = false;   // a dial's turn goes round
 
 private:
     void Show();
@@ -54,6 +55,9 @@ public:
     // The tick marks round the knob; shown until the program turns them off.
     bool NotchesVisible() const { return Notches; }
     void SetNotchesVisible(bool Value);
+    // A user's turn past Max goes on from Min (and back); code still clamps.
+    bool Wrapping() const { return Wraps; }
+    void SetWrapping(bool Value);
 };
 
 }  // namespace ui

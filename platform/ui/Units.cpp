@@ -3,6 +3,7 @@
 #include <QtCore/qnamespace.h>
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QObject>
@@ -136,6 +137,37 @@ int VirtualKeyCode(int QtKey) {
     case Qt::Key_Period: return 190;
     default: return 0;
     }
+}
+
+int KeyCharacter(int QtKey, int Shift, const std::string& Text) {
+    const bool Ctrl = (Shift & 2) != 0, Upper = (Shift & 1) != 0;
+    if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) {
+        const int Letter = QtKey - Qt::Key_A;
+        if (Ctrl) return 1 + Letter;
+        return (Upper ? 'A' : 'a') + Letter;
+    }
+    switch (QtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Space: return 32;
+    default: break;
+    }
+    if (Ctrl) return 0;
+    if (Text.size() == 1 && Text[0] >= 32 && Text[0] < 127) return Text[0];
+    // A stroke sent without its text (tests, remote input): digits and the point by key.
+    if (Text.empty() && QtKey >= Qt::Key_Space && QtKey < 127 && !Upper) return QtKey;
+    return 0;
+}
+
+std::string SevenSegmentFontName() {
+    static const std::string Name = [] {
+        if (QFontDatabase::hasFamily(QStringLiteral("DSEG7 Classic"))) return std::string("DSEG7 Classic");
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString();
+    }();
+    return Name;
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // Geometry in twips and colours as 0x00BBGGRR values, as the program keeps them, converted
 // to Qt's pixels and QColor here.
 #include <cstdint>
+#include <string>
 
 class QColor;
 
@@ -48,5 +49,11 @@ int PixelsToTwips(double Pixels, double Dpi);
 // The desktop's virtual-key code of a Qt key (letters and digits as their capitals, 37 to 40
 // the arrows, 112 on the function keys); 0 for a key without one.
 int VirtualKeyCode(int QtKey);
+// The character code of a key stroke as the program's key handlers take it: letters by the
+// Shift state (Ctrl+letter gives 1..26), Enter 13, Esc 27, Backspace 8, Tab 9, Space 32,
+// other printable ASCII from the typed text; 0 for a stroke without a character.
+int KeyCharacter(int QtKey, int Shift, const std::string& Text);
+// The face for seven-segment digits: DSEG7 when it is installed, else a monospace face.
+std::string SevenSegmentFontName();
 
 }  // namespace ui
