@@ -269,26 +269,6 @@ void InitFilterTables() {
     }
 }
 
-void SelectStartingMode() {
-    CurDemodMode = ModeAM;
-    CurFilterMode = 0;
-    const FilterPreset& Preset = FilterPresets[0];
-    CurFilterLo = Preset.Lo;
-    CurFilterHi = Preset.Hi;
-    CurFilterWidth = CurFilterHi - CurFilterLo;
-
-    // "&AM" runs the audio filter and the sideband separator, not the SSB pair.
-    for (auto* Filter : {&AudioFilter, &HilbertFilter0, &HilbertFilter1})
-        if (*Filter) (*Filter)->Active = true;
-    for (auto* Filter : {&SSBFilterI, &SSBFilterQ})
-        if (*Filter) (*Filter)->Active = false;
-
-    if (auto& Dynamic = ProcessingObjects::DynamicFilter) {
-        Dynamic->FLow = static_cast<int32_t>(std::nearbyint(CurFilterLo + 0.1 * CurFilterWidth));
-        Dynamic->FHigh = static_cast<int32_t>(std::nearbyint(CurFilterHi - 0.1 * CurFilterWidth));
-    }
-}
-
 void MakeFilters() {
     if (RebuildBusy) return;
     BusyGuard Guard;

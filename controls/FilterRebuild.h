@@ -28,11 +28,6 @@ inline constexpr std::array<FilterPresetText, 5> FilterPresetTexts{{
     {"4.0 KHz", "AM Talk Radio"},
 }};
 
-// Until the mode and filter controls exist: mode "&AM" with preset 0, as selecting them
-// would leave it (the mode's filters switched, the edges, width and dynamic filter edges from
-// the preset). Needs InitFilterTables and the processing objects.
-void SelectStartingMode();
-
 // Rebuilds the whole bank from the shared receiver variables and hands the IF filter's
 // time-domain coefficients to the analyser when there is one. A nested call returns at once.
 // Waits, pumping events, while DspBusy is set; when DspBusy stays set beyond

@@ -9,6 +9,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
+#include "controls/ReceiverControls.h"
 #include "controls/frmPresetDesc.h"
 #include "frame/frmSplash1.h"
 #include "hardware/clsVFO.h"
@@ -138,8 +139,11 @@ void ApplyRadioSettings(RadioSettings& R) {
 
     Check(W.chkTuneLo, R.LowSideLO);
     if (W.chkTuneLo_Click) W.chkTuneLo_Click();
-    Choose(W.optMode, R.DemodMode);
-    Choose(W.optFilter, R.FilterMode);
+    // Each control is set, then its handler runs whatever the state was.
+    if (R.DemodMode >= 0 && R.DemodMode <= 8 && Choose(W.optMode, R.DemodMode))
+        ReceiverControls::optMode_Click(R.DemodMode);
+    if (R.FilterMode >= 0 && R.FilterMode <= 4 && Choose(W.optFilter, R.FilterMode))
+        ReceiverControls::optFilter_Click(static_cast<int16_t>(R.FilterMode));
     Check(W.chkMusic, false);
     Check(W.chkMusic, R.MusicModeActive);
     Check(W.chkDynFilter, R.DynFilterActive);
@@ -150,7 +154,9 @@ void ApplyRadioSettings(RadioSettings& R) {
     if (R.FilterLo >= 0 || Edges) SetReadout(lblFilterLoIndex, static_cast<float>(R.FilterLo >= 0 ? R.FilterLo : Edges->DefLo), true);
 
     Check(W.chkIFFilter, R.IFFilterActive);
-    Choose(W.optIFFilter, R.IFFilterMode);
+    ReceiverControls::chkIFFilter_Click();
+    if (R.IFFilterMode >= 0 && R.IFFilterMode <= 2 && Choose(W.optIFFilter, R.IFFilterMode))
+        ReceiverControls::optIFFilter_Click(R.IFFilterMode);
     const bool IFKnown = CurIFFilterMode >= 0 && CurIFFilterMode < 3 && CurDemodMode >= 0 && CurDemodMode < 9;
     const IFFilterSetting* IF =
         IFKnown ? &IFFilterTable[static_cast<size_t>(CurIFFilterMode)][static_cast<size_t>(CurDemodMode)] : nullptr;
@@ -158,8 +164,13 @@ void ApplyRadioSettings(RadioSettings& R) {
     if (R.IFFilterLo >= 0 || IF) SetReadout(lblIFLoIndex, static_cast<float>(R.IFFilterLo >= 0 ? R.IFFilterLo : IF->Lo), true);
 
     Check(W.chkNotchOn, R.NotchActive);
+    ReceiverControls::chkNotchOn_Click();
     Check(W.chkNotchType, R.NotchType != 0);
-    if (Choose(W.optNotch, R.NotchMode)) Check(W.chkNotchAuto, R.NotchMode == 1);
+    ReceiverControls::chkNotchType_Click();
+    if (R.NotchMode >= 0 && R.NotchMode <= 1 && Choose(W.optNotch, R.NotchMode)) {
+        ReceiverControls::optNotch_Click(R.NotchMode);
+        Check(W.chkNotchAuto, R.NotchMode == 1);
+    }
     Check(W.chkNotchMirror, R.NotchMirror);
     SetReadout(lblNotchCIndex, static_cast<float>(R.NotchFilterCenter), true);
     SetReadout(lblNotchWIndex, static_cast<float>(R.NotchFilterWidth >= 0 ? R.NotchFilterWidth : NotchWidth), true);
@@ -174,7 +185,8 @@ void ApplyRadioSettings(RadioSettings& R) {
         AGCPresets[4].Decay = CLng(R.AGCDecay).value_or(AGCPresets[4].Decay);
         const int32_t Mode = std::min(R.AGCMode, 3);
         Choose(W.optAGC, Mode);
-        if (AGCMode == 4 && Mode != 4) AGCMode = Mode;  // until the AGC handler lands: the mode chosen
+        ReceiverControls::optAGC_Click(Mode);
+        if (!ReceiverControls::Installed()) AGCMode = Mode;
         if (R.AGCAttack > CtlArray[lblAGCAttackIndex].Max) R.AGCAttack = CtlArray[lblAGCAttackIndex].Max;
         CtlArray[lblAGCAttackIndex].Value = R.AGCAttack;
         if (R.AGCDecay > CtlArray[lblAGCDecayIndex].Max) R.AGCDecay = CtlArray[lblAGCDecayIndex].Max;
@@ -182,7 +194,8 @@ void ApplyRadioSettings(RadioSettings& R) {
     } else {
         if (RememberedAGCMode == 0) RememberedAGCMode = 1;
         Choose(W.optAGC, RememberedAGCMode);
-        AGCMode = RememberedAGCMode;
+        ReceiverControls::optAGC_Click(RememberedAGCMode);
+        if (!ReceiverControls::Installed()) AGCMode = RememberedAGCMode;
     }
     for (const int16_t N : {lblAGCAttackIndex, lblAGCDecayIndex})
         if (CtlArray[static_cast<size_t>(N)].Handler) CtlArray[static_cast<size_t>(N)].Handler();
@@ -200,6 +213,7 @@ void ApplyRadioSettings(RadioSettings& R) {
     Check(W.chkNoiseReducer, R.LMSNRActive);
     if (R.LMSNRStrength >= 0 && R.LMSNRStrength <= 2) {
         Choose(W.optNR, R.LMSNRStrength);
+        ReceiverControls::optNR_Click(R.LMSNRStrength);
         NRLevelIndex = R.LMSNRStrength;
     }
     if (clsLMSFilter_S* NR = ProcessingObjects::LMSNoiseReducer.get()) {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "controls/RITControls.h"
+#include "controls/ReceiverControls.h"
 #include "frame/FiltersChanged.h"
 #include "frame/core/Convert.h"
 #include "frame/core/Format.h"

@@ -18,6 +18,7 @@
 #include "controls/HardwarePanels.h"
 #include "controls/KeyboardShortcuts.h"
 #include "controls/PresetsPanel.h"
+#include "controls/ReceiverControls.h"
 #include "controls/frmPresetDesc.h"
 #include "controls/modBandPlan.h"
 #include "cy27ee16/CY27EE16Hooks.h"
@@ -259,31 +260,31 @@ void frmMain::Form_Load() {
         C->lblSpectrumFreq.Item(0).Move(To.Left(), To.Top(), To.Width(), To.Height());
     }
 
-    C->optAGC.Item(1).SetValue(true);
-    AGCMode = 1;
-    AGCOn = false;
     for (int I = 0; I <= 4; ++I) LoadTrace(":Initialising Variable Filter Default Values (" + Str(I) + ")");
     FilterRebuild::InitFilterTables();
     for (int I = 1; I <= 3; ++I) LoadTrace(":Initialising Variable AGC Default Values (" + Str(I) + ")");
     ReceiveTables::InitAGCPresets();
-    if (AGCOn) C->chkAGC.SetValue(ui::CheckBox::vbChecked);
-    if (C->optAGC.Exists(AGCMode)) C->optAGC.Item(AGCMode).SetValue(true);
-    if (C->chkAGC.OnClick) C->chkAGC.OnClick();
+    // AGC "Fast", switched off, until a stored state chooses.
+    ReceiverControls::optAGC_Click(1);
+    C->chkAGC.SetValue(ui::CheckBox::vbUnchecked);
+    // IF filter off, tracking the audio filter once switched on.
+    IFFilterOn = false;
     CurIFFilterMode = 2;
     C->optIFFilter.Item(2).SetValue(true);
-    IFFilterOn = false;
     C->chkIFFilter.SetValue(ui::CheckBox::vbUnchecked);
     LoadTrace(":Initialising Variable IF Filter Default Values (0)");
     LoadTrace(":Initialising NotchFilter Default Values");
     ReceiveTables::InitNotchValues();
     // Mode "&AM" with the 5 kHz filter until a band plan's state chooses another.
-    FilterRebuild::SelectStartingMode();
-    C->optMode.Item(CurDemodMode).SetValue(true);
-    C->optFilter.Item(CurFilterMode).SetValue(true);
+    ReceiverControls::optMode_Click(0);
+    ReceiverControls::optFilter_Click(0);
     modLMS::InitLMS();
     if (clsNoiseBlanker* NB = ProcessingObjects::NoiseBlanker.get()) {
+        // The strength's button moves the threshold; the stored threshold is put back after.
+        const float Threshold = NB->Threshold();
         if (C->optNBlanker.Exists(NB->BlankingOpt)) C->optNBlanker.Item(NB->BlankingOpt).SetValue(true);
-        C->sldNBlanker.SetValue(Round(-static_cast<double>(NB->Threshold())));
+        C->sldNBlanker.SetValue(Round(-static_cast<double>(Threshold)));
+        NB->Threshold(Threshold);
         C->chkNBlanker.SetValue(CheckValue(NB->Active));
         if (NB->BlankerAlgorithm == 0) C->frNoiseBlanker.SetCaption("NB(a)");
         if (NB->BlankerAlgorithm == 1) C->frNoiseBlanker.SetCaption("NB(b)");
@@ -716,7 +717,6 @@ void frmMain::WireControls() {
         optDisplaySize_Click(I);
     };
     K.chkPerfStatsOn.OnClick = [this] { PerfStatsOn = Ticked(C->chkPerfStatsOn); };
-    K.chkMute.OnClick = [this] { MuteAf = Ticked(C->chkMute); };
     K.cmdCalibrateSMeter.OnClick = [] {
         if (!SMeterZeroRequest) SMeterZeroRequest = true;
     };
@@ -745,21 +745,6 @@ void frmMain::WireControls() {
     K.chkScopeShowFilters.OnClick = [this] {
         if (Analyser) Analyser->LetShowFilter(Ticked(C->chkScopeShowFilters));
     };
-    K.chkAGC.OnClick = [this] {
-        AGCOn = Ticked(C->chkAGC);
-        CtlArray[13].Disabled = CtlArray[14].Disabled = !AGCOn;
-    };
-    K.chkIFFilter.OnClick = [this] {
-        IFFilterOn = Ticked(C->chkIFFilter);
-        CtlArray[lblIFHiIndex].Disabled = CtlArray[lblIFLoIndex].Disabled = !IFFilterOn;
-    };
-    K.chkNoiseReducer.OnClick = [this] {
-        NoiseReducerOn = Ticked(C->chkNoiseReducer);
-        if (clsLMSFilter_S* NR = ProcessingObjects::LMSNoiseReducer.get()) {
-            if (NoiseReducerOn) NR->ResetCoeffs();
-            NR->Active = NoiseReducerOn;
-        }
-    };
     WirePresetsPanel();
     K.optRecordSampleRate.OnClick = [this](int Index) {
         // The stand-in recorder is always closed.
@@ -786,6 +771,7 @@ void frmMain::WireControls() {
     K.frPower.OnMouseUp = [](int, int, double, double) { Dragging = false; };
     OnMouseUp = [](int, int, double, double) { Dragging = false; };
     WireHighlighting();
+    WireReceiverControls();
     WireMeterAndSliders();
     WireScopePanel();
     WireScopeMouse();
@@ -1032,6 +1018,7 @@ void frmMain::RemoveHooks() {
     BFOReadout::SetValue = nullptr;
     BFOReadout::lblBFO_Wheel = nullptr;
     MouseOverS::MainControls = {};
+    ReceiverControls::Remove();
     CY27EE16Hooks::RITOffset = nullptr;
     CY27EE16Hooks::LetRITOffset = nullptr;
     CY27EE16Hooks::SetScopeTuneValue = nullptr;
@@ -1143,3 +1130,65 @@ void frmMain::MakeFilters() {
     MakeFiltersBusy = false;
 }
 
+
+// The receive frames' handlers get this window's controls and its calls.
+void frmMain::WireReceiverControls() {
+    frmMainControls& K = *C;
+    ReceiverControls::Controls Set;
+    Set.optMode = &K.optMode;
+    Set.shpSAMLock = &K.shpSAMLock;
+    Set.optFilter = &K.optFilter;
+    Set.chkMusic = &K.chkMusic;
+    Set.chkDynFilter = &K.chkDynFilter;
+    Set.chkLMSNotch = &K.chkLMSNotch;
+    Set.sldBW = &K.sldBW;
+    Set.lblFLo = &K.lblFLo;
+    Set.lblFloDesc = &K.lblFloDesc;
+    Set.lblFHi = &K.lblFHi;
+    Set.lblFHiDesc = &K.lblFHiDesc;
+    Set.optIFFilter = &K.optIFFilter;
+    Set.chkIFFilter = &K.chkIFFilter;
+    Set.optAGC = &K.optAGC;
+    Set.chkAGC = &K.chkAGC;
+    Set.sldAGCAttack = &K.sldAGCAttack;
+    Set.sldAGCDecay = &K.sldAGCDecay;
+    Set.chkMute = &K.chkMute;
+    Set.chkNotchOn = &K.chkNotchOn;
+    Set.optNotch = &K.optNotch;
+    Set.chkNotchAuto = &K.chkNotchAuto;
+    Set.chkNotchType = &K.chkNotchType;
+    Set.chkNotchMirror = &K.chkNotchMirror;
+    Set.lblNotchCDesc = &K.lblNotchCDesc;
+    Set.lblNotchWDesc = &K.lblNotchWDesc;
+    Set.sldNotch = &K.sldNotch;
+    Set.sldNotchWidth = &K.sldNotchWidth;
+    Set.lblNotchWidth = &K.lblNotchWidth;
+    Set.frNoiseReducer = &K.frNoiseReducer;
+    Set.optNR = &K.optNR;
+    Set.chkNoiseReducer = &K.chkNoiseReducer;
+    Set.sldNoiseReducer = &K.sldNoiseReducer;
+    Set.frNoiseBlanker = &K.frNoiseBlanker;
+    Set.optNBlanker = &K.optNBlanker;
+    Set.chkNBlanker = &K.chkNBlanker;
+    Set.sldNBlanker = &K.sldNBlanker;
+    Set.chkNB = &K.chkNB;
+    Set.sldNB = &K.Readouts.sldNB;
+    Set.frLMSAdjust = &K.frLMSAdjust;
+    Set.picLMSNotchAdjustCaption = &K.picLMSNotchAdjustCaption;
+    Set.lblLMSNotchAdjustCaption = &K.lblLMSNotchAdjustCaption;
+    Set.lblLMSNotchAdjustDismiss = &K.lblLMSNotchAdjustDismiss;
+    Set.chkLMSAlgorithmB = &K.chkLMSAlgorithmB;
+    Set.chkLMSNormaliseGain = &K.chkLMSNormaliseGain;
+    Set.cmdLMSNotchAdjustDefaults = &K.cmdLMSNotchAdjustDefaults;
+    Set.cmdLMSNotchAdjustQuit = &K.cmdLMSNotchAdjustQuit;
+    Set.ReadoutLabel = [this](int Index) -> ui::Label* {
+        ui::Label* L = C ? C->Readouts.LabelFor(Index) : nullptr;
+        return L == (C ? &C->Readouts.Label1 : nullptr) ? nullptr : L;
+    };
+    ReceiverControls::Hooks On;
+    On.RunDREAM = [this] { RunDREAM(); };
+    On.DarkenControls = [this] { DarkenControls(); };
+    On.HighlightReadout = [this](int16_t& Index) { HighlightReadout(Index); };
+    On.Pump = ui::DoEvents;
+    ReceiverControls::Install(Set, std::move(On));
+}

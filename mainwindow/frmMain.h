@@ -150,6 +150,7 @@ private:
     void Terminate();
     void FocusFrame(ui::Frame& Frame);
     void WireHighlighting();
+    void WireReceiverControls();
     void WireMeterAndSliders();
     void WireScopePanel();
     void WireScopeMouse();

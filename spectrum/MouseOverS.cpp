@@ -434,6 +434,21 @@ void lblNotchW_Wheel() {
 }
 
 // ---- AGC ---------------------------------------------------------------------------------
+
+void ApplyAGCDecayTenths(float Tenths) {
+    AGCDecayTime = Tenths / 10.0f;
+    // BinWidth is also the number of blocks per second.
+    AGCHistoryLength = ClampAGCHistoryLength(Round(static_cast<double>(BinWidth * AGCDecayTime)));
+    const int32_t Count = std::min<int32_t>(AGCHistoryLength, static_cast<int32_t>(AGCPeakWeights.size()));
+    if (Count > 0) Orvik::DllCall(&Orvik::DllRoutines::VectorRamp_S_1, 1.0f, 0.0f, AGCPeakWeights.data(), Count);
+}
+
+void ApplyAGCAttackTenths(float Tenths) {
+    AGCAttackTime = Round(Tenths / 10.0);
+    if (BlockTime != 0.0f)
+        AGCAttackSamples = ClampAGCAttackSamples(
+            Round(static_cast<double>(BlockSize) / static_cast<double>(BlockTime) * AGCAttackTime / 1000.0));
+}
 // Readout 13 (label lblAGCAttack) holds the decay in tenths of a second and is the AGC row's
 // Attack field; readout 14 (label lblAGCDecay) holds the attack in tenths of a millisecond and
 // is the row's Decay field. The crossing is the controls' own naming.
@@ -442,11 +457,7 @@ void lblAGCAttack_Wheel() {
     BusyGuard Guard(Busy.AGCAttack);
     if (!Guard) return;
     const float V = Entry(lblAGCAttackIndex).Value;
-    AGCDecayTime = V / 10.0f;
-    // BinWidth is also the number of blocks per second.
-    AGCHistoryLength = ClampAGCHistoryLength(Round(static_cast<double>(BinWidth * AGCDecayTime)));
-    const int32_t Count = std::min<int32_t>(AGCHistoryLength, static_cast<int32_t>(AGCPeakWeights.size()));
-    if (Count > 0) Orvik::DllCall(&Orvik::DllRoutines::VectorRamp_S_1, 1.0f, 0.0f, AGCPeakWeights.data(), Count);
+    ApplyAGCDecayTenths(V);
     Caption(lblAGCAttackIndex, AGCDecayTime);
     if (AGCSetting* Row = CurrentAGCRow()) Row->Attack = Round(V);
 }
@@ -455,10 +466,7 @@ void lblAGCDecay_Wheel() {
     BusyGuard Guard(Busy.AGCDecay);
     if (!Guard) return;
     const float V = Entry(lblAGCDecayIndex).Value;
-    AGCAttackTime = Round(V / 10.0);
-    if (BlockTime != 0.0f)
-        AGCAttackSamples = ClampAGCAttackSamples(
-            Round(static_cast<double>(BlockSize) / static_cast<double>(BlockTime) * AGCAttackTime / 1000.0));
+    ApplyAGCAttackTenths(V);
     Caption(lblAGCDecayIndex, AGCAttackTime);
     if (AGCSetting* Row = CurrentAGCRow()) Row->Decay = Round(V);
 }

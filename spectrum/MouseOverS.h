@@ -86,5 +86,10 @@ std::function<void()> HandlerFor(int32_t Index);
 // AGCAttackSamples, both at most one block long.
 int32_t ClampAGCHistoryLength(int32_t Blocks);   // 1 .. BlockSize
 int32_t ClampAGCAttackSamples(int32_t Samples);  // 0 .. BlockSize
+// What readout 13 applies (the AGC decay: AGCDecayTime, AGCHistoryLength and the ramp of
+// AGCPeakWeights) and readout 14 (the attack: AGCAttackTime, AGCAttackSamples), from a value
+// in the readout's tenths; the AGC sliders apply theirs through the same routines.
+void ApplyAGCDecayTenths(float Tenths);
+void ApplyAGCAttackTenths(float Tenths);
 
 }  // namespace MouseOverS

@@ -34,6 +34,25 @@ std::unique_ptr<clsFFTFilter>* const AllFilters[] = {
     &CarrierFilterQ, &IQAMFilterI,    &IQAMFilterQ,        &WideFilterI,    &WideFilterQ,
     &SSBFilterI,     &SSBFilterQ,     &NotchFilter,        &NotchFilter2};
 
+// Mode "&AM" with preset 0, as selecting them leaves it: the mode's filters switched, the
+// edges, width and dynamic filter edges from the preset.
+void SelectStartingMode() {
+    CurDemodMode = 0;
+    CurFilterMode = 0;
+    const FilterPreset& Preset = FilterPresets[0];
+    CurFilterLo = Preset.Lo;
+    CurFilterHi = Preset.Hi;
+    CurFilterWidth = CurFilterHi - CurFilterLo;
+    for (auto* Filter : {&AudioFilter, &HilbertFilter0, &HilbertFilter1})
+        if (*Filter) (*Filter)->Active = true;
+    for (auto* Filter : {&SSBFilterI, &SSBFilterQ})
+        if (*Filter) (*Filter)->Active = false;
+    if (auto& Dynamic = DynamicFilter) {
+        Dynamic->FLow = static_cast<int32_t>(std::nearbyint(CurFilterLo + 0.1 * CurFilterWidth));
+        Dynamic->FHigh = static_cast<int32_t>(std::nearbyint(CurFilterHi - 0.1 * CurFilterWidth));
+    }
+}
+
 // The processing objects as start-up leaves them, the tables filled, mode "&AM" with preset
 // 0; every shared variable the rebuild reads is put back afterwards.
 class FilterRebuildTest : public frametest::StartupObjects {
@@ -43,7 +62,7 @@ protected:
         if (HasFatalFailure()) return;
         CreateProcessingObjects();
         FilterRebuild::InitFilterTables();
-        FilterRebuild::SelectStartingMode();
+        SelectStartingMode();
     }
     void TearDown() override {
         PublicVars::MakeFiltersHook = nullptr;

@@ -129,6 +129,10 @@ inline bool NotchMirror = false;
 inline bool DynFilterActive = false;
 inline bool NoiseReducerOn = false;        // the LMS noise reducer's box ("NROn")
 inline bool BandPlanLoading = false;        // a band plan is being read
+// The receive controls' own states (NotchActive is the notch switch, NoiseReducerOn the noise
+// reducer's; NRLevelIndex its strength).
+inline bool MusicOn = false;           // "&Music": the audio filter's low edge at 50 Hz
+inline int32_t BlankingOptIndex = 0;   // noise-blanker strength: 0 L, 1 M, 2 H
 inline bool ApplyingRadioSettings = false;  // a stored receiver state is being applied
 
 // IF filter edges per IF-filter mode and demodulation mode, offsets from IFCentre in Hz.

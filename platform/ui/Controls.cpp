@@ -549,6 +549,12 @@ QWidget* Frame::CreateWidget(QWidget* Parent) { return new QGroupBox(Qs(Text), P
 void Frame::Realise(QWidget* ParentWidget) {
     Control::Realise(ParentWidget);
     RealiseChildren();
+    if (OnTop && Widget()) Widget()->raise();
+}
+
+void Frame::ZOrder() {
+    OnTop = true;
+    if (Widget()) Widget()->raise();
 }
 
 void Frame::Unrealise() {

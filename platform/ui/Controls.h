@@ -269,6 +269,10 @@ public:
     const std::string& Caption() const { return Text; }
     void SetCaption(std::string_view Caption);
 
+    // Brings the frame above the controls beside it (a panel floating over the window);
+    // it stays above them when the form is loaded again.
+    void ZOrder();
+
     QWidget* ClientWidget() const override { return Widget(); }
     Form& ParentForm() override { return Control::ParentForm(); }
 
@@ -279,6 +283,7 @@ protected:
 
 private:
     std::string Text;
+    bool OnTop = false;
 };
 
 // The items and the selection of a list control, apart from its widget.

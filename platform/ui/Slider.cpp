@@ -3,10 +3,30 @@
 #include <algorithm>
 
 #include <QDial>
+#include <QEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 
 namespace ui {
+
+namespace {
+
+// Tells the slider when its widget loses the keyboard focus.
+class FocusRelay final : public QObject {
+public:
+    FocusRelay(std::function<void()> Lost, QWidget* W) : QObject(W), OnLost(std::move(Lost)) { W->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* E) override {
+        if (E->type() == QEvent::FocusOut && OnLost) OnLost();
+        return false;
+    }
+
+private:
+    std::function<void()> OnLost;
+};
+
+}  // namespace
 
 Slider::Slider(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
 
@@ -31,10 +51,21 @@ QWidget* Slider::CreateWidget(QWidget* Parent) {
     if (Round) {
         W = new QDial(Parent);
     } else {
-        auto* S = new QSlider(Qt::Horizontal, Parent);
+        auto* S = new QSlider(Dir == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal, Parent);
         S->setTickPosition(QSlider::TicksBelow);
+        // A vertical slider has its minimum at the top: the quantities it sets run downwards.
+        S->setInvertedAppearance(Dir == Orientation::Vertical);
+        S->setInvertedControls(Dir == Orientation::Vertical);
         W = S;
     }
+    new FocusRelay(
+        [S = Self(), W] {
+            auto* C = static_cast<Slider*>(Live(S, W));
+            if (!C || !C->OnLostFocus) return;
+            const std::function<void()> Handler = C->OnLostFocus;
+            Handler();
+        },
+        W);
     QObject::connect(W, &QAbstractSlider::valueChanged, W, [S = Self(), W](int Value) {
         if (auto* C = static_cast<Slider*>(Live(S, W))) C->MoveTo(Value);
     });
@@ -79,6 +110,15 @@ void Slider::SetMax(int32_t Value) {
 void Slider::SetMin(int32_t Value) {
     MinValue = Value;
     MoveTo(Position);
+}
+
+void Slider::SetOrientation(Orientation Value) {
+    Dir = Value;
+    auto* S = As<QSlider>();
+    if (!S) return;
+    S->setOrientation(Value == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal);
+    S->setInvertedAppearance(Value == Orientation::Vertical);
+    S->setInvertedControls(Value == Orientation::Vertical);
 }
 
 void Slider::SetLargeChange(int32_t Value) {

@@ -29,7 +29,15 @@ public:
     int32_t TickFrequency() const { return Ticks; }
     void SetTickFrequency(int32_t Value);
 
+    // Horizontal (the default) or vertical with Min at the top. Set before the form loads or
+    // at any time; the position stays.
+    enum class Orientation { Horizontal, Vertical };
+    Orientation GetOrientation() const { return Dir; }
+    void SetOrientation(Orientation Value);
+
     std::function<void()> OnChange;
+    // The slider lost the keyboard focus.
+    std::function<void()> OnLostFocus;
 
 protected:
     // Slider and Dial share everything but the widget.
@@ -44,6 +52,7 @@ private:
     void Show();
     void MoveTo(int32_t Value);  // clamps, stores, shows, raises OnChange when it moved
     bool Round = false;
+    Orientation Dir = Orientation::Horizontal;
     int32_t MaxValue = 10, MinValue = 0, Position = 0;
     int32_t Large = 5, Small = 1, Ticks = 1;
 };
