@@ -1,6 +1,7 @@
 #pragma once
-// The description pop-up of the sub-band and preset buttons: a small window without a title
-// bar, owned by the main window. Hide() is harmless while it is not shown.
+// The description pop-up of the sub-band and preset buttons: a small light-yellow window
+// without a title bar, owned by the main window, with a caption strip and the description's
+// lines below it. Hide() is harmless while it is not shown.
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
@@ -9,5 +10,6 @@ public:
     frmPresetDesc();
     static frmPresetDesc& Instance();
 
-    ui::Label lblDescription{*this, "lblDescription"};
+    ui::Label lblCaption{*this, "lblCaption"};
+    ui::Label lblPresetDesc{*this, "lblPresetDesc"};
 };

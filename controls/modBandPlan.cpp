@@ -1,6 +1,217 @@
 #include "controls/modBandPlan.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "controls/AnsiText.h"
+#include "controls/IniEdits.h"
+#include "controls/clsINIFile.h"
+#include "controls/modIniFiles.h"
+#include "frame/ProcessingObjects.h"
+#include "frame/core/Convert.h"
+#include "frame/core/PublicConstants.h"
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+#include "platform/profile/AtomicFile.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Pump.h"
+#include "spectrum/ReadoutTable.h"
+
 namespace modBandPlan {
+namespace {
+
+clsINIFile BandPlanIni;
+
+constexpr size_t SubBandCaptionLength = 6;
+constexpr size_t PresetCaptionLength = 7;
+
+std::string Now() {
+    const std::time_t T = std::time(nullptr);
+    std::tm Local{};
+    localtime_r(&T, &Local);
+    char Text[32];
+    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Local);
+    return Text;
+}
+
+template <class Number>
+std::string ShortestText(Number Value) {
+    if (Value == 0) return "0";  // no "-0"
+    char Text[64];
+    const auto Result = std::to_chars(Text, Text + sizeof Text, Value);
+    return std::string(Text, Result.ptr);
+}
+
+std::optional<double> Number(std::string_view Text) {
+    std::string Dotted(Text);
+    std::replace(Dotted.begin(), Dotted.end(), ',', '.');
+    return ToDouble(Dotted);
+}
+
+// Calls F(Key, Field) for the receiver-state block in the order the file stores it.
+template <class Settings, class F>
+void ForEachBlockField(Settings& R, F&& Visit) {
+    Visit("DemodMode", R.DemodMode);
+    Visit("FreqCurrent", R.FreqCurrent);
+    Visit("RITCurrent", R.RITCurrent);
+    Visit("BFOCurrent", R.BFOCurrent);
+    Visit("LowSideLO", R.LowSideLO);
+    Visit("TuneStep", R.TuneStep);
+    Visit("MusicModeActive", R.MusicModeActive);
+    Visit("DynFilterActive", R.DynFilterActive);
+    Visit("IFFilterActive", R.IFFilterActive);
+    Visit("IFFilterMode", R.IFFilterMode);
+    Visit("IFFilterHi", R.IFFilterHi);
+    Visit("IFFilterLo", R.IFFilterLo);
+    Visit("FilterMode", R.FilterMode);
+    Visit("FilterHi", R.FilterHi);
+    Visit("FilterLo", R.FilterLo);
+    Visit("AGCOn", R.AGCOn);
+    Visit("AGCMode", R.AGCMode);
+    Visit("AGCAttack", R.AGCAttack);
+    Visit("AGCDecay", R.AGCDecay);
+    Visit("NotchActive", R.NotchActive);
+    Visit("NotchMode", R.NotchMode);
+    Visit("NotchType", R.NotchType);
+    Visit("NotchFilterCenter", R.NotchFilterCenter);
+    Visit("NotchFilterWidth", R.NotchFilterWidth);
+    Visit("NotchMirror", R.NotchMirror);
+    Visit("OutputAttenuation", R.OutputAttenuation);
+    Visit("AFNRActive", R.AFNRActive);
+    Visit("NBLevel", R.NBLevel);
+    Visit("LMSNotchActive", R.LMSNotchActive);
+    Visit("LMSNotchAlgorithm", R.LMSNotchAlgorithm);
+    Visit("LMSNotchDelayLineLen", R.LMSNotchDelayLineLen);
+    Visit("LMSNotchFilterTaps", R.LMSNotchFilterTaps);
+    Visit("LMSNotchLeakageFactor", R.LMSNotchLeakageFactor);
+    Visit("LMSNotchMu", R.LMSNotchMu);
+    Visit("LMSNotchNormaliseGain", R.LMSNotchNormaliseGain);
+    Visit("LMSNotchOpt", R.LMSNotchOpt);
+    Visit("LMSNotchStrength", R.LMSNotchStrength);
+    Visit("LMSNRActive", R.LMSNRActive);
+    Visit("LMSNRAlgorithm", R.LMSNRAlgorithm);
+    Visit("LMSNRDelayLineLen", R.LMSNRDelayLineLen);
+    Visit("LMSNRFilterTaps", R.LMSNRFilterTaps);
+    Visit("LMSNRLeakageFactor", R.LMSNRLeakageFactor);
+    Visit("LMSNRMu", R.LMSNRMu);
+    Visit("LMSNRNormaliseGain", R.LMSNRNormaliseGain);
+    Visit("LMSNROpt", R.LMSNROpt);
+    Visit("LMSNRStrength", R.LMSNRStrength);
+    Visit("NoiseBlankerActive", R.NoiseBlankerActive);
+    Visit("NoiseBlankerAlgorithm", R.NoiseBlankerAlgorithm);
+    Visit("NoiseBlankerThreshold", R.NoiseBlankerThreshold);
+    Visit("NoiseBlankingOpt", R.NoiseBlankingOpt);
+    Visit("CapPF", R.CapPF);
+}
+
+// The readers' defaults: a record holding them, so that a missing key leaves each field at it.
+RadioSettings Defaults(const RadioSettings& Current, bool ForPreset) {
+    RadioSettings D = Current;  // "current" fields keep their value
+    D.RITCurrent = PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4 : 12000;
+    D.BFOCurrent = ForPreset ? 1 : 0;
+    D.TuneStep = 1000;
+    D.MusicModeActive = D.DynFilterActive = D.IFFilterActive = false;
+    D.IFFilterMode = 2;
+    D.IFFilterHi = 4500;
+    D.IFFilterLo = 50;
+    D.FilterHi = D.FilterLo = -1;
+    D.AGCOn = true;
+    D.AGCMode = 2;
+    D.AGCAttack = D.AGCDecay = 10.0f;
+    D.NotchActive = false;
+    D.NotchMode = 1;
+    D.NotchType = 0;
+    D.NotchFilterCenter = 1000;
+    D.NotchFilterWidth = 100;
+    D.NotchMirror = false;
+    D.OutputAttenuation = 0.0f;
+    D.AFNRActive = false;
+    D.NBLevel = 0.0f;
+    D.LMSNotchActive = D.LMSNRActive = D.NoiseBlankerActive = false;
+    if (const clsLMSFilter_S* F = ProcessingObjects::LMSNotchFilter.get()) {
+        D.LMSNotchAlgorithm = F->Algorithm;
+        D.LMSNotchDelayLineLen = F->DelayLineLen();
+        D.LMSNotchFilterTaps = F->FilterTaps();
+        D.LMSNotchLeakageFactor = F->LeakageFactor;
+        D.LMSNotchMu = F->Mu;
+        D.LMSNotchNormaliseGain = F->NormaliseGain;
+        D.LMSNotchOpt = F->Opt;
+        D.LMSNotchStrength = F->Strength();
+    }
+    if (const clsLMSFilter_S* F = ProcessingObjects::LMSNoiseReducer.get()) {
+        D.LMSNRAlgorithm = F->Algorithm;
+        D.LMSNRDelayLineLen = F->DelayLineLen();
+        D.LMSNRFilterTaps = F->FilterTaps();
+        D.LMSNRLeakageFactor = F->LeakageFactor;
+        D.LMSNRMu = F->Mu;
+        D.LMSNRNormaliseGain = F->NormaliseGain;
+        D.LMSNROpt = F->Opt;
+        D.LMSNRStrength = F->Strength();
+    }
+    if (const clsNoiseBlanker* B = ProcessingObjects::NoiseBlanker.get()) {
+        D.NoiseBlankerAlgorithm = B->BlankerAlgorithm;
+        D.NoiseBlankerThreshold = B->Threshold();
+        D.NoiseBlankingOpt = B->BlankingOpt;
+    }
+    D.CapPF = ForPreset ? 127 : static_cast<int32_t>(std::lround(CtlArray[lblTinySCRCapPFIndex].Default));
+    return D;
+}
+
+// Reads the block through Read(Key, DefaultText) into R.
+template <class Reader>
+void ReadBlock(RadioSettings& R, bool ForPreset, Reader&& Read) {
+    R.Changed = false;
+    const RadioSettings D = Defaults(R, ForPreset);
+    // Walk both records side by side: the defaults in the same order as the fields.
+    std::vector<std::string> DefaultTexts;
+    DefaultTexts.reserve(51);
+    ForEachBlockField(D, [&](const char*, const auto& Field) { DefaultTexts.push_back(ItemText(Field)); });
+    size_t I = 0;
+    ForEachBlockField(R, [&](const char* Key, auto& Field) { ReadValue(Read(Key, DefaultTexts[I++]), Field); });
+    if (R.NotchFilterWidth > 12999) R.NotchFilterWidth = 100;
+    R.Loaded = true;
+}
+
+void ReadText(std::string_view Key, std::string& Field, size_t MaxChars = 0) {
+    std::string Value = ReadBandPlanItem(Key, Field);
+    Field = MaxChars ? AnsiText::LeftChars(Value, MaxChars) : std::move(Value);
+}
+
+template <class T>
+void ReadField(std::string_view Key, T& Field) {
+    ReadValue(ReadBandPlanItem(Key, ItemText(Field)), Field);
+}
+
+void ReadInRange(std::string_view Key, int32_t& Field, int32_t Min, int32_t Max) {
+    ReadField(Key, Field);
+    Field = std::clamp(Field, Min, Max);
+}
+
+std::string SubBandSection(int32_t N) { return "SubBand." + std::to_string(N); }
+std::string PresetSection(int32_t N, int32_t M) { return "Preset." + std::to_string(N) + "." + std::to_string(M); }
+
+// Clears a flag on every way out.
+struct ClearOnExit {
+    bool& Flag;
+    bool Keep;
+    ~ClearOnExit() { Flag = Keep; }
+};
+
+bool ReportNotSaved(const BandPlan& Plan, const std::string& Reason) {
+    frmLog::AddLog("modBandPlan.SaveBandPlan : " + Plan.FullPath + " not saved: " + Reason);
+    ui::MsgBox("The band plan " + Plan.FullPath + " could not be saved: " + Reason +
+                   ".\nThe file keeps the state it had before this run.",
+               ui::vbOKOnly | ui::vbExclamation);
+    return false;
+}
+
+}  // namespace
 
 void RegisterBandPlan(const std::string& FullPath, const std::string& FileName) {
     BandPlan Plan;
@@ -12,8 +223,262 @@ void RegisterBandPlan(const std::string& FullPath, const std::string& FileName) 
     BandPlans.push_back(std::move(Plan));
 }
 
-void SaveBandPlan(BandPlan& Plan) {
-    if (!Plan.Loaded) return;  // a plan never opened keeps its file as it is
+// ---- Value texts -----------------------------------------------------------------------------
+
+std::string ItemText(bool Value) { return BoolText(Value); }
+std::string ItemText(int32_t Value) { return std::to_string(Value); }
+std::string ItemText(float Value) { return ShortestText(Value); }
+std::string ItemText(double Value) { return ShortestText(Value); }
+std::string ItemText(std::string_view Value) {
+    std::string Out(Value);
+    // A line break would start a new key or section.
+    std::replace(Out.begin(), Out.end(), '\r', ' ');
+    std::replace(Out.begin(), Out.end(), '\n', ' ');
+    return Out;
+}
+
+bool ReadValue(std::string_view Text, bool& Field) {
+    const auto Value = ToBool(Text);
+    if (!Value) {
+        const auto N = Number(Text);
+        if (!N) return false;
+        Field = *N != 0.0;
+        return true;
+    }
+    Field = *Value;
+    return true;
+}
+
+bool ReadValue(std::string_view Text, int32_t& Field) {
+    const auto N = Number(Text);
+    if (!N) return false;
+    const auto Rounded = CLng(*N);
+    if (!Rounded) return false;
+    Field = *Rounded;
+    return true;
+}
+
+bool ReadValue(std::string_view Text, float& Field) {
+    const auto N = Number(Text);
+    if (!N || !std::isfinite(*N) || std::abs(*N) > std::numeric_limits<float>::max()) return false;
+    Field = static_cast<float>(*N);
+    return true;
+}
+
+bool ReadValue(std::string_view Text, double& Field) {
+    const auto N = Number(Text);
+    if (!N || !std::isfinite(*N)) return false;
+    Field = *N;
+    return true;
+}
+
+bool ReadValue(std::string_view Text, std::string& Field) {
+    Field = std::string(Text);
+    return true;
+}
+
+// ---- Skeleton --------------------------------------------------------------------------------
+
+bool InitSubBands(BandPlan& Plan) {
+    if (Plan.Loaded) return true;
+    Plan.NumSubBands = Plan.SubBandCount - 1;
+    Plan.SubBands.resize(static_cast<size_t>(Plan.SubBandCount) + 1);
+    const std::string Stamp = Now();
+    for (int32_t N = 0; N <= Plan.SubBandCount; ++N) {
+        SubBand& S = Plan.SubBands[static_cast<size_t>(N)];
+        const std::string Number = std::to_string(N);
+        S.Name = Plan.Name + ".SubBand(" + Number + ")";
+        S.Index = N;
+        S.NumPresets = S.PresetCount = Plan.PresetCount;
+        S.Caption = "S" + std::to_string(N + 1);
+        S.Description = "SubBand #" + std::to_string(N + 1);
+        S.ActivePreset = -1;
+        S.Settings.FreqCurrent = -1;
+        S.FreqMax = S.FreqMin = -1;
+        S.Used = false;
+        S.Presets.assign(static_cast<size_t>(Plan.PresetCount) + 1, Preset{});
+        for (int32_t M = 0; M <= Plan.PresetCount; ++M) {
+            Preset& P = S.Presets[static_cast<size_t>(M)];
+            P.Name = S.Name + ".Preset(" + std::to_string(M) + ")";
+            P.Caption = "P" + std::to_string(M + 1);
+            P.Description = "Preset" + std::to_string(M + 1);
+            P.Index = M;
+            P.When = Stamp;
+            P.Active = false;
+            P.Settings.DemodMode = 0;
+            P.Settings.FilterMode = 0;
+            P.Settings.FreqCurrent = -1;
+            P.Settings.HiSideLo = false;
+        }
+    }
+    return true;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+std::string ReadBandPlanItem(std::string_view Key, std::string_view Default) {
+    return BandPlanIni.LoadItem(CurrentBandPlanSection, Key, Default);
+}
+
+void LoadRadioSettings(RadioSettings& R) {
+    ReadBlock(R, false, [](const char* Key, const std::string& Default) { return ReadBandPlanItem(Key, Default); });
+}
+
+bool LoadBandPlan(BandPlan& Plan) {
+    if (Plan.Loaded) return true;
+    if (BandPlanFileBusy) return false;
+    BandPlanFileBusy = true;
+    BandPlanLoading = true;
+    const ClearOnExit BusyGuard{BandPlanFileBusy, false};
+    const ClearOnExit LoadingGuard{BandPlanLoading, false};
+    if (Plan.SubBands.size() < static_cast<size_t>(Plan.SubBandCount) + 1) InitSubBands(Plan);
+
+    CurrentBandPlanFile = Plan.FullPath;
+    CurrentBandPlanSection = "MainBand";
+    if (!BandPlanIni.init(Plan.FullPath) && BandPlanIni.State() != clsINIFile::FileState::Missing) {
+        // Writing the skeleton over a file we could not read would lose it.
+        Plan.KeepFile = true;
+        const std::string Reason = BandPlanIni.State() == clsINIFile::FileState::NotText
+                                       ? "it holds no text"
+                                       : plat::FileErrorText(BandPlanIni.Error());
+        frmLog::AddLog("modBandPlan.LoadBandPlan : " + Plan.FullPath + " cannot be read: " + Reason);
+        ui::MsgBox("The band plan " + Plan.FullPath + " cannot be read: " + Reason +
+                       ".\nIts sub-bands and presets start empty and the file is left as it is.",
+                   ui::vbOKOnly | ui::vbExclamation);
+    }
+
+    const int32_t LastSlot = Plan.SubBandCount - 1;
+    ReadText("Caption", Plan.Caption);
+    ReadText("Description", Plan.Description);
+    ReadField("Active", Plan.Active);
+    ReadInRange("ActiveSubBand", Plan.ActiveSubBand, 0, LastSlot);
+    ReadInRange("NumSubBands", Plan.NumSubBands, 0, LastSlot);
+
+    for (int32_t N = 0; N <= Plan.NumSubBands; ++N) {
+        SubBand& S = Plan.SubBands[static_cast<size_t>(N)];
+        CurrentBandPlanSection = SubBandSection(N);
+        ReadText("Caption", S.Caption, SubBandCaptionLength);
+        ReadText("Description", S.Description);
+        ReadInRange("ActivePreset", S.ActivePreset, -1, S.PresetCount - 1);
+        ReadField("FreqMin", S.FreqMin);
+        ReadField("FreqMax", S.FreqMax);
+        ReadField("FreqCurrent", S.Settings.FreqCurrent);
+        S.Used = !(S.FreqMax < 0 && S.FreqMin < 0 && S.Settings.FreqCurrent < 0);
+        S.Settings.Loaded = false;
+        LoadRadioSettings(S.Settings);
+        ui::DoEvents();
+        if (S.Used) {
+            for (size_t M = 0; M < S.Presets.size(); ++M) {
+                Preset& P = S.Presets[M];
+                CurrentBandPlanSection = PresetSection(N, static_cast<int32_t>(M));
+                ReadText("Caption", P.Caption, PresetCaptionLength);
+                ReadText("Description", P.Description);
+                ReadField("Active", P.Active);
+                ReadText("When", P.When);
+                ReadField("FreqCurrent", P.Settings.FreqCurrent);
+                P.Settings.Loaded = false;
+                ui::DoEvents();
+            }
+        }
+    }
+    if (Plan.Active) CurrentMainBandIndex = Plan.Index;
+    Plan.Loaded = true;
+    return true;
+}
+
+void LoadPresetRadioSettings(int32_t PlanIndex, int32_t SubBandIndex, int32_t PresetIndex) {
+    if (PlanIndex < 0 || static_cast<size_t>(PlanIndex) >= BandPlans.size()) return;
+    BandPlan& Plan = BandPlans[static_cast<size_t>(PlanIndex)];
+    if (SubBandIndex < 0 || static_cast<size_t>(SubBandIndex) >= Plan.SubBands.size()) return;
+    SubBand& S = Plan.SubBands[static_cast<size_t>(SubBandIndex)];
+    if (PresetIndex < 0 || static_cast<size_t>(PresetIndex) >= S.Presets.size()) return;
+    RadioSettings& R = S.Presets[static_cast<size_t>(PresetIndex)].Settings;
+    CurrentBandPlanSection = PresetSection(SubBandIndex, PresetIndex);
+    if (R.Loaded) return;
+    const std::string Section = CurrentBandPlanSection;
+    const std::filesystem::path File = Plan.FullPath;
+    ReadBlock(R, true, [&](const char* Key, const std::string& Default) {
+        return modIniFiles::ProfileGetItem(Section, Key, Default, File);
+    });
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+void ForEachBandPlanItem(const BandPlan& Plan, const ItemSink& Sink) {
+    std::string Section = "MainBand";
+    const auto Write = [&](const char* Key, const auto& Value) { Sink(Section, Key, ItemText(Value)); };
+    const auto WriteBlock = [&](const RadioSettings& R) {
+        if (R.Loaded && R.Changed) ForEachBlockField(R, Write);
+    };
+    Write("Index", Plan.Index);
+    Write("Name", std::string_view(Plan.Name));
+    Write("Caption", std::string_view(Plan.Caption));
+    Write("Description", std::string_view(Plan.Description));
+    Write("Active", Plan.Active);
+    Write("ActiveSubBand", Plan.ActiveSubBand);
+    Write("NumSubBands", Plan.NumSubBands);
+    const int32_t LastSubBand = std::min({Plan.NumSubBands, Plan.SubBandCount - 1,
+                                          static_cast<int32_t>(Plan.SubBands.size()) - 1});
+    for (int32_t N = 0; N <= LastSubBand; ++N) {
+        const SubBand& S = Plan.SubBands[static_cast<size_t>(N)];
+        Section = SubBandSection(N);
+        Write("Index", S.Index);
+        Write("Name", std::string_view(S.Name));
+        Write("Caption", std::string_view(S.Caption));
+        Write("Description", std::string_view(S.Description));
+        Write("NumPresets", S.NumPresets);
+        Write("ActivePreset", S.ActivePreset);
+        Write("FreqMin", S.FreqMin);
+        Write("FreqMax", S.FreqMax);
+        WriteBlock(S.Settings);
+        const int32_t Presets = std::min(S.PresetCount, static_cast<int32_t>(S.Presets.size()));
+        for (int32_t M = 0; M < Presets; ++M) {
+            const Preset& P = S.Presets[static_cast<size_t>(M)];
+            if (P.Settings.FreqCurrent <= 0) continue;
+            Section = PresetSection(N, M);
+            Write("Index", P.Index);
+            Write("Name", std::string_view(P.Name));
+            Write("Caption", std::string_view(P.Caption));
+            Write("Description", std::string_view(P.Description));
+            Write("Active", P.Active);
+            Write("When", std::string_view(P.When));
+            WriteBlock(P.Settings);
+        }
+    }
+}
+
+bool SaveBandPlan(BandPlan& Plan) {
+    if (!Plan.Loaded || Plan.KeepFile) return true;
+    // A save never waits for a load: it works from the records and the file alone.
+    const ClearOnExit BusyGuard{BandPlanFileBusy, BandPlanFileBusy};
+    BandPlanFileBusy = true;
+
+    const std::filesystem::path File = Plan.FullPath;
+    std::string Old;
+    std::error_code Ec;
+    if (!plat::ReadWholeFile(File, Old, Ec)) {
+        if (Ec != std::errc::no_such_file_or_directory) return ReportNotSaved(Plan, plat::FileErrorText(Ec));
+        Old.clear();
+    } else if (::access(File.c_str(), W_OK) != 0) {
+        // Renaming over it would work, but its owner made it read-only.
+        return ReportNotSaved(Plan, plat::FileErrorText(std::error_code(errno, std::generic_category())));
+    } else if (Old.find('\0') != std::string::npos) {
+        return ReportNotSaved(Plan, "it holds no text");
+    }
+
+    const bool Ansi = !AnsiText::IsUtf8(Old);
+    IniEdits Doc(Ansi ? AnsiText::Cp1252ToUtf8(Old) : Old);
+    ForEachBandPlanItem(Plan, [&Doc](const std::string& Section, const std::string& Key, const std::string& Value) {
+        Doc.Set(Section, Key, Value);
+    });
+    std::string New = Doc.Text();
+    if (Ansi) {
+        // Kept in its old code page while every character fits; else it becomes UTF-8.
+        if (auto Narrow = AnsiText::Utf8ToCp1252(New)) New = std::move(*Narrow);
+    }
+    if (!Old.empty() && New == Old) return true;
+    if (!plat::WriteFileAtomically(File, New, true, &Ec)) return ReportNotSaved(Plan, plat::FileErrorText(Ec));
+    return true;
 }
 
 }  // namespace modBandPlan

@@ -1,8 +1,12 @@
 #pragma once
-// Band-plan records. Start-up registers one record per ".bpl" file; a plan's file is read
-// when the plan is first selected.
+// Band-plan records and their files. Start-up registers one record per ".bpl" file; a plan's
+// file is read when the plan is first selected, a preset's receiver state on its first use,
+// and every plan read during the run is written back, in one replacement of its file, when
+// the main window unloads.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One receiver state. Frequencies, offsets and filter edges in hertz; TuneStep in 0.1 Hz.
@@ -70,7 +74,7 @@ struct Preset {
     std::string Description;
     RadioSettings Settings;
     bool Active = false;  // the preset in use
-    std::string When;
+    std::string When;     // "YYYY-MM-DD HH:MM:SS" of the store
 };
 
 struct SubBand {
@@ -80,7 +84,7 @@ struct SubBand {
     std::string Description;
     RadioSettings Settings;
     int32_t FreqMin = -1, FreqMax = -1;  // Hz; -1 not set
-    std::vector<Preset> Presets;
+    std::vector<Preset> Presets;         // PresetCount + 1 slots; the last is never stored
     int32_t ActivePreset = -1;  // -1: none
     int32_t NumPresets = 18;
     int32_t PresetCount = 18;
@@ -95,23 +99,68 @@ struct BandPlan {
     int32_t ActiveSubBand = 0;
     std::string Caption;
     std::string Description;
-    std::vector<SubBand> SubBands;  // slots from the first selection on (none before)
+    std::vector<SubBand> SubBands;  // SubBandCount + 1 slots from the first selection on (none before)
     int32_t NumSubBands = 17;
     int32_t SubBandCount = 18;   // sub-band slots
     int32_t PresetCount = 18;    // preset slots of each sub-band
     bool Loaded = false;         // read from its file during this run
+    bool KeepFile = false;       // its file was there but held no readable text: never written this run
 };
 
 namespace modBandPlan {
 
 inline std::vector<BandPlan> BandPlans;
 
+// The file and section being read; BandPlanIni holds the plan file loaded last.
+inline std::string CurrentBandPlanFile;
+inline std::string CurrentBandPlanSection;
+inline bool BandPlanFileBusy = false;  // a plan is being loaded or saved
+
 // Appends the start-up record of one band-plan file.
 void RegisterBandPlan(const std::string& FullPath, const std::string& FileName);
 
-// Writes a plan back to its file when it was read during this run. No plan is read yet, so
-// nothing is written.
-void SaveBandPlan(BandPlan& Plan);
+// Gives a plan not loaded yet its sub-band and preset slots with their default names,
+// captions and descriptions. Always true.
+bool InitSubBands(BandPlan& Plan);
 
+// Reads the plan's file once per run (the slots are made first when missing). False when
+// another load is running. A file that exists but cannot be read, or holds no text, loads as
+// an empty one and is reported; it is then not written back.
+bool LoadBandPlan(BandPlan& Plan);
+
+// The receiver-state block of CurrentBandPlanSection from the plan file loaded last.
+void LoadRadioSettings(RadioSettings& R);
+// The text of Key in CurrentBandPlanSection of the plan file loaded last, or Default.
+std::string ReadBandPlanItem(std::string_view Key, std::string_view Default);
+
+// A preset's receiver-state block from its plan's file, on its first use in the run.
+void LoadPresetRadioSettings(int32_t PlanIndex, int32_t SubBandIndex, int32_t PresetIndex);
+
+// Writes a plan read during this run back into its file in one replacement: its own keys
+// change, every other line stays. Never waits for a load. A plan not loaded is not touched.
+// False, with one message and a trace line naming the file and the reason, when the file
+// could not be replaced; it is then untouched.
+bool SaveBandPlan(BandPlan& Plan);
+
+// Every key the save sets, in order: section, key, value text. Setting them one by one into
+// the old file gives the saved file.
+using ItemSink = std::function<void(const std::string& Section, const std::string& Key, const std::string& Value)>;
+void ForEachBandPlanItem(const BandPlan& Plan, const ItemSink& Sink);
+
+// Value texts as stored: "True"/"False", plain decimal integers, the shortest decimal text
+// with "." that reads back to the same number, texts on one line (CR and LF become spaces).
+std::string ItemText(bool Value);
+std::string ItemText(int32_t Value);
+std::string ItemText(float Value);
+std::string ItemText(double Value);
+std::string ItemText(std::string_view Value);
+
+// Stored text into a field; false (field unchanged) when it does not convert or does not fit.
+// "," counts as the decimal point too; fractions round half to even into integers.
+bool ReadValue(std::string_view Text, bool& Field);
+bool ReadValue(std::string_view Text, int32_t& Field);
+bool ReadValue(std::string_view Text, float& Field);
+bool ReadValue(std::string_view Text, double& Field);
+bool ReadValue(std::string_view Text, std::string& Field);
 
 }  // namespace modBandPlan

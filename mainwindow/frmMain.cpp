@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "controls/FilterRebuild.h"
-#include "controls/ReceiverControls.h"
 #include "controls/FrequencyDisplay.h"
 #include "controls/FrequencyKeypad.h"
 #include "controls/HardwarePanels.h"
 #include "controls/KeyboardShortcuts.h"
-#include "controls/SelectBandPlan.h"
+#include "controls/PresetsPanel.h"
+#include "controls/ReceiverControls.h"
 #include "controls/frmPresetDesc.h"
 #include "controls/modBandPlan.h"
 #include "cy27ee16/CY27EE16Hooks.h"
@@ -645,6 +645,69 @@ void frmMain::ArmResetTimer() {
     C->tmrRxReset.SetEnabled(true);
 }
 
+// The presets panel works on this window's controls; stored states reach the receiver through
+// them, so whatever their handlers do follows an apply too.
+void frmMain::WirePresetsPanel() {
+    frmMainControls& K = *C;
+    PresetsPanel::Window P;
+    P.Main = this;
+    P.chkTuneLo = &K.chkTuneLo;
+    P.chkMusic = &K.chkMusic;
+    P.chkDynFilter = &K.chkDynFilter;
+    P.chkIFFilter = &K.chkIFFilter;
+    P.chkNotchOn = &K.chkNotchOn;
+    P.chkNotchType = &K.chkNotchType;
+    P.chkNotchAuto = &K.chkNotchAuto;
+    P.chkNotchMirror = &K.chkNotchMirror;
+    P.chkAGC = &K.chkAGC;
+    P.chkNB = &K.chkNB;
+    P.chkNoiseReducer = &K.chkNoiseReducer;
+    P.chkLMSNotch = &K.chkLMSNotch;
+    P.chkLMSNormaliseGain = &K.chkLMSNormaliseGain;
+    P.chkLMSAlgorithmB = &K.chkLMSAlgorithmB;
+    P.optMode = &K.optMode;
+    P.optFilter = &K.optFilter;
+    P.optIFFilter = &K.optIFFilter;
+    P.optNotch = &K.optNotch;
+    P.optAGC = &K.optAGC;
+    P.optNR = &K.optNR;
+    P.optSubBand = &K.optSubBand;
+    P.optPreset = &K.optPreset;
+    P.sldNoiseReducer = &K.sldNoiseReducer;
+    P.frNoiseReducer = &K.frNoiseReducer;
+    P.frPresets = &K.frPresets;
+    P.frLMSAdjust = &K.frLMSAdjust;
+    P.cboBandSelect = &K.cboBandSelect;
+    P.cboSubBandSelect = &K.cboSubBandSelect;
+    P.lstSubBandSelect = &K.lstSubBandSelect;
+    P.lblSubBand = &K.lblSubBand;
+    P.lblPresetDesc = &K.lblPresetDesc;
+    P.TuningCore = [] { return TuningCore(); };
+    P.Display7Seg = [this](int32_t Frequency) { Display7SegInt32(Frequency); };
+    P.chkTuneLo_Click = [] { FrequencyDisplay::chkTuneLo_Click(); };
+    P.SetTuningStepFromList = [](int32_t Position, bool Force) { FrequencyDisplay::SetTuningStepFromList(Position, Force); };
+    P.NewLogRecord = [this](int32_t Frequency) {
+        if (WavFile) WavFile->NewLogRecord(Frequency);
+    };
+    P.Loading = [] { return FormLoading; };
+    P.Anchor = [this](bool IsPreset, int32_t Index) {
+        const std::vector<Anchor>& List = IsPreset ? PresetAnchorList : SubBandAnchorList;
+        if (Index < 0 || static_cast<size_t>(Index) >= List.size()) return std::pair<float, float>{0.0f, 0.0f};
+        return std::pair<float, float>{List[static_cast<size_t>(Index)].X, List[static_cast<size_t>(Index)].Y};
+    };
+    PresetsPanel::Install(std::move(P));
+    K.cboBandSelect.OnClick = [this] { PresetsPanel::SelectBandPlan(C->cboBandSelect.ListIndex()); };
+    K.optSubBand.OnClick = [](int Index) { PresetsPanel::optSubBand_Click(Index); };
+    for (const int I : K.optPreset.Indexes()) {
+        ui::OptionButton& B = K.optPreset.Item(I);
+        B.OnMouseUp = [I](int Button, int Shift, double, double) { PresetsPanel::optPreset_MouseUp(I, Button, Shift); };
+        B.OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optPreset_MouseMove(I, X, Y); };
+        B.OnKeyDown = [](int KeyCode, int Shift) { PresetsPanel::optPreset_KeyDown(KeyCode, Shift); };
+    }
+    for (const int I : K.optSubBand.Indexes())
+        K.optSubBand.Item(I).OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optSubBand_MouseMove(I, X, Y); };
+}
+
 // One handler per control for what already works without its own issue's handlers.
 void frmMain::WireControls() {
     frmMainControls& K = *C;
@@ -682,7 +745,7 @@ void frmMain::WireControls() {
     K.chkScopeShowFilters.OnClick = [this] {
         if (Analyser) Analyser->LetShowFilter(Ticked(C->chkScopeShowFilters));
     };
-    K.cboBandSelect.OnClick = [this] { SelectBandPlan(C->cboBandSelect.ListIndex()); };
+    WirePresetsPanel();
     K.optRecordSampleRate.OnClick = [this](int Index) {
         // The stand-in recorder is always closed.
         if (!WavFile) return;
@@ -943,6 +1006,7 @@ void frmMain::InstallHooks() {
 }
 
 void frmMain::RemoveHooks() {
+    PresetsPanel::Remove();
     PublicVars::MakeFiltersHook = nullptr;
     PublicVars::UpdateShpScopeTuneHook = nullptr;
     frmUpDateScopeDisplay::MainWindowMinimised = nullptr;

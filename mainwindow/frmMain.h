@@ -141,6 +141,7 @@ private:
     void SetCaptionForModel();
     void ArmResetTimer();
     void WireControls();
+    void WirePresetsPanel();
     void InstallHooks();
     void RemoveHooks();
     void optPwr_Click(int Index);

@@ -79,7 +79,13 @@ class ReceiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Box.AddDspLibrary();
-        Box.AddBandPlan("HF_Bands.bpl");
+        // Start-up applies the plan's active sub-band: one sub-band in AM on the recording's
+        // station, 12 kHz below the fixed 7.055 MHz oscillator.
+        testsupport::WriteFile(Box.ProgramDir() / "HF_Bands.bpl",
+                               "[MainBand]\r\nActive=True\r\nActiveSubBand=0\r\nNumSubBands=0\r\n"
+                               "[SubBand.0]\r\nCaption=40m\r\nFreqMin=7000000\r\nFreqMax=7100000\r\n"
+                               "DemodMode=0\r\nFreqCurrent=7043000\r\nFilterMode=0\r\nAGCMode=2\r\n"
+                               "AGCAttack=50\r\nAGCDecay=100\r\n");
         // Model 13 is "Soft Rock 40-7.055MHz"; the receiver switches itself on.
         testsupport::WriteFile(Box.ConfigDir() / "OrvikSDR.ini", "[frmMain]\r\nSDRModelNo=13\r\nAutoStartSDR=True\r\n");
     }

@@ -1,0 +1,343 @@
+// The presets panel on the loaded main window: a stored state applied through the window's
+// controls and captured back, and the band-plan, sub-band and preset selection.
+#include <gtest/gtest.h>
+
+#include "controls/PresetsPanel.h"
+#include "controls/frmPresetDesc.h"
+#include "frame/frmSplash1.h"
+#include "mainwindow/tests/MainWindowFixture.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextControls.h"
+#include "spectrum/ReadoutTable.h"
+#include "tests/support/WindowPicture.h"
+
+namespace {
+
+class PresetsPanelTest : public StartedProgramFixture {
+protected:
+    void SetUp() override {
+        StartedProgramFixture::SetUp();
+        PresetsPanel::RememberedAGCMode = 0;
+        PresetsPanel::LastChosenPreset = -1;
+        Open(0);  // a tunable receiver
+    }
+    void TearDown() override {
+        PresetsPanel::RememberedAGCMode = 0;
+        PresetsPanel::LastChosenPreset = -1;
+        StartedProgramFixture::TearDown();
+    }
+    void TuneTo(int32_t Hz) { ReceiverObjects::VFO->LetTunedFrequency(Hz * 10); }
+    int32_t Tuned() const { return ReceiverObjects::VFO->TunedFrequency(); }
+    // A record as the live receiver gives it.
+    RadioSettings Live() {
+        RadioSettings R;
+        PresetsPanel::CaptureRadioSettings(R);
+        return R;
+    }
+};
+
+TEST_F(PresetsPanelTest, ApplyTunesAndSetsTheControls) {
+    RadioSettings R = Live();
+    R.FreqCurrent = 7055000;
+    R.FilterMode = 0;
+    R.FilterHi = R.FilterLo = -1;
+    R.NotchFilterWidth = 250;
+    R.AGCMode = 2;
+    R.AGCAttack = 150;  // above readout 13's maximum
+    R.AGCDecay = 40;
+    R.NoiseBlankerActive = !ProcessingObjects::NoiseBlanker->Active;
+    PresetsPanel::ApplyRadioSettings(R);
+    EXPECT_EQ(Tuned(), 70550000);
+    EXPECT_EQ(Main.DisplayedFrequency(), 70550000);
+    EXPECT_FLOAT_EQ(CtlArray[lblFilterHiIndex].Value, 5000);
+    EXPECT_FLOAT_EQ(CtlArray[lblFilterLoIndex].Value, 50);
+    EXPECT_FLOAT_EQ(CtlArray[lblNotchWIndex].Value, 250);
+    EXPECT_FLOAT_EQ(CtlArray[lblAGCAttackIndex].Value, 100);
+    EXPECT_FLOAT_EQ(R.AGCAttack, 100);
+    EXPECT_EQ(AGCMode, 2);
+    EXPECT_TRUE(K().optAGC.Item(2).Value());
+    EXPECT_EQ(AGCPresets[2].Attack, 100);  // the stored times replace the mode's
+    EXPECT_NE(ProcessingObjects::NoiseBlanker->Active, R.NoiseBlankerActive) << "the blanker is not applied";
+    EXPECT_FALSE(ApplyingRadioSettings);
+
+    // -1 keeps the notch width; an unused record keeps the tuning.
+    R.NotchFilterWidth = -1;
+    R.FreqCurrent = -1;
+    TuneTo(7100000);
+    PresetsPanel::ApplyRadioSettings(R);
+    EXPECT_FLOAT_EQ(CtlArray[lblNotchWIndex].Value, 250);
+    EXPECT_EQ(Tuned(), 71000000);
+}
+
+TEST_F(PresetsPanelTest, AGCModeOfTheRecordOrTheOneInForce) {
+    RadioSettings R = Live();
+    R.FreqCurrent = 7055000;
+    R.AGCMode = -1;  // first apply of the run: "Fast"
+    PresetsPanel::ApplyRadioSettings(R);
+    EXPECT_EQ(AGCMode, 1);
+    EXPECT_TRUE(K().optAGC.Item(1).Value());
+
+    const struct {
+        int32_t InForce;
+        int32_t Expected;
+    } Cases[] = {{2, 2}, {0, 1}};
+    for (const auto& C : Cases) {
+        PresetsPanel::RememberedAGCMode = 0;
+        AGCMode = C.InForce;
+        R.AGCMode = 3;
+        PresetsPanel::ApplyRadioSettings(R);
+        EXPECT_EQ(AGCMode, 3);
+        R.AGCMode = -1;
+        PresetsPanel::ApplyRadioSettings(R);
+        EXPECT_EQ(AGCMode, C.Expected) << "in force before: " << C.InForce;
+    }
+    R.AGCMode = 5;
+    PresetsPanel::ApplyRadioSettings(R);
+    EXPECT_EQ(AGCMode, 3);
+}
+
+TEST_F(PresetsPanelTest, NestedApplyAndValuesOutsideTheGroupsChangeNothing) {
+    RadioSettings R = Live();
+    const int32_t Mode = CurDemodMode;
+    R.DemodMode = 12;
+    R.FreqCurrent = 300000000;  // above what the tuning core holds
+    TuneTo(7100000);
+    PresetsPanel::ApplyRadioSettings(R);
+    EXPECT_EQ(CurDemodMode, Mode);
+    EXPECT_EQ(Tuned(), 71000000);
+    EXPECT_FALSE(ApplyingRadioSettings);
+
+    // An apply from inside an apply (a handler's pump) returns at once.
+    RadioSettings Inner = Live();
+    Inner.FreqCurrent = 3600000;
+    bool Ran = false;
+    CtlArray[lblTinySCRCapPFIndex].Handler = [&] {
+        if (Ran) return;
+        Ran = true;
+        EXPECT_TRUE(ApplyingRadioSettings);
+        PresetsPanel::ApplyRadioSettings(Inner);
+    };
+    R.FreqCurrent = 7055000;
+    PresetsPanel::ApplyRadioSettings(R);
+    CtlArray[lblTinySCRCapPFIndex].Handler = nullptr;
+    EXPECT_TRUE(Ran);
+    EXPECT_EQ(Tuned(), 70550000);
+}
+
+TEST_F(PresetsPanelTest, CaptureRoundsAndAppliedRecordCapturesTheSame) {
+    const std::pair<int32_t, int32_t> Cases[] = {{70550005, 7055000}, {70550015, 7055002}};
+    for (const auto& [Tenths, Hz] : Cases) {
+        ReceiverObjects::VFO->LetTunedFrequency(Tenths);
+        ASSERT_EQ(Tuned(), Tenths);
+        EXPECT_EQ(Live().FreqCurrent, Hz);
+    }
+    RadioSettings Blanker = Live();
+    EXPECT_EQ(Blanker.NoiseBlankerAlgorithm, ProcessingObjects::NoiseBlanker->BlankerAlgorithm);
+    EXPECT_TRUE(Blanker.Changed);
+
+    for (int Strength = 0; Strength <= 2; ++Strength) {
+        TuneTo(7055000);
+        RadioSettings R = Live();
+        R.LMSNRStrength = Strength;
+        R.Loaded = true;
+        PresetsPanel::ApplyRadioSettings(R);
+        RadioSettings Again = R;
+        PresetsPanel::CaptureRadioSettings(Again);
+        Again.Loaded = R.Loaded;
+        EXPECT_EQ(Again.FreqCurrent, R.FreqCurrent) << Strength;
+        EXPECT_EQ(Again.DemodMode, R.DemodMode) << Strength;
+        EXPECT_EQ(Again.LMSNRMu, R.LMSNRMu) << Strength;
+        EXPECT_EQ(Again.LMSNotchMu, R.LMSNotchMu) << Strength;
+        EXPECT_EQ(Again.AGCAttack, R.AGCAttack) << Strength;
+        EXPECT_EQ(Again.NotchFilterWidth, R.NotchFilterWidth) << Strength;
+    }
+}
+
+// The noise reducer keeps its own values, whatever the adjust panel is set to, and runs the
+// stored strength with the record's values.
+TEST_F(PresetsPanelTest, NoiseReducerAndNotchEachTakeTheirOwnValues) {
+    K().frLMSAdjust.Tag = "1";  // the panel last set to the noise reducer
+    clsLMSFilter_S& NR = *ProcessingObjects::LMSNoiseReducer;
+    clsLMSFilter_S& Notch = *ProcessingObjects::LMSNotchFilter;
+    NR.Strength(0);
+    const double LowMu = NR.Mu;
+    NR.Strength(1);
+    RadioSettings R = Live();
+    R.LMSNRStrength = 1;
+    R.LMSNRMu = 0.003;
+    R.LMSNRFilterTaps = 40;
+    R.LMSNRDelayLineLen = 20;
+    R.LMSNRLeakageFactor = 0.9;
+    R.LMSNotchMu = 0.0004;
+    R.LMSNotchFilterTaps = 90;
+    R.LMSNotchDelayLineLen = 30;
+    PresetsPanel::ApplyRadioSettings(R);
+    EXPECT_EQ(NR.Strength(), 1);
+    EXPECT_DOUBLE_EQ(NR.Mu, 0.003);
+    EXPECT_EQ(NR.FilterTaps(), 40);
+    EXPECT_EQ(NR.DelayLineLen(), 20);
+    EXPECT_DOUBLE_EQ(NR.LeakageFactor, 0.9);
+    EXPECT_DOUBLE_EQ(Notch.Mu, 0.0004);
+    EXPECT_EQ(Notch.FilterTaps(), 90);
+    EXPECT_EQ(NRLevelIndex, 1);
+    EXPECT_TRUE(K().optNR.Item(1).Value());
+    NR.Strength(0);
+    EXPECT_DOUBLE_EQ(NR.Mu, LowMu) << "the L set keeps its values";
+    K().frLMSAdjust.Tag = "0";
+}
+
+// ---- Selection --------------------------------------------------------------------------------
+
+class PanelSelection : public PresetsPanelTest {
+protected:
+    void SetUp() override {
+        testsupport::WriteFile(Home / "Test.bpl",
+                               "[MainBand]\r\nActive=True\r\nActiveSubBand=1\r\nNumSubBands=2\r\n"
+                               "[SubBand.0]\r\nCaption=Low\r\nFreqMin=1000000\r\nFreqMax=2000000\r\nFreqCurrent=1500000\r\n"
+                               "TuneStep=1200\r\n"
+                               "[SubBand.1]\r\nCaption=40m\r\nFreqMin=7000000\r\nFreqMax=7200000\r\nFreqCurrent=7100000\r\n"
+                               "DemodMode=2\r\nTuneStep=1000\r\n"
+                               "[Preset.1.3]\r\nCaption=7055\r\nDescription=Net\r\nFreqCurrent=7055000\r\nDemodMode=1\r\n");
+        StartedProgramFixture::SetUp();
+        PresetsPanel::RememberedAGCMode = 0;
+        PresetsPanel::LastChosenPreset = -1;
+        modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
+        Open(0);
+    }
+    BandPlan& Plan() { return modBandPlan::BandPlans[0]; }
+    SubBand& Sub(int N) { return Plan().SubBands[static_cast<size_t>(N)]; }
+};
+
+TEST_F(PanelSelection, LoadSelectsThePlanAndAppliesItsActiveSubBand) {
+    ASSERT_TRUE(Plan().Loaded);
+    EXPECT_EQ(Plan().ActiveSubBand, 1);
+    EXPECT_EQ(Tuned(), 71000000);
+    EXPECT_TRUE(K().optMode.Item(2).Value());
+    EXPECT_EQ(K().optSubBand.Item(1).Caption(), "40m");
+    EXPECT_TRUE(K().optSubBand.Item(0).Visible());
+    EXPECT_FALSE(K().optSubBand.Item(2).Visible());
+    EXPECT_EQ(K().optPreset.Item(3).Caption(), "7055");
+    EXPECT_EQ(K().optPreset.Item(0).Caption(), "P1");
+    EXPECT_EQ(K().optPreset.Item(0).ToolTipText(), "Unused - Shift + Right Click to set");
+    EXPECT_EQ(K().lstSubBandSelect.ListCount(), 3);
+    EXPECT_EQ(K().frPresets.Caption(), "Test");
+}
+
+TEST_F(PanelSelection, PresetReleases) {
+    // A first release on an unused preset changes nothing on the receiver.
+    TuneTo(7123000);
+    PresetsPanel::optPreset_MouseUp(0, 1, 0);
+    EXPECT_EQ(Tuned(), 71230000);
+    EXPECT_EQ(Sub(1).ActivePreset, 0);
+
+    // A used one becomes the only active preset and is applied.
+    Sub(1).Presets[7].Active = true;
+    PresetsPanel::optPreset_MouseUp(3, 1, 0);
+    EXPECT_TRUE(Sub(1).Presets[3].Active);
+    EXPECT_FALSE(Sub(1).Presets[7].Active);
+    EXPECT_EQ(Tuned(), 70550000);
+    EXPECT_TRUE(K().optPreset.Item(3).Value());
+    EXPECT_EQ(K().lblPresetDesc.Caption(), "Net");
+
+    // On an unused one the last used is applied again.
+    TuneTo(7123000);
+    PresetsPanel::optPreset_MouseUp(5, 1, 0);
+    EXPECT_EQ(Sub(1).ActivePreset, 3);
+    EXPECT_EQ(Tuned(), 70550000);
+
+    // A right click makes the preset the active one even without the menu.
+    PresetsPanel::optPreset_MouseUp(5, 2, 0);
+    EXPECT_EQ(Sub(1).ActivePreset, 5);
+}
+
+TEST_F(PanelSelection, ShiftRightClickStoresTheLiveState) {
+    TuneTo(7055000);
+    PresetsPanel::optPreset_MouseUp(9, 2, 1);
+    const Preset& P = Sub(1).Presets[9];
+    EXPECT_EQ(P.Settings.FreqCurrent, 7055000);
+    EXPECT_TRUE(P.Settings.Changed);
+    EXPECT_EQ(P.Caption, "7055");
+    EXPECT_EQ(P.Description, "7,055,000 Hz");
+    ASSERT_EQ(P.When.size(), 19u);
+    EXPECT_EQ(K().optPreset.Item(9).Caption(), "7055");
+    EXPECT_EQ(K().optPreset.Item(9).ToolTipText(), "7,055,000 Hz");
+}
+
+TEST_F(PanelSelection, SubBandSetsItsStepAndAppliesItsActivePreset) {
+    int32_t Position = -1;
+    PresetsPanel::Installed().SetTuningStepFromList = [&](int32_t P, bool) { Position = P; };
+    K().optSubBand.Item(0).SetValue(true);
+    EXPECT_EQ(Position, 8) << "1200 takes the 1000 step";
+    EXPECT_EQ(Tuned(), 15000000);
+
+    Sub(1).ActivePreset = 3;
+    Sub(1).Presets[3].Active = true;
+    Position = -1;
+    K().optSubBand.Item(1).SetValue(true);
+    EXPECT_EQ(Position, 8);
+    EXPECT_EQ(Tuned(), 70550000) << "the active preset, not the sub-band's own state";
+}
+
+TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
+    frmPresetDesc& Popup = frmPresetDesc::Instance();
+    PresetsPanel::PresetDescVisible = false;
+    PresetsPanel::optPreset_MouseMove(3, 100, 50);
+    EXPECT_EQ(K().lblPresetDesc.Caption(), " Net");
+    EXPECT_FALSE(Popup.Visible());
+
+    // Ctrl on a preset button: the pop-up from the next hover on, until the next Ctrl.
+    PresetsPanel::optPreset_KeyDown(17, 2);
+    PresetsPanel::optPreset_MouseMove(3, 100, 50);
+    EXPECT_TRUE(Popup.Visible());
+    EXPECT_EQ(Popup.lblCaption.Caption(), "Net");
+    EXPECT_EQ(Popup.lblPresetDesc.Caption().rfind("Frequency=7.055 MHz\r\nModulation=", 0), 0u);
+    EXPECT_TRUE(testsupport::SaveWindowPicture(Popup.Widget(), testsupport::ScreenshotDir() / "preset-description.png"));
+    PresetsPanel::optSubBand_MouseMove(2, 10, 10);
+    EXPECT_EQ(Popup.lblPresetDesc.Caption(), "Band=S3\r\nFreq Lo=-1\r\nFreq Hi=-1");
+    PresetsPanel::optPreset_KeyDown(17, 2);
+    EXPECT_FALSE(Popup.Visible());
+    PresetsPanel::optPreset_KeyDown(17, 1);  // Shift alone does nothing
+    EXPECT_FALSE(PresetsPanel::PresetDescVisible);
+
+    Preset P;
+    P.Settings.FreqCurrent = 7055000;
+    P.Settings.DemodMode = 1;
+    P.Settings.FilterMode = 2;
+    P.When = "2004-05-05 13:45:09";
+    EXPECT_EQ(PresetsPanel::PresetDescText(P), "Frequency=7.055 MHz\r\nModulation=" + K().optMode.Item(1).Caption() +
+                                                   "\r\nFilter=" + K().optFilter.Item(2).Caption() +
+                                                   "\r\nDate=2004/05/05\r\nTime=13:45");
+    EXPECT_EQ(K().optMode.Item(1).Caption(), "&USB");
+    EXPECT_EQ(K().optFilter.Item(2).Caption(), "2.4 KHz");
+    P.When = "yesterday, about noon";
+    EXPECT_NE(PresetsPanel::PresetDescText(P).find("Date=yesterday\r\nTime=about"), std::string::npos);
+
+    // A plan not loaded describes nothing.
+    Plan().Loaded = false;
+    K().lblPresetDesc.SetCaption("");
+    PresetsPanel::optPreset_MouseMove(3, 0, 0);
+    EXPECT_EQ(K().lblPresetDesc.Caption(), "");
+    Plan().Loaded = true;
+    PresetsPanel::PresetDescVisible = false;
+    Popup.Hide();
+}
+
+// Saved at unload and read again: the stored preset survives.
+TEST_F(PanelSelection, StoredPresetSurvivesARestart) {
+    TuneTo(7077000);
+    PresetsPanel::optPreset_MouseUp(0, 2, 1);
+    Main.Unload();
+    modBandPlan::BandPlans.clear();
+    modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
+    BandPlan& Again = modBandPlan::BandPlans[0];
+    modBandPlan::InitSubBands(Again);
+    ASSERT_TRUE(modBandPlan::LoadBandPlan(Again));
+    const Preset& P = Again.SubBands[1].Presets[0];
+    EXPECT_EQ(P.Caption, "7077");
+    EXPECT_EQ(P.Settings.FreqCurrent, 7077000);
+    modBandPlan::LoadPresetRadioSettings(0, 1, 0);
+    EXPECT_EQ(P.Settings.FreqCurrent, 7077000);
+    EXPECT_EQ(Again.ActiveSubBand, 1);
+}
+
+}  // namespace
