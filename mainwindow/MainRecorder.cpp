@@ -222,7 +222,7 @@ void frmMain::ShowTrackList() {
     P.Move(K.frPresets.Left(), K.frPresets.Top(), K.frPresets.Width(), K.frPresets.Height());
     P.SetVisible(true);
     ui::TextBox& H = K.txtRecordingLogHeaders;
-    H.Move(0, 0, P.ScaleWidth(), H.Height());
+    H.Move(0, 0, P.Width(), H.Height());
     H.SetVisible(true);
     H.SetLocked(true);
     H.SetFontName(K.lstRecordingLogs.FontName());
@@ -230,7 +230,7 @@ void frmMain::ShowTrackList() {
     H.SetForeColor(Yellow);
     ui::ListBox& L = K.lstRecordingLogs;
     const int Top = static_cast<int>(std::lround(H.Top() + 0.7 * H.Height()));
-    L.Move(0, Top, P.ScaleWidth(), std::max(0, K.frPresets.Height() - Top));
+    L.Move(0, Top, P.Width(), std::max(0, K.frPresets.Height() - Top));
     L.SetVisible(true);
 }
 
