@@ -6,6 +6,7 @@
 
 #include "frame/core/Format.h"
 #include "frame/core/PublicConstants.h"
+#include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsVFO.h"
@@ -72,6 +73,8 @@ void frmMain::WireRecorder() {
         K.cmdWavCtls.Item(I).SetPicture(Pictures[I]);
     }
     K.txtRecordFileName.SetLocked(true);
+    // The colour scheme gives text boxes its background only: the name is written in the labels' colour.
+    K.txtRecordFileName.SetForeColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Label));
     K.txtRecordFileName.SetToolTipText("Filename for recording");
     K.lstRecordingLogs.OnClick = [this] { lstRecordingLogs_Click(); };
     K.tmrPlaybackRead.OnTimer = [this] { tmrPlaybackRead_Timer(); };
