@@ -252,6 +252,7 @@ int16_t clsWavFile::AddSamples(std::span<const int16_t> Samples, int32_t Count) 
         }
     }
     Queued += Taken;
+    if (BlockTaken && Taken > 0) BlockTaken(Samples.first(static_cast<size_t>(Taken)));
     if (Queued % (16 * static_cast<int64_t>(N)) != 0 && SamplesPlayed) SamplesPlayed(0, Queued / Decim);
     // Also after a half left waiting by a pause: the write timer is asked again.
     if (Waiting > 0 && WriteNextBlockToDisk) WriteNextBlockToDisk();

@@ -124,6 +124,8 @@ public:
     int32_t PlayHalfLength() const { return HalfLen; }
     // Writes go through here (tests make them fail); the default is pwrite.
     static inline std::function<long(int Fd, const void* Data, size_t Bytes, int64_t Offset)> WriteHook;
+    // Every block taken into a recording, as it was taken (test drivers log them); none: nothing.
+    static inline std::function<void(std::span<const int16_t> Block)> BlockTaken;
     // Reads, writes and truncations of files so far (the block handler must make none).
     static inline int64_t FileCalls = 0;
 
