@@ -24,7 +24,7 @@ constexpr int32_t MuteAttenuation = -40000;  // stored as -10000: silence
 constexpr int32_t DemodDRM = 3;
 constexpr float PumpLoad = 0.9f;
 
-bool FilePlays(int32_t Mode) { return Mode == clsWavFile::ModePlaying || Mode == clsWavFile::ModePlayingPaused; }
+bool FilePlays(int32_t Mode) { return Mode == clsWavFile::ModePlaying || Mode == clsWavFile::ModeReplaying; }
 
 std::span<const int16_t> Head(const SampleBlock& Block) {
     return {Block.data(), std::min(Block.size(), static_cast<size_t>(BlockSize))};

@@ -182,7 +182,7 @@ void frmMain::Form_Load() {
     WavFile->SamplingRate = PublicConstants::SampleRate;
     SaveRecordingsPath = plat::DataDir().string();
     WavFile->LastDirectory = SaveRecordingsPath;
-    WavFile->TempFileName = SaveRecordingsPath + "/~OrvikTMP.WAV";
+    WireRecorder();
 
     TitleBarHeight = Height() - ScaleHeight();
     WindowBorderWidth = Round((Width() - ScaleWidth()) / 2.0);
@@ -371,7 +371,7 @@ void frmMain::Form_Load() {
     C->txtRecordFileName.SetText("");
     WavFile->init();
     {
-        const int32_t D = WavFile->Decimator;
+        const int32_t D = WavFile->Decimator();
         const int Option = D < 1 || D > 16 ? 0 : Round(std::log2(static_cast<double>(D)));
         C->optRecordSampleRate.Item(Option).SetValue(true);
     }
@@ -746,13 +746,7 @@ void frmMain::WireControls() {
         if (Analyser) Analyser->LetShowFilter(Ticked(C->chkScopeShowFilters));
     };
     WirePresetsPanel();
-    K.optRecordSampleRate.OnClick = [this](int Index) {
-        // The stand-in recorder is always closed.
-        if (!WavFile) return;
-        WavFile->Decimator = 1 << Index;
-        const double MBPerHour = PublicConstants::SampleRate / WavFile->Decimator * 2.0 * 3600.0 / 1048576.0;
-        C->lblRecordMBytesPerHr.SetCaption(Format(MBPerHour, "0"));
-    };
+    K.optRecordSampleRate.OnClick = [this](int Index) { optRecordSampleRate_Click(Index); };
     K.tmrPerfStats.OnTimer = [this] { tmrPerfStats_Timer(); };
     // The power frame is the window's handle: a title-less window is dragged by it.
     K.frPower.OnMouseDown = [this](int Button, int, double X, double Y) {

@@ -122,6 +122,15 @@ public:
     // A handler of this window is running: one of them is on the stack below a pump.
     bool HandlersRunning() const;
 
+    // The recorder strip (MainRecorder.cpp).
+    void cmdWavCtls_Click(int Index);
+    void optRecordSampleRate_Click(int Index);
+    void lstRecordingLogs_Click();
+    void tmrPlaybackRead_Timer();
+    void tmrRecorderWrite_Timer();
+    // "hh:mm:ss" of a duration; the hours run past 24.
+    static std::string SecondsToHMS(double Seconds);
+
 protected:
     // An unload asked for from inside a pump of a running handler (a termination request,
     // "&Close") waits until the handlers have returned: they still use what it releases.
@@ -159,6 +168,21 @@ private:
     void ScopeCursor(int Index, double X, double Y);
     void ScopeMouseDown(int Button, int Shift, double X, double Y);
     void ScopeStripDrag(int Button, int Shift, double X, double Y);
+
+    // The recorder strip.
+    void WireRecorder();
+    void SetRecorderButtons(const char* Enabled);
+    void SetRateColours(uint32_t Colour);
+    void ShowTrackList();
+    int32_t RecordOfRow(int Row) const;
+    void WavFile_CatalogueLoaded(int32_t NumberOfTracks);
+    void WavFile_DiskRead(int32_t Offset);
+    void WavFile_SamplesPlayed(int64_t NumSamples);
+    void WavFile_PlayEnd();
+    std::vector<int32_t> TrackRows;  // the track list's rows: their records in TrackLog
+    bool WavCtlsBusy = false, RateBusy = false, PlaybackReadBusy = false, RecorderWriteBusy = false;
+    bool ListMovedByWindow = false;
+    int RateAccepted = 0;
 
     std::unique_ptr<frmMainControls> C;
     std::unique_ptr<MSComm> SerialControl;  // MSComm1: the serial transport opens its port through it

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -19,8 +20,11 @@
 #include "mainwindow/tests/MainWindowFixture.h"
 #include "receive/OrvikDX8.h"
 #include "receive/ReceiveWork.h"
+#include "recorder/clsWavFile.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 #include "tests/support/AllocCount.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WavFile.h"
 
 namespace {
 
@@ -279,6 +283,55 @@ TEST_F(ReceiveBlocksTest, FileAudioStageMeasuresTheFilteredAudioAndShiftsTheHist
     }
     EXPECT_NEAR(Entries[2], std::sqrt(2.0) * 2.0 / M_PI * Amplitude, 0.03 * Amplitude);
     EXPECT_GT(RMSHistory[3], 0.0f);
+    ReceiveWork::Release();
+    ProcessingObjects::ReleaseProcessingObjects();
+}
+
+// The recorder in the chain: the output of the chain is what a recording keeps, and a file
+// played replaces the received signal and skips the receive chain.
+TEST_F(ReceiveBlocksTest, RecordingTakesTheOutputAndAPlayedFileReplacesTheSignal) {
+    CurrentIFOffset = PublicConstants::IFOffset;
+    ProcessingObjects::CreateProcessingObjects();
+    ReceiveWork::Allocate();
+    testsupport::TempDir Dir("orvik-blocks-rec");
+    clsWavFile W;
+    W.TempFileName = (Dir / "rec.tmp").string();
+    W.SetDecimator(4);
+    Blocks->WavFile = &W;
+    ASSERT_EQ(W.OpenRecording(), 0);
+    std::vector<int16_t> Sent;
+    for (int K = 0; K < 3; ++K) {
+        SampleBlock I = Ramp(static_cast<int16_t>(100 * K)), Q = Ramp(0);
+        Sent.insert(Sent.end(), I.begin(), I.begin() + BlockSize);  // the stand-in chain leaves it as it is
+        Blocks->ProcessIqBlock(I, Q, BlockSize);
+    }
+    ASSERT_EQ(Calls.size(), 3u);
+    ASSERT_EQ(W.CloseRecording(), 0);
+    const std::string F = testsupport::ReadFile(Dir / "rec.tmp");
+    ASSERT_GE(F.size(), 44u + 2 * 3 * BlockSize / 4);
+    for (int32_t K = 0; K < 3 * BlockSize / 4; ++K) {
+        int16_t V = 0;
+        std::memcpy(&V, F.data() + 44 + 2 * K, 2);
+        ASSERT_EQ(V, Sent[static_cast<size_t>(4 * K)]) << K;
+    }
+
+    // A 1 kHz tone at 12 kHz played: the chain is not called and the block carries the tone.
+    std::vector<int16_t> Tone(12000);
+    for (size_t K = 0; K < Tone.size(); ++K) Tone[K] = static_cast<int16_t>(std::lround(4000 * std::sin(2 * M_PI * 1000.0 * K / 12000.0)));
+    testsupport::WriteWav16(Dir / "tone.wav", Tone, 1, 12000);
+    W.FileName = (Dir / "tone.wav").string();
+    W.OpenFile();
+    W.Play();
+    Calls.clear();
+    double Energy = 0;
+    for (int K = 0; K < 4; ++K) {
+        SampleBlock I = Ramp(0), Q = Ramp(0);
+        Blocks->ProcessIqBlock(I, Q, BlockSize);
+        for (int32_t J = 0; J < BlockSize; ++J) Energy += std::abs(static_cast<double>(I[J]));
+    }
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_GT(Energy / (4 * BlockSize), 100.0);
+    Blocks->WavFile = nullptr;
     ReceiveWork::Release();
     ProcessingObjects::ReleaseProcessingObjects();
 }

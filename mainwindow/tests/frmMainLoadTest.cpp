@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, EmptyStoreGivesTheFirstStartValues) {
     EXPECT_FLOAT_EQ(NoiseFloor, 10.0f);
     EXPECT_FLOAT_EQ(CtlArray[30].Value, 127.5f);
     ASSERT_NE(Main.Recorder(), nullptr);
-    EXPECT_EQ(Main.Recorder()->TempFileName, plat::DataDir().string() + "/~OrvikTMP.WAV");
+    EXPECT_EQ(Main.Recorder()->TempFileName, plat::DataDir().string() + "/~OrvikWAV.TMP");
 }
 
 TEST_F(MainWindowTest, StoredTextsConvertOrLeaveTheirValue) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 
 namespace plat {
@@ -171,6 +172,78 @@ int RemoveStaleTemporaries(const std::filesystem::path& File) {
         if (It->is_regular_file(TypeEc) && std::filesystem::remove(It->path(), RemoveEc)) ++Removed;
     }
     return Removed;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+bool MoveFileReplacing(const std::filesystem::path& From, const std::filesystem::path& To, std::error_code* Error) {
+    std::error_code Ignored;
+    std::error_code& Why = Error ? *Error : Ignored;
+    Why.clear();
+    struct stat Src {};
+    if (::stat(From.c_str(), &Src) != 0) {
+        Why = LastError();
+        return false;
+    }
+    if (!S_ISREG(Src.st_mode)) {
+        Why = std::make_error_code(S_ISDIR(Src.st_mode) ? std::errc::is_a_directory : std::errc::not_supported);
+        return false;
+    }
+    const std::filesystem::path Folder = FolderOf(To);
+    if (::rename(From.c_str(), To.c_str()) == 0) {
+        SyncFolder(Folder);
+        return true;
+    }
+    if (errno != EXDEV) {
+        Why = LastError();
+        return false;
+    }
+    // Another file system: a full copy beside the target first, so the target is replaced in one step.
+    const int In = ::open(From.c_str(), O_RDONLY | O_CLOEXEC);
+    if (In < 0) {
+        Why = LastError();
+        return false;
+    }
+    static std::atomic<unsigned> Counter{0};
+    std::filesystem::path Temp;
+    int Out = -1;
+    for (int Attempt = 0; Attempt < 100 && Out < 0; ++Attempt) {
+        Temp = Folder / ("." + To.filename().string() + ".move." + std::to_string(::getpid()) + "." +
+                         std::to_string(Counter++));
+        Out = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Src.st_mode & 0666);
+        if (Out < 0 && errno != EEXIST) break;
+    }
+    if (Out < 0) {
+        Why = errno == EEXIST ? std::make_error_code(std::errc::file_exists) : LastError();
+        ::close(In);
+        return false;
+    }
+    const auto Step = [&Why](bool Done) {
+        if (!Done && !Why) Why = LastError();
+        return Done;
+    };
+    bool Ok = true;
+    std::string Buffer(1 << 20, '\0');
+    while (Ok) {
+        const ssize_t N = ::read(In, Buffer.data(), Buffer.size());
+        if (N < 0 && errno == EINTR) continue;
+        if (!Step(N >= 0)) break;
+        if (N == 0) break;
+        Ok = Step(WriteAll(Out, std::string_view(Buffer.data(), static_cast<size_t>(N))));
+    }
+    ::close(In);
+    Ok = Ok && Step(::fsync(Out) == 0);
+    Ok = Step(::close(Out) == 0) && Ok;
+    Ok = Ok && Step(::rename(Temp.c_str(), To.c_str()) == 0);
+    if (!Ok) {
+        ::unlink(Temp.c_str());
+        return false;
+    }
+    SyncFolder(Folder);
+    ::unlink(From.c_str());  // the copy is safe in place; a source left behind loses nothing
+    return true;
 }
 
 }  // namespace plat

@@ -35,4 +35,12 @@ int RemoveStaleTemporaries(const std::filesystem::path& File);
 // Flushes a folder's entries (renames into it) to the disk.
 bool SyncFolder(const std::filesystem::path& Folder);
 
+// Moves the regular file From to To, replacing To when it exists: a rename, then the target's
+// folder is synced. Across file systems the file is copied into a temporary file beside To,
+// flushed, renamed over To and the folder synced; only then is From removed. To is never
+// deleted first: on failure it is untouched (and From still there), no temporary file is left,
+// and Error (when given) holds the system's reason.
+bool MoveFileReplacing(const std::filesystem::path& From, const std::filesystem::path& To,
+                       std::error_code* Error = nullptr);
+
 }  // namespace plat

@@ -1,4 +1,5 @@
 #include "platform/sound/BuiltinDevices.h"
+#include "platform/sound/WavChunks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +26,6 @@ int16_t Saturate(double V) {
     return static_cast<int16_t>(std::clamp(std::nearbyint(V), -32768.0, 32767.0));
 }
 
-uint32_t Le32(const unsigned char* P) {
-    return static_cast<uint32_t>(P[0]) | static_cast<uint32_t>(P[1]) << 8 | static_cast<uint32_t>(P[2]) << 16 |
-           static_cast<uint32_t>(P[3]) << 24;
-}
 uint16_t Le16(const unsigned char* P) { return static_cast<uint16_t>(P[0] | P[1] << 8); }
 
 void PutLe32(unsigned char* P, uint32_t V) {
@@ -148,50 +145,24 @@ bool WavLoopSource::Open(const std::filesystem::path& File, std::string& Error) 
     const uint64_t FileBytes = static_cast<uint64_t>(St.st_size);
 
     int Errno = 0;
-    unsigned char Head[12];
-    if (FileBytes < 12 || !ReadAt(F, 0, Head, 12, Errno) || std::memcmp(Head, "RIFF", 4) != 0 ||
-        std::memcmp(Head + 8, "WAVE", 4) != 0) {
-        Error = About(File, Errno ? std::string("cannot read: ") + std::strerror(Errno) : "not a WAV file");
-        ::close(F);
-        return false;
-    }
-    // The chunks in whatever order they come; "fmt " and "data" are the ones that matter.
-    bool HaveFormat = false, HaveData = false;
-    uint16_t Tag = 0, Ch = 0, Bits = 0;
-    uint32_t SampleRate = 0;
-    uint64_t DataAt = 0, DataSize = 0;
-    uint64_t At = 12;
-    while (At + 8 <= FileBytes && !(HaveFormat && HaveData)) {
-        unsigned char Chunk[8];
-        if (!ReadAt(F, At, Chunk, 8, Errno)) break;
-        const uint64_t Size = Le32(Chunk + 4);
-        const uint64_t Body = At + 8;
-        const uint64_t Avail = FileBytes - Body;
-        if (std::memcmp(Chunk, "fmt ", 4) == 0 && Size >= 16 && Size <= Avail) {
-            unsigned char Fmt[16];
-            if (!ReadAt(F, Body, Fmt, 16, Errno)) break;
-            Tag = Le16(Fmt);
-            Ch = Le16(Fmt + 2);
-            SampleRate = Le32(Fmt + 4);
-            Bits = Le16(Fmt + 14);
-            HaveFormat = true;
-        } else if (std::memcmp(Chunk, "data", 4) == 0) {
-            DataAt = Body;
-            DataSize = std::min(Size, Avail);  // a truncated file plays what it holds
-            HaveData = true;
-        }
-        At = Body + std::min(Size + (Size & 1), Avail);
-    }
-    auto Refuse = [&](const std::string& Why) {
+    WavChunkInfo Info;
+    std::string Why;
+    if (!ReadWavChunks(F, FileBytes, Info, Why, Errno)) {
         Error = About(File, Why);
         ::close(F);
         return false;
+    }
+    auto Refuse = [&](const std::string& Reason) {
+        Error = About(File, Reason);
+        ::close(F);
+        return false;
     };
-    if (Errno) return Refuse(std::string("cannot read: ") + std::strerror(Errno));
-    if (!HaveFormat) return Refuse("the WAV file has no format chunk");
+    const uint16_t Tag = Info.FormatTag, Ch = Info.Channels, Bits = Info.BitsPerSample;
+    const uint32_t SampleRate = Info.SampleRate;
+    const uint64_t DataAt = Info.DataOffset;
+    const uint64_t DataSize = std::min(Info.DataSize, FileBytes - DataAt);  // a truncated file plays what it holds
     if (Tag != 1 && Tag != 0xFFFE) return Refuse("only PCM WAV files");
     if (Bits != 16 || (Ch != 1 && Ch != 2)) return Refuse("only 16-bit mono or stereo WAV files");
-    if (!HaveData) return Refuse("the WAV file has no data");
     const uint64_t FrameBytes = 2u * Ch;
     if (DataSize / FrameBytes == 0) return Refuse("the WAV file holds no samples");
     Fd = F;

@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QIcon>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -433,6 +437,37 @@ QWidget* CommandButton::CreateWidget(QWidget* Parent) {
         if (auto* C = static_cast<CommandButton*>(Live(S, B))) Raise(C->OnClick);
     });
     return B;
+}
+
+void CommandButton::SetPicture(ButtonPicture Value) {
+    Pic = Value;
+    ShowPicture();
+}
+
+void CommandButton::ShowPicture() {
+    auto* B = As<QPushButton>();
+    if (!B) return;
+    if (Pic == ButtonPicture::None) {
+        B->setIcon(QIcon());
+        return;
+    }
+    static constexpr QStyle::StandardPixmap Icons[] = {
+        QStyle::SP_CustomBase, QStyle::SP_DialogYesButton, QStyle::SP_MediaPlay, QStyle::SP_MediaPause,
+        QStyle::SP_MediaStop, QStyle::SP_MediaSkipForward, QStyle::SP_MediaSkipBackward, QStyle::SP_BrowserReload,
+        QStyle::SP_DialogOpenButton, QStyle::SP_DialogSaveButton, QStyle::SP_DialogCloseButton};
+    QIcon Icon = B->style()->standardIcon(Icons[static_cast<int>(Pic)], nullptr, B);
+    if (Pic == ButtonPicture::MediaRecord) {
+        // No standard record icon: a red dot.
+        QPixmap Dot(32, 32);
+        Dot.fill(Qt::transparent);
+        QPainter P(&Dot);
+        P.setRenderHint(QPainter::Antialiasing);
+        P.setBrush(QColor(220, 0, 0));
+        P.setPen(Qt::NoPen);
+        P.drawEllipse(6, 6, 20, 20);
+        Icon = QIcon(Dot);
+    }
+    B->setIcon(Icon);
 }
 
 void CommandButton::SetCaption(std::string_view Caption) {

@@ -204,19 +204,31 @@ private:
     int Border = 0;
 };
 
+// Pictures a button can carry: the desktop style's own icons.
+enum class ButtonPicture {
+    None, MediaRecord, MediaPlay, MediaPause, MediaStop, MediaSkipForward, MediaSkipBackward, MediaLoop,
+    OpenFile, SaveFile, Close
+};
+
 class CommandButton : public Control {
 public:
     CommandButton(Container& Parent, std::string Name);
     const std::string& Caption() const { return Text; }
     void SetCaption(std::string_view Caption);
+    // A picture in place of (or beside) the caption; None removes it.
+    ButtonPicture Picture() const { return Pic; }
+    void SetPicture(ButtonPicture Value);
 
     std::function<void()> OnClick;
 
 protected:
     QWidget* CreateWidget(QWidget* Parent) override;
+    void Realised() override { ShowPicture(); }
 
 private:
+    void ShowPicture();
     std::string Text;
+    ButtonPicture Pic = ButtonPicture::None;
 };
 
 class CheckBox : public Control {

@@ -53,7 +53,7 @@ void ProgramSandbox::AddFile(const std::filesystem::path& From, const std::strin
 }
 
 pid_t ProgramSandbox::Start(const std::vector<std::string>& Args) {
-    const std::string Exe = ProgramExecutable().string();
+    const std::string Exe = (Executable.empty() ? ProgramExecutable() : Executable).string();
     std::vector<std::string> Own = {
         EnvEntry("ORVIKSDR_HOME", ProgramDir().string()),
         EnvEntry("ORVIKSDR_CONFIG_DIR", ConfigDir().string()),

@@ -38,6 +38,8 @@ public:
     bool ScriptedBoxes = true;
     // "NAME=value" entries set over the sandbox's own (e.g. QT_QPA_PLATFORM=xcb).
     std::vector<std::string> ExtraEnv;
+    // Another build of the program to start (a test driver); empty: the program itself.
+    std::filesystem::path Executable;
 
     // Starts the program; returns its pid (or -1).
     pid_t Start(const std::vector<std::string>& Args = {});

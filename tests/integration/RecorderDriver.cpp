@@ -1,0 +1,67 @@
+// The program itself with a hand on the recorder strip: once the receiver runs it presses
+// Record, retunes twice (a track each) and appends every block the recorder takes to the file named by
+// ORVIK_DRIVER_BLOCKS. When three halves are on disk it writes ORVIK_DRIVER_READY (and with
+// ORVIK_DRIVER_PAUSE=1 presses Pause first, so nothing more is taken). The test then ends it.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "frame/core/SharedVars.h"
+#include "hardware/ReceiverObjects.h"
+#include "hardware/clsVFO.h"
+#include "mainwindow/frmMain.h"
+#include "recorder/clsWavFile.h"
+
+int OrvikSDRMain(int argc, char** argv);
+
+namespace {
+
+int BlockLog = -1;
+int Stage = 0;
+int64_t Blocks = 0;
+
+// The sub-band timer offers the new frequency to the track log, as for any retune.
+void Retune(int32_t By) {
+    if (clsVFO* V = ReceiverObjects::VFO.get()) V->LetTunedFrequency(V->TunedFrequency() + By);
+}
+
+void Step() {
+    frmMain& Main = frmMain::Instance();
+    clsWavFile* W = Main.IsLoaded() ? Main.Recorder() : nullptr;
+    if (!W) return;
+    if (Stage == 0 && ReceiverRunning) {
+        BlockLog = ::open(std::getenv("ORVIK_DRIVER_BLOCKS"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        clsWavFile::BlockTaken = [](std::span<const int16_t> B) {
+            ++Blocks;
+            [[maybe_unused]] const ssize_t N = ::write(BlockLog, B.data(), B.size_bytes());
+        };
+        Main.cmdWavCtls_Click(0);
+        Stage = 1;
+    } else if (Stage == 1 && Blocks >= 3 && TrackLog.size() == 2) {
+        Retune(200000);  // 20 kHz
+        Stage = 2;
+    } else if (Stage == 2 && TrackLog.size() == 3) {
+        Retune(200000);
+        Stage = 3;
+    } else if (Stage == 3 && TrackLog.size() == 4 && W->TotSamplesOut >= 3 * W->RecBlockSizeInSamples()) {
+        if (const char* P = std::getenv("ORVIK_DRIVER_PAUSE"); P && std::string(P) == "1") Main.cmdWavCtls_Click(2);
+        const int R = ::open(std::getenv("ORVIK_DRIVER_READY"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (R >= 0) ::close(R);
+        Stage = 4;
+    }
+}
+
+void StartDriver() {
+    auto* T = new QTimer(QCoreApplication::instance());
+    QObject::connect(T, &QTimer::timeout, Step);
+    T->start(5);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartDriver)
+
+int main(int argc, char** argv) { return OrvikSDRMain(argc, argv); }
