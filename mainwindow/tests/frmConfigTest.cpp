@@ -6,19 +6,25 @@
 #include <QElapsedTimer>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/ConfigNumbers.h"
+#include "cy27ee16/clsCY27EE16.h"
+#include "cy27ee16/tests/RecordingTransport.h"
 #include "config/frmConfig.h"
 #include "frame/FiltersChanged.h"
+#include "hardware/BFOReadout.h"
 #include "frame/ProcessingObjects.h"
 #include "frame/core/SharedVars.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/frmCalibrate.h"
+#include "hardware/modRigList.h"
 #include "hardware/modSetupRX.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/tests/MainWindowFixture.h"
@@ -365,15 +371,31 @@ TEST_F(frmConfigTest, CorrectionSlidersActAtOnceAndOutliveCancel) {
 }
 
 TEST_F(frmConfigTest, CapacitanceSliderOnlyStoresUntilTheClockGeneratorIsSetUp) {
+    clsCY27EE16 Generator;
+    ReceiverObjects::CY27EE16Oscillator = &Generator;
+    RecordingI2C Bus;
     Open();
-    clsOscillator* Clock = ReceiverObjects::CY27EE16Oscillator;
-    ASSERT_NE(Clock, nullptr);
+    Generator.LetIFHandler(&Bus);
     OpenConfig();
     Drag(Win.sldCY27EE16XtalCap, 77);
-    EXPECT_EQ(Clock->XtalCap().Value(), 77);
-    EXPECT_FALSE(Clock->Initialised().Value());
+    EXPECT_EQ(Generator.XtalCap().Value(), 77);
+    EXPECT_TRUE(Bus.Writes().empty()) << "nothing reaches a chip that was never set up";
     Win.cmdCancel_Click();
-    EXPECT_EQ(Clock->XtalCap().Value(), 77) << "Cancel undoes nothing";
+    EXPECT_EQ(Generator.XtalCap().Value(), 77) << "Cancel undoes nothing";
+
+    // Set up a clock-generator model, then move the slider again.
+    OpenConfig();
+    Choose(Win.cboSDRModel, ModelPosition(ModelNamed("IQ,CY27EE16 Clock Gen")));
+    Win.cmdApply_Click();
+    ASSERT_TRUE(Generator.Initialised().Value());
+    Generator.LetIFHandler(&Bus);
+    Bus.Clear();
+    Drag(Win.sldCY27EE16XtalCap, 90);
+    EXPECT_EQ(Bus.Writes(), (std::vector<std::string>{"D2 13 5A"}));
+    Win.cmdCancel_Click();
+    Main.Unload();
+    modSetupRX::ReleaseRX();
+    ReceiverObjects::CY27EE16Oscillator = nullptr;
 }
 
 // A device change while sound runs stops, releases, selects, prepares and restarts; while
@@ -403,6 +425,225 @@ TEST_F(frmConfigTest, SoundDeviceChange) {
         Win.cmdOK_Click();
         if (Running) K().optPwr.Item(1).SetValue(true);
     }
+}
+
+TEST_F(frmConfigTest, SerialTransportThatWillNotOpenIsWiredAllTheSame) {
+    Open();
+    ReceiverObjects::DDSSerialIF->LetPortNo(5);
+    plat::SerialSim::SetAbsent("/dev/ttyS4", true);
+    OpenConfig();
+    Win.optIF[0].SetValue(true);
+    Shown.clear();
+    Win.cmdApply_Click();
+    ASSERT_FALSE(Shown.empty());
+    const std::vector<std::string> Lines = testsupport::SplitLines(Shown.back().Prompt);
+    ASSERT_EQ(Lines.size(), 4u) << Shown.back().Prompt;
+    EXPECT_EQ(Lines[0], "Unable to open Serial Interface COM5");
+    EXPECT_EQ(Lines[1].rfind("frmConfig.cmdApply_Click():", 0), 0u) << Lines[1];
+    EXPECT_GT(std::stoi(Lines[1].substr(Lines[1].find(':') + 1)), 0);
+    EXPECT_EQ(Lines[2].rfind("Error Code=", 0), 0u);
+    EXPECT_EQ(Lines[3].rfind("Error Desc=", 0), 0u);
+    EXPECT_GT(Lines[3].size(), std::string("Error Desc=").size());
+    EXPECT_EQ(Shown.back().Title, "OrvikSDR");
+    EXPECT_EQ(Core().OscType->IFHandler().Value(), ReceiverObjects::DDSSerialIF.get());
+    EXPECT_EQ(Core().DDSInterfaceType, 0);
+}
+
+TEST_F(frmConfigTest, HamlibRigIsStoredAtOnceAndNamedInTheCaption) {
+    Open(ModelNamed("Hamlib"));
+    OpenConfig();
+    ASSERT_TRUE(Win.cboHamLibModel.Enabled());
+    ASSERT_GT(Win.cboHamLibModel.ListCount(), 5);
+    Choose(Win.cboHamLibModel, 5);
+    const int32_t Rig = Win.cboHamLibModel.ItemData(5);
+    Win.cmdApply_Click();
+    const std::string Section = RXDefinitions::SectionName(*RXDefinitions::Model(ModelNamed("Hamlib")));
+    auto StoredRig = [&] {
+        plat::ReloadSettings();
+        return plat::GetSetting("OrvikSDR", Section, "RigNo", "");
+    };
+    EXPECT_EQ(StoredRig(), std::to_string(Rig));
+    EXPECT_EQ(Main.Caption(), "OrvikSDR - Hamlib (" + modRigList::GetRigName(Rig) + ")");
+    plat::SaveSetting("OrvikSDR", Section, "RigNo", "1");
+    Win.cmdApply_Click();
+    EXPECT_EQ(StoredRig(), std::to_string(Rig)) << "a later Apply of the same opening stores it again";
+
+    Choose(Win.cboSDRModel, ModelPosition(13));
+    Win.cmdApply_Click();
+    EXPECT_EQ(Main.Caption(), "OrvikSDR - " + RXDefinitions::Model(13)->Name);
+}
+
+// One Apply that leaves the plug-in model for a crystal-controlled one, changes the playback
+// device and picks the serial transport. What each step needs done before it, and what must
+// still wait, is looked at where the program calls out: the BFO readout (model change) and
+// the main window's caption (after the ports, before the FTDI option).
+TEST_F(frmConfigTest, ApplyRunsItsStepsInOrder) {
+    testsupport::ScopedEnv Calls("ORVIK_EXTIO_TEST_LOG", (Config.Path() / "calls.log").string());
+    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
+    std::filesystem::copy_file(testsupport::BuildProgramDir() / "ExtIO_Test.so", Home.Path() / "EXTIO_Generic.so");
+    auto PluginCalls = [&] { return testsupport::SplitLines(testsupport::ReadFile(Config.Path() / "calls.log")); };
+    Open(33);
+    OpenConfig();
+    const int Crystal = ModelNamed("IQ,Crystal Controlled");
+    ASSERT_FALSE(RXDefinitions::Model(Crystal)->VFOControl);
+    const std::string OldSection = modSetupRX::RxSection;
+    clsVFO* const OldCore = ReceiverObjects::VFO.get();
+    OrvikDX8& Sound = *Main.Sound();
+    const int32_t Play = Sound.CurrentPlaybackDevice();
+
+    Choose(Win.cboSDRModel, ModelPosition(Crystal));
+    Win.txtIFFrequency.SetText("0 012 000");
+    Win.txtXtalFrequency.SetText("28 220 000");
+    Win.txtDDSClkin.SetText("0 048 000");
+    Win.cboVFOMult.SetListIndex(2);
+    Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+    Win.chkADCDelayBitCorrection.SetValue(1);
+    Win.optIF[0].SetValue(true);
+    Win.cboComPort.SetListIndex(2);
+    Win.txtBitPeriod.SetText("0.000009000");
+    Win.txtPortAddress.SetText("&H278");
+    Win.chkCloseUSBPortAlways.SetValue(ReceiverObjects::FTDIUSB->CloseUSBPortAlways().Value() ? 0 : 1);
+    const bool CloseWanted = Win.chkCloseUSBPortAlways.Value() == 1;
+
+    std::vector<std::string> Seen;
+    const auto SetBFO = BFOReadout::SetValue;
+    BFOReadout::SetValue = [&](float Value) {
+        // The first call is the model change's; the software oscillator of the new model
+        // moves the readout itself afterwards.
+        const bool First = std::find(Seen.begin(), Seen.end(), "BFO 0") == Seen.end();
+        if (!First) {
+            if (SetBFO) SetBFO(Value);
+            return;
+        }
+        Seen.push_back("BFO " + std::to_string(static_cast<int>(Value)));
+        const std::vector<std::string> Plugin = PluginCalls();
+        EXPECT_NE(std::find(Plugin.begin(), Plugin.end(), "StopHW"), Plugin.end());
+        EXPECT_NE(std::find(Plugin.begin(), Plugin.end(), "CloseHW"), Plugin.end());
+        EXPECT_NE(ReceiverObjects::VFO.get(), OldCore);
+        EXPECT_EQ(ReceiverObjects::VFO->Name, "") << "a new core with its class defaults, not yet set up";
+        EXPECT_EQ(ReceiverObjects::VFO->OscType, nullptr);
+        EXPECT_EQ(SDRModelNo, Crystal);
+        plat::ReloadSettings();
+        EXPECT_NE(plat::GetSetting("OrvikSDR", OldSection, "IFFrequency", "<none>"), "<none>") << "saved first";
+        if (SetBFO) SetBFO(Value);
+    };
+    const auto SetCaption = frmConfig::MainHooks.SetMainCaption;
+    frmConfig::MainHooks.SetMainCaption = [&](const std::string& Text) {
+        Seen.push_back("caption");
+        clsVFO& V = *ReceiverObjects::VFO;
+        EXPECT_EQ(V.Name, RXDefinitions::SectionName(*RXDefinitions::Model(Crystal)));
+        EXPECT_EQ(V.IFFrequency(), 12000);
+        EXPECT_EQ(ReceiverObjects::SoftDDS->BaseFrequency().Value(), 28220000);
+        EXPECT_EQ(V.OscType->ClkIn().Value(), 48000.0);
+        EXPECT_EQ(V.OscMultiplier(), 4);
+        EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
+        EXPECT_TRUE(PhaseBitCorrection);
+        EXPECT_EQ(V.OscType->IFHandler().Value(), ReceiverObjects::DDSSerialIF.get());
+        EXPECT_EQ(ReceiverObjects::DDSParallelIF->PortAddress().Value(), 0x278);
+        EXPECT_EQ(ReceiverObjects::DDSSerialIF->PortNo().Value(), 3);
+        EXPECT_DOUBLE_EQ(ReceiverObjects::DDSSerialIF->WaitTime().Value(), 0.000009);
+        EXPECT_EQ(Win.InitialSDRModelNo, Crystal);
+        EXPECT_EQ(Win.InitialDDSInterfaceType, 0);
+        EXPECT_NE(ReceiverObjects::FTDIUSB->CloseUSBPortAlways().Value(), CloseWanted) << "the last step";
+        if (SetCaption) SetCaption(Text);
+    };
+    Win.cmdApply_Click();
+    BFOReadout::SetValue = SetBFO;
+    frmConfig::MainHooks.SetMainCaption = SetCaption;
+    EXPECT_EQ(Seen, (std::vector<std::string>{"BFO 0", "caption"}));
+    EXPECT_EQ(ReceiverObjects::FTDIUSB->CloseUSBPortAlways().Value(), CloseWanted);
+    const std::vector<std::string> AfterFirst = PluginCalls();
+    ASSERT_GE(AfterFirst.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(AfterFirst.end() - 3, AfterFirst.end()),
+              (std::vector<std::string>{"StopHW", "CloseHW", "Unload"}))
+        << "stopped, closed and unloaded, then nothing more";
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0]);
+
+    // A second Apply without changes repeats none of the three changes.
+    clsVFO* const Core2 = ReceiverObjects::VFO.get();
+    const int32_t Handle = ReceiverObjects::DDSSerialIF->hComm().Value();
+    const int32_t Play2 = Sound.CurrentPlaybackDevice();
+    Win.cmdApply_Click();
+    EXPECT_EQ(ReceiverObjects::VFO.get(), Core2);
+    EXPECT_EQ(ReceiverObjects::DDSSerialIF->hComm().Value(), Handle) << "the port stays open";
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play2);
+    EXPECT_EQ(PluginCalls(), AfterFirst);
+}
+
+TEST_F(frmConfigTest, LeavingAModelWithoutThePluginCallsNoPlugin) {
+    testsupport::ScopedEnv Calls("ORVIK_EXTIO_TEST_LOG", (Config.Path() / "calls.log").string());
+    std::filesystem::copy_file(testsupport::BuildProgramDir() / "ExtIO_Test.so", Home.Path() / "EXTIO_Generic.so");
+    Open(13);
+    OpenConfig();
+    Choose(Win.cboSDRModel, ModelPosition(12));
+    Win.cmdApply_Click();
+    EXPECT_EQ(SDRModelNo, 12);
+    EXPECT_FALSE(std::filesystem::exists(Config.Path() / "calls.log"));
+}
+
+// While the device change waits for a busy receive chain, the window's buttons and "Config"
+// do nothing; the Apply then finishes and the window closes normally.
+TEST_F(frmConfigTest, ClicksDuringApplyDoNothing) {
+    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
+    Open();
+    OrvikDX8& Sound = *Main.Sound();
+    OpenConfig();
+    const int32_t Play = Sound.CurrentPlaybackDevice();
+    Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+    Sound.LetInAction(true);  // as if running: the change waits for the chain
+    DspBusy = true;
+    QWidget* Window = Win.Widget();
+    int Rounds = 0;
+    std::vector<std::string> During;
+    std::function<void()> Poke = [&] {
+        if (++Rounds == 3) {
+            EXPECT_TRUE(Win.ApplyBusy());
+            EXPECT_FALSE(Win.cmdApply.Enabled());
+            EXPECT_FALSE(Win.cmdOK.Enabled());
+            EXPECT_FALSE(Win.cmdCancel.Enabled());
+            Win.cmdApply_Click();
+            Win.cmdOK_Click();
+            Win.cmdCancel_Click();
+            K().cmdConfig.OnClick();
+            Win.Unload();  // as the window manager's close does
+            During.push_back(Win.IsLoaded() ? "loaded" : "gone");
+            During.push_back(Sound.CurrentPlaybackDevice() == Play ? "old device" : "new device");
+            DspBusy = false;
+            return;
+        }
+        QTimer::singleShot(1, Poke);
+    };
+    QTimer::singleShot(1, Poke);
+    Win.cmdApply_Click();
+    EXPECT_EQ(During, (std::vector<std::string>{"loaded", "old device"}));
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
+    EXPECT_EQ(Win.Widget(), Window) << "no second window";
+    EXPECT_TRUE(Win.cmdApply.Enabled());
+    Win.cmdOK_Click();
+    EXPECT_FALSE(Win.IsLoaded());
+    EXPECT_FALSE(ConfigOpen);
+    Sound.StopSound();
+}
+
+// An Apply clicked while a handler of the main window pumps below it waits until that
+// handler has returned.
+TEST_F(frmConfigTest, ApplyAboveARunningHandlerWaitsForIt) {
+    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
+    Open();
+    OrvikDX8& Sound = *Main.Sound();
+    OpenConfig();
+    const int32_t Play = Sound.CurrentPlaybackDevice();
+    Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+    bool HandlerRunning = true;
+    const auto Running = frmConfig::MainHooks.MainHandlersRunning;
+    frmConfig::MainHooks.MainHandlersRunning = [&] { return HandlerRunning || Running(); };
+    Win.cmdApply_Click();
+    PumpFor(30);
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play) << "held back";
+    HandlerRunning = false;
+    PumpFor(30);
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
+    frmConfig::MainHooks.MainHandlersRunning = Running;
 }
 
 }  // namespace
