@@ -104,6 +104,16 @@ TEST_F(frmConfigTest, OpensOnceWithItsCaptionAndTabs) {
     Win.cmdCancel_Click();
     EXPECT_FALSE(Win.IsLoaded());
     EXPECT_FALSE(ConfigOpen);
+
+    // A close request from the window manager acts as "&Cancel".
+    OpenConfig();
+    Win.Widget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Win.IsLoaded());
+    EXPECT_FALSE(ConfigOpen);
+    OpenConfig();
+    Main.Unload();
+    EXPECT_FALSE(Win.IsLoaded()) << "the main window takes it along";
 }
 
 TEST_F(frmConfigTest, OpensOnTheLastTabShown) {
@@ -605,7 +615,7 @@ TEST_F(frmConfigTest, ClicksDuringApplyDoNothing) {
             Win.cmdOK_Click();
             Win.cmdCancel_Click();
             K().cmdConfig.OnClick();
-            Win.Unload();  // as the window manager's close does
+            Win.Widget()->close();  // a close request from the window manager
             During.push_back(Win.IsLoaded() ? "loaded" : "gone");
             During.push_back(Sound.CurrentPlaybackDevice() == Play ? "old device" : "new device");
             DspBusy = false;
