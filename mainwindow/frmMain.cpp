@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/frmConfig.h"
 #include "controls/FilterRebuild.h"
 #include "controls/FrequencyDisplay.h"
 #include "controls/FrequencyKeypad.h"
@@ -779,7 +780,7 @@ void frmMain::WireControls() {
 }
 
 bool frmMain::HandlersRunning() const {
-    return LoadRunning || HandlerDepth > 0 || ReceiveChain::InPass() || FilterRebuild::Busy() ||
+    return LoadRunning || HandlerDepth > 0 || frmConfig::Instance().ApplyBusy() || ReceiveChain::InPass() || FilterRebuild::Busy() ||
            (BlockHandling && BlockHandling->Busy()) || (StatsTimer && StatsTimer->Running());
 }
 
@@ -796,6 +797,8 @@ void frmMain::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
 
 void frmMain::Form_Unload(int& /*Cancel*/) {
     UnloadTrace("Start");
+    // The configuration window works on this window's sound object and receiver objects.
+    if (frmConfig::Instance().IsLoaded()) frmConfig::Instance().Unload();
     frmUpDateScopeDisplay::StopTimer();
     ui::DoEvents();
     // A frame being drawn finishes first; an analyser that never does is not waited for.
@@ -1011,6 +1014,7 @@ void frmMain::RemoveHooks() {
     modEncoder::RITSettingHook = nullptr;
     BFOReadout::SetValue = nullptr;
     BFOReadout::lblBFO_Wheel = nullptr;
+    frmConfig::MainHooks = {};
     MouseOverS::MainControls = {};
     ReceiverControls::Remove();
     CY27EE16Hooks::RITOffset = nullptr;

@@ -3,7 +3,8 @@
 // TickFrequency) and the dial (the same range and position, shown round). Setting Value from
 // code clamps it to Min .. Max and raises OnChange only when the position really changes; the
 // user moving the control raises it too. Setting Min or Max pulls Value into the new range
-// (with OnChange when that moves it).
+// (with OnChange when that moves it). OnValueChange comes with each OnChange and tells a
+// user's move (ByUser true: mouse, keys) from a position set by code.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,7 @@ public:
     std::function<void()> OnChange;
     // The slider lost the keyboard focus.
     std::function<void()> OnLostFocus;
+    std::function<void(bool ByUser)> OnValueChange;
 
 protected:
     // Slider and Dial share everything but the widget.
@@ -50,7 +52,7 @@ protected:
 
 private:
     void Show();
-    void MoveTo(int32_t Value);  // clamps, stores, shows, raises OnChange when it moved
+    void MoveTo(int32_t Value, bool ByUser = false);  // clamps, stores, shows, raises OnChange when it moved
     bool Round = false;
     Orientation Dir = Orientation::Horizontal;
     int32_t MaxValue = 10, MinValue = 0, Position = 0;
