@@ -210,6 +210,18 @@ bool clsComDlg::ShowFileDialog(bool Save) {
     return true;
 }
 
+bool clsComDlg::ShowFolder() {
+    ui::FolderDialogRequest R;
+    R.Title = Ofn.lpstrTitle;
+    R.InitialFolder = RequestedFolder.empty() ? ChosenFolder : RequestedFolder;
+    RequestedFolder.clear();
+    R.Owner = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+    const ui::FolderDialogResult Res = ui::ShowFolderDialog(R);
+    if (!Res.Accepted || Res.Folder.empty()) return false;
+    ChosenFolder = Res.Folder;
+    return true;
+}
+
 int32_t clsComDlg::SelectColour(QWidget* hWndParent, int32_t DefColour, bool ShowExpDlg) {
     ui::ColourDialogRequest R;
     R.Owner = hWndParent;

@@ -113,6 +113,11 @@ public:
     // dialog.
     bool ShowSave();
 
+    // A folder chooser titled DialogTitle, opening in the folder set with SetDirectory (else
+    // the folder of the last choice). True when a folder was chosen: Directory() then gives
+    // it; file names and flags stay as they were. A cancel changes nothing.
+    bool ShowFolder();
+
     // The colour chosen (0x00BBGGRR), or -1 when cancelled. ShowExpDlg asks for the dialog's
     // custom-colour part. hWndParent null: the active window.
     int32_t SelectColour(QWidget* hWndParent, int32_t DefColour, bool ShowExpDlg);

@@ -31,6 +31,7 @@ protected:
     void TearDown() override {
         ui::SetFileDialogResponder({});
         ui::SetColourDialogResponder({});
+        ui::SetFolderDialogResponder({});
         plat::ReloadSettings();
     }
 
@@ -283,6 +284,36 @@ TEST_F(ComDlgTest, ScriptedRunAnswersTheDialogsToo) {
     ASSERT_TRUE(Dlg.ShowSave());
     EXPECT_EQ(Dlg.FileName(), "/rec/take1.wav");
     EXPECT_FALSE(Dlg.ShowOpen());
+}
+
+// The folder chooser takes the title and the folder set for it; its choice reads back as
+// Directory, and a cancel leaves the last choice and the file results alone.
+TEST_F(ComDlgTest, FolderChooserSetsOnlyTheDirectory) {
+    clsComDlg Dlg;
+    Next = {"/rec/take1.wav"};
+    ASSERT_TRUE(Dlg.ShowOpen());
+    std::vector<ui::FolderDialogRequest> Seen;
+    std::optional<std::string> Answer = "/data/night";
+    ui::SetFolderDialogResponder([&](const ui::FolderDialogRequest& R) {
+        Seen.push_back(R);
+        ui::FolderDialogResult Res;
+        Res.Accepted = Answer.has_value();
+        Res.Folder = Answer.value_or("");
+        return Res;
+    });
+    Dlg.SetDialogTitle("Select Path for Saving Recordings");
+    Dlg.SetDirectory("/home/user/rec");
+    ASSERT_TRUE(Dlg.ShowFolder());
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Title, "Select Path for Saving Recordings");
+    EXPECT_EQ(Seen[0].InitialFolder, "/home/user/rec");
+    EXPECT_EQ(Dlg.Directory(), "/data/night");
+    EXPECT_EQ(Dlg.FileName(), "/rec/take1.wav") << "the last file choice stays";
+
+    Answer.reset();
+    EXPECT_FALSE(Dlg.ShowFolder());
+    EXPECT_EQ(Seen.back().InitialFolder, "/data/night") << "without a folder set: the last choice";
+    EXPECT_EQ(Dlg.Directory(), "/data/night") << "a cancel changes nothing";
 }
 
 }  // namespace

@@ -277,6 +277,7 @@ TEST(DreamCommandLine, ArgumentsAndTheirText) {
     };
     for (const Case& C : Cases) EXPECT_EQ(DreamCommand::Arguments(C.In), C.Args) << C.In.UserArguments;
     EXPECT_EQ(DreamCommand::Text(Base), " -M 0 -I 0 -O 0 -c 4  ");
+    EXPECT_EQ(DreamCommand::OwnText(Base), " -M 0 -I 0 -O 0 -c 4") << "the program's own part alone";
     DreamCommand::Input Plain = Base;
     Plain.IQInput = false;
     Plain.UserArguments = "-x";
