@@ -20,6 +20,11 @@ constexpr std::string_view Nul("\0", 1);
 
 std::string CustomColourKey(size_t Index) { return "CustomColour(" + std::to_string(Index) + ")"; }
 
+std::string Lower(std::string Text) {
+    std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Text;
+}
+
 std::vector<ui::FileFilter> FiltersOf(const std::string& Filter) {
     std::vector<ui::FileFilter> Out;
     size_t Pos = 0;
@@ -28,7 +33,9 @@ std::vector<ui::FileFilter> FiltersOf(const std::string& Filter) {
         if (DescEnd == std::string::npos || DescEnd == Pos) break;
         const size_t PatEnd = Filter.find('\0', DescEnd + 1);
         const size_t End = PatEnd == std::string::npos ? Filter.size() : PatEnd;
-        Out.push_back({Filter.substr(Pos, DescEnd - Pos), Filter.substr(DescEnd + 1, End - DescEnd - 1)});
+        ui::FileFilter F{Filter.substr(Pos, DescEnd - Pos), Filter.substr(DescEnd + 1, End - DescEnd - 1)};
+        F.ExecutablesOnly = Lower(F.Description) == "executables";
+        Out.push_back(std::move(F));
         Pos = End + 1;
     }
     return Out;

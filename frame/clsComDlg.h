@@ -98,7 +98,8 @@ public:
     // "Description|pattern" of the entry FilterIndex selects; empty for FilterIndex 0 or
     // an index past the entries.
     std::string Filter() const;
-    // Pairs of description and pattern separated by "|".
+    // Pairs of description and pattern separated by "|". An entry described as "Executables"
+    // (any letter case) lists only the matching files the user may run.
     void SetFilter(std::string_view Text);
     int32_t FilterIndex() const { return Ofn.nFilterIndex; }
     void SetFilterIndex(int32_t Index) { Ofn.nFilterIndex = Index; }

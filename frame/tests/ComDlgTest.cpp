@@ -149,6 +149,14 @@ TEST_F(ComDlgTest, FilterReadsBackTheSelectedEntry) {
     EXPECT_EQ(Requests.back().SelectedFilter, 0);
     EXPECT_EQ(Dlg.FilterIndex(), 2);
     EXPECT_EQ(Dlg.Filter(), "All Files|*.*");
+    EXPECT_FALSE(Requests.back().Filters[0].ExecutablesOnly);
+
+    // An entry described as "Executables" asks for runnable files only.
+    Dlg.SetFilter("Executables|*|All Files|*");
+    ASSERT_TRUE(Dlg.ShowOpen());
+    ASSERT_EQ(Requests.back().Filters.size(), 2u);
+    EXPECT_TRUE(Requests.back().Filters[0].ExecutablesOnly);
+    EXPECT_FALSE(Requests.back().Filters[1].ExecutablesOnly);
 }
 
 TEST_F(ComDlgTest, FlagsSetBySaveStayForLaterDialogs) {

@@ -150,9 +150,18 @@ FileDialogResult RealFileDialog(const FileDialogRequest& R) {
     }
     QStringList Filters;
     for (const FileFilter& F : R.Filters) Filters << NameFilterText(F);
+    // The folder view lists runnable files only while such a filter is chosen.
+    const QDir::Filters Listed = Dlg.filter();
+    const auto ListFor = [&Dlg, &R, &Filters, Listed](const QString& Chosen) {
+        const qsizetype I = Filters.indexOf(Chosen);
+        const bool Runnable = I >= 0 && R.Filters[static_cast<size_t>(I)].ExecutablesOnly;
+        Dlg.setFilter(Runnable ? (Listed | QDir::Executable) : Listed);
+    };
     if (!Filters.isEmpty()) {
         Dlg.setNameFilters(Filters);
         if (R.SelectedFilter >= 0 && R.SelectedFilter < Filters.size()) Dlg.selectNameFilter(Filters[R.SelectedFilter]);
+        ListFor(Dlg.selectedNameFilter());
+        QObject::connect(&Dlg, &QFileDialog::filterSelected, &Dlg, ListFor);
     }
     if (!R.DefaultExtension.empty()) Dlg.setDefaultSuffix(QString::fromStdString(R.DefaultExtension));
     if (!R.InitialName.empty() && !IsWildcard(R.InitialName)) Dlg.selectFile(QString::fromStdString(R.InitialName));

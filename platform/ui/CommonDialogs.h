@@ -34,6 +34,7 @@ enum class FileDialogKind { Open, Save };
 struct FileFilter {
     std::string Description;  // "Sound Files (*.wav)"
     std::string Pattern;      // "*.wav", several separated by ";"
+    bool ExecutablesOnly = false;  // of the files matching Pattern, only those the user may run
 };
 
 struct FileDialogRequest {

@@ -189,6 +189,31 @@ TEST_F(CommonDialogsTest, RealOpenDialogReturnsTheChosenFileAndReadOnlyBox) {
     EXPECT_TRUE(Res.ReadOnlyChecked);
 }
 
+// Under an "executables only" filter the folder view lists the runnable files alone; the
+// other filter lists every file again.
+TEST_F(CommonDialogsTest, RealOpenDialogListsRunnableFilesUnderAnExecutablesFilter) {
+    testsupport::WriteFile(Dir / "dream", "#!/bin/sh\n");
+    testsupport::WriteFile(Dir / "notes", "x");
+    std::filesystem::permissions(Dir / "dream", std::filesystem::perms::owner_all);
+    ui::FileDialogRequest R;
+    R.InitialFolder = Dir.Path().string();
+    R.Filters = {{"Executables", "*", true}, {"All Files", "*"}};
+    QDir::Filters UnderExecutables, UnderAll;
+    QTimer::singleShot(0, [&] {
+        auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(D, nullptr);
+        UnderExecutables = D->filter();
+        D->selectNameFilter(D->nameFilters().at(1));
+        emit D->filterSelected(D->nameFilters().at(1));
+        UnderAll = D->filter();
+        D->reject();
+    });
+    EXPECT_FALSE(ui::ShowFileDialog(R).Accepted);
+    EXPECT_TRUE(UnderExecutables.testFlag(QDir::Executable));
+    EXPECT_TRUE(UnderExecutables.testFlag(QDir::AllDirs)) << "folders stay to move through";
+    EXPECT_FALSE(UnderAll.testFlag(QDir::Executable));
+}
+
 TEST_F(CommonDialogsTest, RealColourDialogKeepsTheCustomColours) {
     ui::ColourDialogRequest R;
     R.Initial = 0x0000FF;
