@@ -5,7 +5,9 @@
 #include "frame/core/Convert.h"
 #include "frame/core/Format.h"
 #include "frame/core/SharedVars.h"
+#include "config/frmConfig.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ui/Pump.h"
 #include "spectrum/ReadoutTable.h"
 
 namespace {
@@ -71,9 +73,13 @@ void frmMain::UpdateSMeter(float& Level) {
 
 void frmMain::WireMeterAndSliders() {
     frmMainControls& K = *C;
-    K.cmdConfig.OnClick = [] {
-        // The configuration window comes with its own part of the program; until then there
-        // is nothing to show.
+    K.cmdConfig.OnClick = [this] {
         if (ConfigOpen) return;
+        frmConfig& Config = frmConfig::Instance();
+        Config.SoundCard = SoundObject.get();
+        Config.Show(false, this);
+        ui::DoEvents();
     };
+    frmConfig::MainHooks.SetMainCaption = [this](const std::string& Text) { SetCaption(Text); };
+    frmConfig::MainHooks.MainHandlersRunning = [this] { return HandlersRunning(); };
 }

@@ -22,10 +22,4 @@ void FillAGCDelayLine() {
     std::fill_n(AGCPeakHistory.begin(), AGCHistoryLength, AGCDelayLineStart);
 }
 
-void ApplySoundcardCorrection(double Radians) {
-    SoundcardCorrection = Radians;
-    if (ProcessingObjects::HilbertFilter1) ProcessingObjects::HilbertFilter1->PhaseAngle = Radians;
-    PublicVars::SetFiltersChanged(true);
-}
-
 }  // namespace ReceiveSetup

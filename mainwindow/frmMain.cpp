@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/frmConfig.h"
 #include "controls/FilterRebuild.h"
 #include "controls/SelectBandPlan.h"
 #include "controls/frmPresetDesc.h"
@@ -720,7 +721,7 @@ void frmMain::WireControls() {
 }
 
 bool frmMain::HandlersRunning() const {
-    return LoadRunning || HandlerDepth > 0 || ReceiveChain::InPass() || FilterRebuild::Busy() ||
+    return LoadRunning || HandlerDepth > 0 || frmConfig::Instance().ApplyBusy() || ReceiveChain::InPass() || FilterRebuild::Busy() ||
            (BlockHandling && BlockHandling->Busy()) || (StatsTimer && StatsTimer->Running());
 }
 
@@ -947,6 +948,7 @@ void frmMain::RemoveHooks() {
     modEncoder::RITSettingHook = nullptr;
     BFOReadout::SetValue = nullptr;
     BFOReadout::lblBFO_Wheel = nullptr;
+    frmConfig::MainHooks = {};
     MouseOverS::MainControls = {};
     CY27EE16Hooks::RITOffset = nullptr;
     CY27EE16Hooks::LetRITOffset = nullptr;

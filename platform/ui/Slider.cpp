@@ -31,7 +31,7 @@ QWidget* Slider::CreateWidget(QWidget* Parent) {
         W = S;
     }
     QObject::connect(W, &QAbstractSlider::valueChanged, W, [S = Self(), W](int Value) {
-        if (auto* C = static_cast<Slider*>(Live(S, W))) C->MoveTo(Value);
+        if (auto* C = static_cast<Slider*>(Live(S, W))) C->MoveTo(Value, true);
     });
     return W;
 }
@@ -50,15 +50,16 @@ void Slider::Show() {
     if (auto* D = qobject_cast<QDial*>(W)) D->setNotchesVisible(Notches);
 }
 
-void Slider::MoveTo(int32_t Value) {
+void Slider::MoveTo(int32_t Value, bool ByUser) {
     const int32_t Clamped = std::clamp(Value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
     const bool Moved = Clamped != Position;
     Position = Clamped;
     Show();
-    if (Moved && OnChange) {
-        const std::function<void()> Handler = OnChange;  // it may destroy the control
-        Handler();
-    }
+    if (!Moved) return;
+    const std::function<void()> Handler = OnChange;  // either may destroy the control
+    const std::function<void(bool)> Source = OnValueChange;
+    if (Handler) Handler();
+    if (Source) Source(ByUser);
 }
 
 void Slider::SetValue(int32_t Value) { MoveTo(Value); }

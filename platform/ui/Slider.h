@@ -3,7 +3,8 @@
 // TickFrequency) and the dial (the same range and position, shown round). Setting Value from
 // code clamps it to Min .. Max and raises OnChange only when the position really changes; the
 // user moving the control raises it too. Setting Min or Max pulls Value into the new range
-// (with OnChange when that moves it).
+// (with OnChange when that moves it). OnValueChange comes with each OnChange and tells a
+// user's move (ByUser true: mouse, keys) from a position set by code.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +31,7 @@ public:
     void SetTickFrequency(int32_t Value);
 
     std::function<void()> OnChange;
+    std::function<void(bool ByUser)> OnValueChange;
 
 protected:
     // Slider and Dial share everything but the widget.
@@ -41,7 +43,7 @@ protected:
 
 private:
     void Show();
-    void MoveTo(int32_t Value);  // clamps, stores, shows, raises OnChange when it moved
+    void MoveTo(int32_t Value, bool ByUser = false);  // clamps, stores, shows, raises OnChange when it moved
     bool Round = false;
     int32_t MaxValue = 10, MinValue = 0, Position = 0;
     int32_t Large = 5, Small = 1, Ticks = 1;

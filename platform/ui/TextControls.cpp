@@ -50,6 +50,8 @@ ComboBox::ComboBox(Container& Parent, std::string Name) : Control(Parent, std::m
 
 QWidget* ComboBox::CreateWidget(QWidget* Parent) {
     auto* B = new QComboBox(Parent);
+    B->setEditable(BoxStyle == ComboStyle::DropDownCombo);
+    B->setInsertPolicy(QComboBox::NoInsert);
     for (const std::string& Item : Rows.Items) B->addItem(Qs(Item));
     QObject::connect(B, &QComboBox::currentIndexChanged, B, [S = Self(), B](int Row) {
         auto* C = static_cast<ComboBox*>(Live(S, B));
@@ -70,7 +72,15 @@ void ComboBox::ShowCurrent() {
 }
 
 void ComboBox::AddItem(std::string_view Item, int Index) {
+    if (IsSorted) {
+        const QString New = QString::fromUtf8(Item.data(), static_cast<qsizetype>(Item.size()));
+        Index = 0;
+        while (Index < Rows.Count() && QString::compare(Qs(Rows.Items[static_cast<size_t>(Index)]), New, Qt::CaseInsensitive) <= 0)
+            ++Index;
+    }
     Index = Rows.Insert(Item, Index);
+    Data.insert(Data.begin() + Index, 0);
+    LastAdded = Index;
     if (auto* B = As<QComboBox>()) {
         const QSignalBlocker Block(B);
         B->insertItem(Index, Qs(Rows.At(Index)));
@@ -78,8 +88,27 @@ void ComboBox::AddItem(std::string_view Item, int Index) {
     ShowCurrent();
 }
 
+int32_t ComboBox::ItemData(int Index) const {
+    return Index >= 0 && Index < static_cast<int>(Data.size()) ? Data[static_cast<size_t>(Index)] : 0;
+}
+
+void ComboBox::SetItemData(int Index, int32_t Value) {
+    if (Index >= 0 && Index < static_cast<int>(Data.size())) Data[static_cast<size_t>(Index)] = Value;
+}
+
+void ComboBox::SetStyle(ComboStyle Value) {
+    BoxStyle = Value;
+    if (auto* B = As<QComboBox>()) {
+        const QSignalBlocker Block(B);
+        B->setEditable(Value == ComboStyle::DropDownCombo);
+        B->setCurrentIndex(Rows.Current);
+    }
+}
+
 void ComboBox::Clear() {
     Rows.Clear();
+    Data.clear();
+    LastAdded = -1;
     if (auto* B = As<QComboBox>()) {
         const QSignalBlocker Block(B);
         B->clear();

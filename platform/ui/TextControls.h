@@ -1,10 +1,14 @@
 #pragma once
 // The drop-down list, the text box and the drawn line of a window.
 //  - ComboBox::OnClick: ListIndex changes, by the user or by the program (only on a real
-//    change, like a list box).
+//    change, like a list box). Each item carries a 32-bit ItemData (0 when added). A Sorted
+//    box puts each new item in its place in alphabetical order (letter case ignored);
+//    NewIndex tells where the last one went. Style DropDownList (the default) only chooses;
+//    DropDownCombo also lets the user type text, which selects nothing.
 //  - TextBox: one line of text; Locked keeps the user from editing it.
 //  - Line: a straight line between (X1, Y1) and (X2, Y2), twips in its container; the window
 //    uses hidden ones as layout markers.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +17,23 @@
 
 namespace ui {
 
+enum class ComboStyle : int { DropDownCombo = 0, DropDownList = 2 };
+
 class ComboBox : public Control {
 public:
     ComboBox(Container& Parent, std::string Name);
-    // Index -1 (or past the end) appends.
+    // Index -1 (or past the end) appends; a sorted box ignores Index.
     void AddItem(std::string_view Item, int Index = -1);
+    // Where the last AddItem put its item; -1 before any.
+    int NewIndex() const { return LastAdded; }
+    // 0 for an index out of range; setting one out of range does nothing.
+    int32_t ItemData(int Index) const;
+    void SetItemData(int Index, int32_t Value);
+    bool Sorted() const { return IsSorted; }
+    // Set while the box is empty (the order of items already there is kept).
+    void SetSorted(bool Value) { IsSorted = Value; }
+    ComboStyle Style() const { return BoxStyle; }
+    void SetStyle(ComboStyle Value);
     void Clear();
     int ListCount() const { return Rows.Count(); }
     // "" for an index out of range.
@@ -37,6 +53,10 @@ protected:
 private:
     void ShowCurrent();
     ItemList Rows;
+    std::vector<int32_t> Data;  // ItemData, one per item
+    int LastAdded = -1;
+    bool IsSorted = false;
+    ComboStyle BoxStyle = ComboStyle::DropDownList;
 };
 
 class TextBox : public Control {

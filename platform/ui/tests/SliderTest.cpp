@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDial>
 #include <QSlider>
+#include <vector>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Slider.h"
@@ -53,6 +54,19 @@ TEST_F(SliderTest, UserMoveOfTheWidgetRaisesChange) {
     W->setValue(1234);  // as a user's drag does
     EXPECT_EQ(D.Value(), 1234);
     EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(SliderTest, ChangeTellsTheUsersMoveFromCode) {
+    ui::Slider S(F, "sldPhaseAngle");
+    S.SetMin(-9000);
+    S.SetMax(9000);
+    std::vector<bool> Sources;
+    S.OnValueChange = [&](bool ByUser) { Sources.push_back(ByUser); };
+    S.SetValue(100);
+    S.SetValue(100);  // no move, no event
+    qobject_cast<QSlider*>(S.Widget())->setValue(-250);  // as a drag or a key does
+    S.SetValue(0);
+    EXPECT_EQ(Sources, (std::vector<bool>{false, true, false}));
 }
 
 TEST(SliderUnloaded, KeepsItsPropertiesUntilTheFormLoads) {

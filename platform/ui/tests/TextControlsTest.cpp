@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDial>
 #include <QLineEdit>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Slider.h"
@@ -20,6 +22,53 @@ protected:
     }
     ui::Form F{"frmTextControls"};
 };
+
+TEST_F(TextControlsTest, ComboBoxItemDataFollowsItsItem) {
+    ui::ComboBox C(F, "cboHamLibModel");
+    C.SetSorted(true);
+    struct Row {
+        const char* Text;
+        int32_t Data;
+    };
+    for (const Row& R : {Row{"Yaesu:FT-817", 120}, Row{"dummy:Dummy", 1}, Row{"Icom:IC-706", 311}, Row{"Elecraft:K2", 2021}}) {
+        C.AddItem(R.Text);
+        C.SetItemData(C.NewIndex(), R.Data);
+    }
+    const std::vector<std::string> Order = {"dummy:Dummy", "Elecraft:K2", "Icom:IC-706", "Yaesu:FT-817"};
+    const std::vector<int32_t> Data = {1, 2021, 311, 120};
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_EQ(C.List(I), Order[static_cast<size_t>(I)]) << "sorted without regard to case";
+        EXPECT_EQ(C.ItemData(I), Data[static_cast<size_t>(I)]);
+    }
+    EXPECT_EQ(C.ItemData(4), 0);
+    C.SetItemData(-1, 5);  // ignored
+    auto* W = static_cast<QComboBox*>(C.Widget());
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(W->itemText(I).toStdString(), Order[static_cast<size_t>(I)]);
+
+    ui::ComboBox Plain(F, "cboSDRModel");
+    Plain.AddItem("b");
+    Plain.AddItem("a", 0);
+    EXPECT_EQ(Plain.NewIndex(), 0);
+    EXPECT_EQ(Plain.List(0), "a") << "an unsorted box takes the index given";
+    C.Clear();
+    EXPECT_EQ(C.NewIndex(), -1);
+}
+
+TEST_F(TextControlsTest, ComboBoxStyles) {
+    ui::ComboBox List(F, "cboComPort");
+    EXPECT_EQ(List.Style(), ui::ComboStyle::DropDownList);
+    EXPECT_FALSE(static_cast<QComboBox*>(List.Widget())->isEditable());
+    ui::ComboBox Typed(F, "cboRunPriority");
+    int Clicks = 0;
+    Typed.OnClick = [&] { ++Clicks; };
+    Typed.SetStyle(ui::ComboStyle::DropDownCombo);
+    for (const char* Item : {"Realtime", "High"}) Typed.AddItem(Item);
+    auto* W = static_cast<QComboBox*>(Typed.Widget());
+    ASSERT_TRUE(W->isEditable());
+    W->setEditText("Whatever");  // typing selects nothing
+    EXPECT_EQ(Typed.ListIndex(), -1);
+    EXPECT_EQ(Clicks, 0);
+}
 
 TEST_F(TextControlsTest, ComboBoxClickOnlyOnARealChange) {
     ui::ComboBox C(F, "cboBandSelect");
