@@ -21,6 +21,7 @@
 #include "hardware/modRigList.h"
 #include "hardware/modSetupRX.h"
 #include "platform/serial/MSComm.h"
+#include "platform/serial/SerialPort.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
@@ -94,6 +95,15 @@ void Row(ui::Label& L, const char* Caption, ui::Control& Field, int Top, int Wid
     L.SetCaption(Caption);
     L.Move(LabelLeft, Top + 45, FieldLeft - LabelLeft - 120, RowHeight);
     Field.Move(FieldLeft, Top, Width, RowHeight);
+}
+
+// Why serial port Port did not open: the communications control's last error when the port
+// was opened through it, else the system's answer to a second try.
+plat::SerialError WhyPortFailed(int32_t Port) {
+    if (EnableShaftEncoder && modSetupRX::MSComm1) return modSetupRX::MSComm1->LastError();
+    plat::SerialError Error = plat::SerialError::None;
+    if (const int32_t Handle = plat::OpenSerialPort("COM" + Str(Port), &Error); Handle > 0) plat::CloseSerialPort(Handle);
+    return Error;
 }
 
 // Position of a list, or -1 when Position lies outside it.
@@ -600,8 +610,7 @@ void frmConfig::Step09_TransportType() {
         const int Line = __LINE__ + 1;
         const auto Opened = New->OpenPort(EnableShaftEncoder);
         if (Opened.Ok() && Opened.Value() == 0) {
-            const plat::SerialError Error =
-                modSetupRX::MSComm1 ? modSetupRX::MSComm1->LastError() : plat::SerialError::NoSuchPort;
+            const plat::SerialError Error = WhyPortFailed(New->PortNo().ValueOr(0));
             ui::MsgBox("Unable to open Serial Interface COM" + Str(New->PortNo().ValueOr(0)) + "\r\n" +
                            "frmConfig.cmdApply_Click()" + ":" + Str(Line) + "\r\n" +
                            "Error Code=" + Str(static_cast<int>(Error)) + "\r\n" +

@@ -3,64 +3,647 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "config/ConfigNumbers.h"
+#include "cy27ee16/clsCY27EE16.h"
+#include "cy27ee16/tests/RecordingTransport.h"
 #include "config/frmConfig.h"
+#include "frame/FiltersChanged.h"
+#include "hardware/BFOReadout.h"
+#include "frame/ProcessingObjects.h"
 #include "frame/core/SharedVars.h"
+#include "hardware/RXDefinitions.h"
+#include "hardware/ReceiverObjects.h"
+#include "hardware/frmCalibrate.h"
+#include "hardware/modRigList.h"
+#include "hardware/modSetupRX.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/tests/MainWindowFixture.h"
+#include "platform/serial/SerialSim.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
+#include "receive/OrvikDX8.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WindowPicture.h"
 
 namespace {
 
+struct Box {
+    std::string Title, Prompt;
+};
+
 class frmConfigTest : public StartedProgramFixture {
 protected:
+    void SetUp() override {
+        StartedProgramFixture::SetUp();
+        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+            Shown.push_back({R.Title, R.Prompt});
+            Boxes.push_back(R.Prompt);
+            return ui::vbOK;
+        });
+    }
     void TearDown() override {
-        if (Config.IsLoaded()) Config.Unload();
+        if (Win.IsLoaded()) Win.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ConfigOpen = false;
         ConfigLastTabShown = 1;
+        DspBusy = false;
+        plat::SerialSim::Reset();
         StartedProgramFixture::TearDown();
     }
     // Opens the window as the main window's "Config" does.
     void OpenConfig() {
         K().cmdConfig.OnClick();
-        ASSERT_TRUE(Config.IsLoaded());
+        ASSERT_TRUE(Win.IsLoaded());
     }
-    frmConfig& Config = frmConfig::Instance();
+    void Choose(ui::ComboBox& List, int Position) { List.SetListIndex(Position); }
+    // The model list's position of model number Model.
+    int ModelPosition(int32_t Model) {
+        for (int I = 0; I < Win.cboSDRModel.ListCount(); ++I)
+            if (Win.cboSDRModel.ItemData(I) == Model) return I;
+        return -1;
+    }
+    int ModelNamed(const std::string& Name) {
+        for (const RxDefinition& R : RXDefinitions::Table)
+            if (R.Name == Name) return R.Index;
+        return -1;
+    }
+    static void PumpFor(int Ms) {
+        QElapsedTimer T;
+        T.start();
+        while (T.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    static clsVFO& Core() { return *ReceiverObjects::VFO; }
+    // A user's drag of a slider to Value.
+    static void Drag(ui::Slider& S, int Value) { qobject_cast<QSlider*>(S.Widget())->setValue(Value); }
+
+    frmConfig& Win = frmConfig::Instance();
+    std::vector<Box> Shown;
 };
 
 TEST_F(frmConfigTest, OpensOnceWithItsCaptionAndTabs) {
     Open();
     OpenConfig();
     EXPECT_TRUE(ConfigOpen);
-    EXPECT_EQ(Config.Caption(), "OrvikSDR - Configuration");
-    EXPECT_EQ(Config.TabStrip1.TabCount(), frmConfig::TabCount);
-    EXPECT_EQ(Config.SoundCard, Main.Sound());
-    QWidget* First = Config.Widget();
+    EXPECT_EQ(Win.Caption(), "OrvikSDR - Configuration");
+    EXPECT_EQ(Win.TabStrip1.TabCount(), frmConfig::TabCount);
+    EXPECT_EQ(Win.TabStrip1.TabToolTip(2), "Configure Soundcard Items");
+    EXPECT_EQ(Win.SoundCard, Main.Sound());
+    QWidget* First = Win.Widget();
     K().cmdConfig.OnClick();
-    EXPECT_EQ(Config.Widget(), First) << "a second click opens nothing";
-    Config.cmdCancel_Click();
-    EXPECT_FALSE(Config.IsLoaded());
+    EXPECT_EQ(Win.Widget(), First) << "a second click opens nothing";
+    Win.cmdCancel_Click();
+    EXPECT_FALSE(Win.IsLoaded());
     EXPECT_FALSE(ConfigOpen);
 }
 
-// A picture of each tab, for a person to look at.
-TEST_F(frmConfigTest, PicturesOfEachTab) {
+TEST_F(frmConfigTest, OpensOnTheLastTabShown) {
+    Open();
+    struct Case {
+        int32_t Stored, Shown;
+    };
+    for (const Case& C : {Case{0, 1}, Case{-3, 1}, Case{11, 1}, Case{4, 4}, Case{10, 10}}) {
+        ConfigLastTabShown = C.Stored;
+        OpenConfig();
+        EXPECT_EQ(Win.TabStrip1.SelectedItem(), C.Shown) << C.Stored;
+        for (int I = 0; I < frmConfig::TabCount; ++I) EXPECT_EQ(Win.frConfigs[I].Visible(), I == C.Shown - 1);
+        Win.cmdCancel_Click();
+    }
+    // Kept by the main window across a restart.
+    OpenConfig();
+    Win.TabStrip1.SetSelectedItem(6);
+    Win.cmdCancel_Click();
+    EXPECT_EQ(ConfigLastTabShown, 6);
+    Main.Unload();
+    EXPECT_EQ(Stored("ConfigLastTabShown"), "6");
+    ConfigLastTabShown = 1;
+    Main.Show();
+    OpenConfig();
+    EXPECT_EQ(Win.TabStrip1.SelectedItem(), 6);
+}
+
+TEST_F(frmConfigTest, LoadShowsTheLiveValues) {
+    Open();
+    Core().LetIFFrequency(455000);
+    Core().LetOscMultiplier(3);
+    Core().LetPLLMultiplier(4);
+    ReceiverObjects::DDSParallelIF->LetPortAddress(888);
+    ReceiverObjects::DDSParallelIF->LetWaitTime(0.000005);
+    OpenConfig();
+    EXPECT_EQ(Win.txtIFFrequency.Text(), "0 455 000");
+    EXPECT_EQ(Win.txtPortAddress.Text(), "&H378");
+    EXPECT_EQ(Win.txtParallelPortBitPeriod.Text(), "0.000005000");
+    EXPECT_EQ(Win.cboVFOMult.Text(), "4") << "3 shows the nearest power of two";
+    EXPECT_EQ(Win.cboPLLMultiplier.Text(), "4");
+    EXPECT_EQ(Win.cboSDRModel.ItemData(Win.cboSDRModel.ListIndex()), 13);
+    EXPECT_EQ(Win.cboPlayDevices.ListIndex(), Main.Sound()->CurrentPlaybackDevice() - 1);
+    Win.cmdApply_Click();
+    EXPECT_EQ(Core().OscMultiplier(), 4);
+    EXPECT_EQ(Core().PLLMultiplier(), 4);
+    EXPECT_EQ(ReceiverObjects::DDSParallelIF->PortAddress().Value(), 888);
+    Win.cmdCancel_Click();
+
+    Core().LetIFFrequency(45000000);
+    OpenConfig();
+    EXPECT_EQ(Win.txtIFFrequency.Text(), "45 000 000");
+    Win.cmdCancel_Click();
+}
+
+// A stored value that no list can show leaves the list without selection; Apply keeps the
+// setting as it was.
+TEST_F(frmConfigTest, ValuesNoListCanShowAreKept) {
+    Open();
+    Core().LetPLLMultiplier(0);
+    const int32_t Pll = Core().PLLMultiplier();
+    ReceiverObjects::DDSSerialIF->LetPortNo(17);
+    OpenConfig();
+    if (Pll <= 0) EXPECT_EQ(Win.cboPLLMultiplier.ListIndex(), -1);
+    EXPECT_EQ(Win.cboComPort.ListIndex(), -1);
+    Win.optIF[0].SetValue(true);
+    Win.cmdApply_Click();
+    EXPECT_EQ(Core().PLLMultiplier(), Pll);
+    EXPECT_EQ(ReceiverObjects::DDSSerialIF->PortNo().Value(), 17);
+}
+
+TEST_F(frmConfigTest, ChoosingAModelShowsItsValuesAndChangesNothingYet) {
     Open();
     OpenConfig();
-    for (int K = 1; K <= frmConfig::TabCount; ++K) {
-        Config.TabStrip1.SetSelectedItem(K);
-        QCoreApplication::processEvents();
-        for (int I = 0; I < frmConfig::TabCount; ++I) EXPECT_EQ(Config.frConfigs[I].Visible(), I == K - 1);
-        std::string Name = Config.TabStrip1.TabCaption(K);
-        for (char& C : Name)
-            if (C == ' ' || C == '/') C = '_';
-        EXPECT_TRUE(testsupport::SaveWindowPicture(Config.Widget(),
-                                                   testsupport::ScreenshotDir() / ("Config_" + std::to_string(K) + "_" + Name + ".png")));
+    const int Halden = ModelNamed("Elektor DRM - Halden");
+    const RxDefinition& R = *RXDefinitions::Model(Halden);
+    const int32_t ChipBefore = modSetupRX::DDSChip;
+    Win.txtBitPeriod.SetText("0.000007000");
+    Choose(Win.cboSDRModel, ModelPosition(Halden));
+    EXPECT_EQ(Win.NewSDRModelNo, Halden);
+    EXPECT_EQ(Win.txtIFFrequency.Text(), "0 455 000");
+    EXPECT_EQ(Win.txtDDSClkin.Text(), "50 000 000");
+    EXPECT_EQ(Win.cboIOUPDBitNo.ListIndex(), R.IOUPDBitNo);
+    EXPECT_EQ(Win.cboSDATABitNo.ListIndex(), R.SDATABitNo);
+    EXPECT_TRUE(Win.optIF[R.DDSInterfaceType].Value());
+    EXPECT_EQ(Win.txtBitPeriod.Text(), "0.000007000") << "boxes outside the refill keep their edits";
+    EXPECT_EQ(SDRModelNo, 13);
+    EXPECT_EQ(modSetupRX::DDSChip, ChipBefore);
+
+    // Stored values win over the table's.
+    plat::SaveSetting("OrvikSDR", "RXModel.Elektor DRM - Halden", "OscMultiplier", "8");
+    Choose(Win.cboSDRModel, ModelPosition(13));
+    Choose(Win.cboSDRModel, ModelPosition(Halden));
+    EXPECT_EQ(Win.cboVFOMult.Text(), "8");
+
+    // The rig list only for the Hamlib model; leaving it keeps the rig chosen.
+    EXPECT_FALSE(Win.cboHamLibModel.Enabled());
+    Choose(Win.cboSDRModel, ModelPosition(ModelNamed("Hamlib")));
+    EXPECT_TRUE(Win.cboHamLibModel.Enabled());
+    Choose(Win.cboHamLibModel, 3);
+    const int32_t Rig = Win.NewHamLibRigNo;
+    EXPECT_EQ(Rig, Win.cboHamLibModel.ItemData(3));
+    Choose(Win.cboSDRModel, ModelPosition(Halden));
+    EXPECT_FALSE(Win.cboHamLibModel.Enabled());
+    EXPECT_EQ(Win.cboHamLibModel.ListIndex(), 3);
+    EXPECT_EQ(Win.NewHamLibRigNo, Rig);
+
+    // "Defaults" take the chosen model's record, not the running one's.
+    const int Drb = ModelNamed("NTI DRB 30");
+    const RxDefinition& D = *RXDefinitions::Model(Drb);
+    Choose(Win.cboSDRModel, ModelPosition(Drb));
+    Win.cboIOUPDBitNo.SetListIndex(7);
+    Win.txtPortAddress.SetText("&H278");
+    Win.cmdParallelPortDefaults_Click();
+    EXPECT_EQ(Win.txtPortAddress.Text(), "&H378");
+    EXPECT_EQ(Win.txtParallelPortBitPeriod.Text(), "0.000005000");
+    EXPECT_EQ(Win.cboIOUPDBitNo.ListIndex(), D.IOUPDBitNo);
+    EXPECT_EQ(Win.NewIOUPDBitNo, D.IOUPDBitNo);
+    EXPECT_EQ(Win.NewSCLCKBitNo, D.SCLCKBitNo);
+    EXPECT_EQ(Win.chkInvertingIF.Value(), D.Inverting ? 1 : 0);
+    Win.cmdBitPeriodDefault_Click();
+    EXPECT_EQ(Win.txtBitPeriod.Text(), "0.000005000");
+}
+
+TEST_F(frmConfigTest, IFAndClockChecks) {
+    Open();
+    // IF "-1" in an Apply that also changes the model, the devices, the transport and the port.
+    OpenConfig();
+    const int32_t Play = Main.Sound()->CurrentPlaybackDevice();
+    const int32_t TypeBefore = Core().DDSInterfaceType;
+    Choose(Win.cboSDRModel, ModelPosition(12));
+    Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+    Win.optIF[1].SetValue(true);
+    Win.txtIFFrequency.SetText("-1");
+    Shown.clear();
+    Win.cmdApply_Click();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Prompt, "IF Frequency must be greater than 0.0 MHZ");
+    EXPECT_EQ(Shown[0].Title, "OrvikSDR - Configuration CLKIN - ERROR");
+    EXPECT_EQ(SDRModelNo, 12) << "the model change comes before the check";
+    EXPECT_EQ(Main.Sound()->CurrentPlaybackDevice(), Play);
+    EXPECT_NE(Core().DDSInterfaceType, 1);
+    (void)TypeBefore;
+    // "&OK" shows it again and still closes.
+    Shown.clear();
+    Win.cmdOK_Click();
+    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_FALSE(Win.IsLoaded());
+    EXPECT_FALSE(ConfigOpen);
+
+    // Clock "1": steps 4 and 5 have taken effect.
+    OpenConfig();
+    const bool AutoBefore = Core().AutoUpdate;
+    const int32_t MultBefore = Core().OscMultiplier();
+    Win.txtIFFrequency.SetText("0 012 345");
+    Win.chkAutoDDSRefresh.SetValue(AutoBefore ? 0 : 1);
+    Win.cboVFOMult.SetListIndex(MultBefore == 8 ? 0 : 3);
+    Win.txtDDSClkin.SetText("1");
+    Shown.clear();
+    Win.cmdApply_Click();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Prompt, "CLKIN must be greater than 1.0000 MHZ");
+    EXPECT_EQ(Shown[0].Title, "OrvikSDR - Configuration CLKIN - ERROR");
+    EXPECT_EQ(Core().IFFrequency(), 12345);
+    EXPECT_NE(Core().AutoUpdate, AutoBefore);
+    EXPECT_EQ(Core().OscMultiplier(), MultBefore);
+
+    struct Case {
+        const char* IF;
+        const char* Clock;
+        bool Refused;
+    };
+    const Case Cases[] = {
+        {"0", "0 048 000", false}, {"abc", "48000", false}, {"1e999", "48000", true},
+        {"0", "1e999", true},      {"1e10", "48000", true}, {"0", "0", true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.IF) + " / " + C.Clock);
+        Win.txtIFFrequency.SetText(C.IF);
+        Win.txtDDSClkin.SetText(C.Clock);
+        Shown.clear();
+        Win.cmdApply_Click();
+        EXPECT_EQ(Shown.size(), C.Refused ? 1u : 0u);
+        if (!C.Refused) {
+            EXPECT_EQ(Core().IFFrequency(), 0);
+            EXPECT_EQ(Core().OscType->ClkIn().Value(), 48000.0);
+        }
     }
+}
+
+TEST_F(frmConfigTest, CalibrationFillsTheClockBoxOnlyWhenApplied) {
+    Open(ModelNamed("IQ,AD9850 DDS"));
+    Core().LetTunedFrequency(70550000);
+    OpenConfig();
+    const std::string Before = Win.txtDDSClkin.Text();
+    // The dialog is modal: answer it from the event loop it runs.
+    auto Answer = [](bool Apply) {
+        QTimer::singleShot(0, [Apply] {
+            for (ui::Form* F : ui::Forms())
+                if (auto* Dialog = dynamic_cast<frmCalibrate*>(F)) {
+                    if (!Apply) {
+                        Dialog->cmdCancel.OnClick();
+                        return;
+                    }
+                    Dialog->txtOfficialFreq.SetText("7055010");
+                    Dialog->cmdApply.OnClick();
+                }
+        });
+    };
+    Answer(false);
+    Win.cmdCalDDS_Click();
+    EXPECT_EQ(Win.txtDDSClkin.Text(), Before);
+    Answer(true);
+    Win.cmdCalDDS_Click();
+    const double Clock = Core().OscType->ClkIn().Value();
+    EXPECT_EQ(Win.txtDDSClkin.Text(), ConfigNumbers::FrequencyText(Clock));
+    EXPECT_NE(Win.txtDDSClkin.Text(), Before);
+}
+
+TEST_F(frmConfigTest, CorrectionSlidersActAtOnceAndOutliveCancel) {
+    Open();
+    SoundcardCorrection = 0.1;
+    SoundcardCorrectionAmpBalance = 0.25;
+    OpenConfig();
+    EXPECT_EQ(Win.sldPhaseAngle.Value(), 573);  // 0.1 rad in hundredths of a degree
+    EXPECT_EQ(Win.lblPhaseAngle.Caption(), "05.73 Degrees");
+    EXPECT_EQ(Win.lblAmplitudeGain.Caption(), "0.2500");
+
+    int Rebuilds = Main.MakeFiltersCount();
+    Win.sldPhaseAngle_MouseDown(1);  // only the right button resets
+    EXPECT_EQ(Win.sldPhaseAngle.Value(), 573);
+    Win.sldPhaseAngle_MouseDown(2);
+    EXPECT_EQ(Win.lblPhaseAngle.Caption(), "00.00 Degrees");
+    EXPECT_EQ(Win.sldPhaseAngle.ToolTipText(), "0.0000 Radians");
+    EXPECT_EQ(SoundcardCorrection, 0.0);
+    EXPECT_EQ(Main.MakeFiltersCount(), Rebuilds + 1) << "receiver off: rebuilt at once";
+
+    struct Case {
+        int Position;
+        const char* Degrees;
+        const char* Radians;
+    };
+    for (const Case& C : {Case{9000, "90.00 Degrees", "1.5708 Radians"}, Case{-1250, "-12.50 Degrees", "-0.2182 Radians"},
+                          Case{-9000, "-90.00 Degrees", "-1.5708 Radians"}}) {
+        Rebuilds = Main.MakeFiltersCount();
+        Drag(Win.sldPhaseAngle, C.Position);
+        EXPECT_EQ(Win.lblPhaseAngle.Caption(), C.Degrees);
+        EXPECT_EQ(Win.sldPhaseAngle.ToolTipText(), C.Radians);
+        EXPECT_DOUBLE_EQ(SoundcardCorrection, C.Position / 100.0 * 3.14159265358979 / 180.0);
+        EXPECT_EQ(Main.MakeFiltersCount(), Rebuilds + 1);
+    }
+
+    Rebuilds = Main.MakeFiltersCount();
+    Drag(Win.sldAmpBalance, 10000);
+    EXPECT_EQ(Win.lblAmplitudeGain.Caption(), "1.0000");
+    EXPECT_EQ(SoundcardCorrectionAmpBalance, 1.0);
+    Win.sldAmpBalance_MouseDown(2);
+    EXPECT_EQ(Win.lblAmplitudeGain.Caption(), "0.0000");
+    EXPECT_EQ(SoundcardCorrectionAmpBalance, 0.0);
+    Drag(Win.sldAmpBalance, -2500);
+    EXPECT_EQ(Main.MakeFiltersCount(), Rebuilds) << "the balance needs no rebuild";
+
+    Win.cmdCancel_Click();
+    EXPECT_DOUBLE_EQ(SoundcardCorrection, -9000 / 100.0 * 3.14159265358979 / 180.0);
+    EXPECT_EQ(SoundcardCorrectionAmpBalance, -0.25);
+}
+
+TEST_F(frmConfigTest, CapacitanceSliderOnlyStoresUntilTheClockGeneratorIsSetUp) {
+    clsCY27EE16 Generator;
+    ReceiverObjects::CY27EE16Oscillator = &Generator;
+    RecordingI2C Bus;
+    Open();
+    Generator.LetIFHandler(&Bus);
+    OpenConfig();
+    Drag(Win.sldCY27EE16XtalCap, 77);
+    EXPECT_EQ(Generator.XtalCap().Value(), 77);
+    EXPECT_TRUE(Bus.Writes().empty()) << "nothing reaches a chip that was never set up";
+    Win.cmdCancel_Click();
+    EXPECT_EQ(Generator.XtalCap().Value(), 77) << "Cancel undoes nothing";
+
+    // Set up a clock-generator model, then move the slider again.
+    OpenConfig();
+    Choose(Win.cboSDRModel, ModelPosition(ModelNamed("IQ,CY27EE16 Clock Gen")));
+    Win.cmdApply_Click();
+    ASSERT_TRUE(Generator.Initialised().Value());
+    Generator.LetIFHandler(&Bus);
+    Bus.Clear();
+    Drag(Win.sldCY27EE16XtalCap, 90);
+    EXPECT_EQ(Bus.Writes(), (std::vector<std::string>{"D2 13 5A"}));
+    Win.cmdCancel_Click();
+    Main.Unload();
+    modSetupRX::ReleaseRX();
+    ReceiverObjects::CY27EE16Oscillator = nullptr;
+}
+
+// A device change while sound runs stops, releases, selects, prepares and restarts; while
+// it is off the new devices are only prepared.
+TEST_F(frmConfigTest, SoundDeviceChange) {
+    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
+    Open();
+    OrvikDX8& Sound = *Main.Sound();
+    for (bool Running : {true, false}) {
+        SCOPED_TRACE(Running ? "running" : "off");
+        if (Running) K().optPwr.Item(0).SetValue(true);
+        for (int I = 0; I < 20 && Sound.Health().BlocksCaptured < 4; ++I) PumpFor(50);
+        ASSERT_EQ(Sound.InAction(), Running);
+        const int32_t Play = Sound.CurrentPlaybackDevice();
+        OpenConfig();
+        ASSERT_GE(Win.cboPlayDevices.ListCount(), 2);
+        Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+        Win.cmdApply_Click();
+        EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
+        EXPECT_EQ(Sound.InAction(), Running);
+        EXPECT_TRUE(Sound.Prepared);
+        if (Running) EXPECT_LT(Sound.Health().BlocksCaptured, 4) << "prepared afresh";
+        // The next Apply finds nothing to change.
+        const int64_t Starts = Sound.Health().DeviceStarts;
+        Win.cmdApply_Click();
+        EXPECT_EQ(Sound.Health().DeviceStarts, Starts);
+        Win.cmdOK_Click();
+        if (Running) K().optPwr.Item(1).SetValue(true);
+    }
+}
+
+TEST_F(frmConfigTest, SerialTransportThatWillNotOpenIsWiredAllTheSame) {
+    Open();
+    ReceiverObjects::DDSSerialIF->LetPortNo(5);
+    plat::SerialSim::SetAbsent("/dev/ttyS4", true);
+    OpenConfig();
+    Win.optIF[0].SetValue(true);
+    Shown.clear();
+    Win.cmdApply_Click();
+    ASSERT_FALSE(Shown.empty());
+    const std::vector<std::string> Lines = testsupport::SplitLines(Shown.back().Prompt);
+    ASSERT_EQ(Lines.size(), 4u) << Shown.back().Prompt;
+    EXPECT_EQ(Lines[0], "Unable to open Serial Interface COM5");
+    EXPECT_EQ(Lines[1].rfind("frmConfig.cmdApply_Click():", 0), 0u) << Lines[1];
+    EXPECT_GT(std::stoi(Lines[1].substr(Lines[1].find(':') + 1)), 0);
+    EXPECT_EQ(Lines[2].rfind("Error Code=", 0), 0u);
+    EXPECT_EQ(Lines[3].rfind("Error Desc=", 0), 0u);
+    EXPECT_GT(Lines[3].size(), std::string("Error Desc=").size());
+    EXPECT_EQ(Shown.back().Title, "OrvikSDR");
+    EXPECT_EQ(Core().OscType->IFHandler().Value(), ReceiverObjects::DDSSerialIF.get());
+    EXPECT_EQ(Core().DDSInterfaceType, 0);
+}
+
+TEST_F(frmConfigTest, HamlibRigIsStoredAtOnceAndNamedInTheCaption) {
+    Open(ModelNamed("Hamlib"));
+    OpenConfig();
+    ASSERT_TRUE(Win.cboHamLibModel.Enabled());
+    ASSERT_GT(Win.cboHamLibModel.ListCount(), 5);
+    Choose(Win.cboHamLibModel, 5);
+    const int32_t Rig = Win.cboHamLibModel.ItemData(5);
+    Win.cmdApply_Click();
+    const std::string Section = RXDefinitions::SectionName(*RXDefinitions::Model(ModelNamed("Hamlib")));
+    auto StoredRig = [&] {
+        plat::ReloadSettings();
+        return plat::GetSetting("OrvikSDR", Section, "RigNo", "");
+    };
+    EXPECT_EQ(StoredRig(), std::to_string(Rig));
+    EXPECT_EQ(Main.Caption(), "OrvikSDR - Hamlib (" + modRigList::GetRigName(Rig) + ")");
+    plat::SaveSetting("OrvikSDR", Section, "RigNo", "1");
+    Win.cmdApply_Click();
+    EXPECT_EQ(StoredRig(), std::to_string(Rig)) << "a later Apply of the same opening stores it again";
+
+    Choose(Win.cboSDRModel, ModelPosition(13));
+    Win.cmdApply_Click();
+    EXPECT_EQ(Main.Caption(), "OrvikSDR - " + RXDefinitions::Model(13)->Name);
+}
+
+// One Apply that leaves the plug-in model for a crystal-controlled one, changes the playback
+// device and picks the serial transport. What each step needs done before it, and what must
+// still wait, is looked at where the program calls out: the BFO readout (model change) and
+// the main window's caption (after the ports, before the FTDI option).
+TEST_F(frmConfigTest, ApplyRunsItsStepsInOrder) {
+    testsupport::ScopedEnv Calls("ORVIK_EXTIO_TEST_LOG", (Config.Path() / "calls.log").string());
+    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
+    std::filesystem::copy_file(testsupport::BuildProgramDir() / "ExtIO_Test.so", Home.Path() / "EXTIO_Generic.so");
+    auto PluginCalls = [&] { return testsupport::SplitLines(testsupport::ReadFile(Config.Path() / "calls.log")); };
+    Open(33);
+    OpenConfig();
+    const int Crystal = ModelNamed("IQ,Crystal Controlled");
+    ASSERT_FALSE(RXDefinitions::Model(Crystal)->VFOControl);
+    const std::string OldSection = modSetupRX::RxSection;
+    clsVFO* const OldCore = ReceiverObjects::VFO.get();
+    OrvikDX8& Sound = *Main.Sound();
+    const int32_t Play = Sound.CurrentPlaybackDevice();
+
+    Choose(Win.cboSDRModel, ModelPosition(Crystal));
+    Win.txtIFFrequency.SetText("0 012 000");
+    Win.txtXtalFrequency.SetText("28 220 000");
+    Win.txtDDSClkin.SetText("0 048 000");
+    Win.cboVFOMult.SetListIndex(2);
+    Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+    Win.chkADCDelayBitCorrection.SetValue(1);
+    Win.optIF[0].SetValue(true);
+    Win.cboComPort.SetListIndex(2);
+    Win.txtBitPeriod.SetText("0.000009000");
+    Win.txtPortAddress.SetText("&H278");
+    Win.chkCloseUSBPortAlways.SetValue(ReceiverObjects::FTDIUSB->CloseUSBPortAlways().Value() ? 0 : 1);
+    const bool CloseWanted = Win.chkCloseUSBPortAlways.Value() == 1;
+
+    std::vector<std::string> Seen;
+    const auto SetBFO = BFOReadout::SetValue;
+    BFOReadout::SetValue = [&](float Value) {
+        // The first call is the model change's; the software oscillator of the new model
+        // moves the readout itself afterwards.
+        const bool First = std::find(Seen.begin(), Seen.end(), "BFO 0") == Seen.end();
+        if (!First) {
+            if (SetBFO) SetBFO(Value);
+            return;
+        }
+        Seen.push_back("BFO " + std::to_string(static_cast<int>(Value)));
+        const std::vector<std::string> Plugin = PluginCalls();
+        EXPECT_NE(std::find(Plugin.begin(), Plugin.end(), "StopHW"), Plugin.end());
+        EXPECT_NE(std::find(Plugin.begin(), Plugin.end(), "CloseHW"), Plugin.end());
+        EXPECT_NE(ReceiverObjects::VFO.get(), OldCore);
+        EXPECT_EQ(ReceiverObjects::VFO->Name, "") << "a new core with its class defaults, not yet set up";
+        EXPECT_EQ(ReceiverObjects::VFO->OscType, nullptr);
+        EXPECT_EQ(SDRModelNo, Crystal);
+        plat::ReloadSettings();
+        EXPECT_NE(plat::GetSetting("OrvikSDR", OldSection, "IFFrequency", "<none>"), "<none>") << "saved first";
+        if (SetBFO) SetBFO(Value);
+    };
+    const auto SetCaption = frmConfig::MainHooks.SetMainCaption;
+    frmConfig::MainHooks.SetMainCaption = [&](const std::string& Text) {
+        Seen.push_back("caption");
+        clsVFO& V = *ReceiverObjects::VFO;
+        EXPECT_EQ(V.Name, RXDefinitions::SectionName(*RXDefinitions::Model(Crystal)));
+        EXPECT_EQ(V.IFFrequency(), 12000);
+        EXPECT_EQ(ReceiverObjects::SoftDDS->BaseFrequency().Value(), 28220000);
+        EXPECT_EQ(V.OscType->ClkIn().Value(), 48000.0);
+        EXPECT_EQ(V.OscMultiplier(), 4);
+        EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
+        EXPECT_TRUE(PhaseBitCorrection);
+        EXPECT_EQ(V.OscType->IFHandler().Value(), ReceiverObjects::DDSSerialIF.get());
+        EXPECT_EQ(ReceiverObjects::DDSParallelIF->PortAddress().Value(), 0x278);
+        EXPECT_EQ(ReceiverObjects::DDSSerialIF->PortNo().Value(), 3);
+        EXPECT_DOUBLE_EQ(ReceiverObjects::DDSSerialIF->WaitTime().Value(), 0.000009);
+        EXPECT_EQ(Win.InitialSDRModelNo, Crystal);
+        EXPECT_EQ(Win.InitialDDSInterfaceType, 0);
+        EXPECT_NE(ReceiverObjects::FTDIUSB->CloseUSBPortAlways().Value(), CloseWanted) << "the last step";
+        if (SetCaption) SetCaption(Text);
+    };
+    Win.cmdApply_Click();
+    BFOReadout::SetValue = SetBFO;
+    frmConfig::MainHooks.SetMainCaption = SetCaption;
+    EXPECT_EQ(Seen, (std::vector<std::string>{"BFO 0", "caption"}));
+    EXPECT_EQ(ReceiverObjects::FTDIUSB->CloseUSBPortAlways().Value(), CloseWanted);
+    const std::vector<std::string> AfterFirst = PluginCalls();
+    ASSERT_GE(AfterFirst.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(AfterFirst.end() - 3, AfterFirst.end()),
+              (std::vector<std::string>{"StopHW", "CloseHW", "Unload"}))
+        << "stopped, closed and unloaded, then nothing more";
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0]);
+
+    // A second Apply without changes repeats none of the three changes.
+    clsVFO* const Core2 = ReceiverObjects::VFO.get();
+    const int32_t Handle = ReceiverObjects::DDSSerialIF->hComm().Value();
+    const int32_t Play2 = Sound.CurrentPlaybackDevice();
+    Win.cmdApply_Click();
+    EXPECT_EQ(ReceiverObjects::VFO.get(), Core2);
+    EXPECT_EQ(ReceiverObjects::DDSSerialIF->hComm().Value(), Handle) << "the port stays open";
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play2);
+    EXPECT_EQ(PluginCalls(), AfterFirst);
+}
+
+TEST_F(frmConfigTest, LeavingAModelWithoutThePluginCallsNoPlugin) {
+    testsupport::ScopedEnv Calls("ORVIK_EXTIO_TEST_LOG", (Config.Path() / "calls.log").string());
+    std::filesystem::copy_file(testsupport::BuildProgramDir() / "ExtIO_Test.so", Home.Path() / "EXTIO_Generic.so");
+    Open(13);
+    OpenConfig();
+    Choose(Win.cboSDRModel, ModelPosition(12));
+    Win.cmdApply_Click();
+    EXPECT_EQ(SDRModelNo, 12);
+    EXPECT_FALSE(std::filesystem::exists(Config.Path() / "calls.log"));
+}
+
+// While the device change waits for a busy receive chain, the window's buttons and "Config"
+// do nothing; the Apply then finishes and the window closes normally.
+TEST_F(frmConfigTest, ClicksDuringApplyDoNothing) {
+    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
+    Open();
+    OrvikDX8& Sound = *Main.Sound();
+    OpenConfig();
+    const int32_t Play = Sound.CurrentPlaybackDevice();
+    Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+    Sound.LetInAction(true);  // as if running: the change waits for the chain
+    DspBusy = true;
+    QWidget* Window = Win.Widget();
+    int Rounds = 0;
+    std::vector<std::string> During;
+    std::function<void()> Poke = [&] {
+        if (++Rounds == 3) {
+            EXPECT_TRUE(Win.ApplyBusy());
+            EXPECT_FALSE(Win.cmdApply.Enabled());
+            EXPECT_FALSE(Win.cmdOK.Enabled());
+            EXPECT_FALSE(Win.cmdCancel.Enabled());
+            Win.cmdApply_Click();
+            Win.cmdOK_Click();
+            Win.cmdCancel_Click();
+            K().cmdConfig.OnClick();
+            Win.Unload();  // as the window manager's close does
+            During.push_back(Win.IsLoaded() ? "loaded" : "gone");
+            During.push_back(Sound.CurrentPlaybackDevice() == Play ? "old device" : "new device");
+            DspBusy = false;
+            return;
+        }
+        QTimer::singleShot(1, Poke);
+    };
+    QTimer::singleShot(1, Poke);
+    Win.cmdApply_Click();
+    EXPECT_EQ(During, (std::vector<std::string>{"loaded", "old device"}));
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
+    EXPECT_EQ(Win.Widget(), Window) << "no second window";
+    EXPECT_TRUE(Win.cmdApply.Enabled());
+    Win.cmdOK_Click();
+    EXPECT_FALSE(Win.IsLoaded());
+    EXPECT_FALSE(ConfigOpen);
+    Sound.StopSound();
+}
+
+// An Apply clicked while a handler of the main window pumps below it waits until that
+// handler has returned.
+TEST_F(frmConfigTest, ApplyAboveARunningHandlerWaitsForIt) {
+    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
+    Open();
+    OrvikDX8& Sound = *Main.Sound();
+    OpenConfig();
+    const int32_t Play = Sound.CurrentPlaybackDevice();
+    Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
+    bool HandlerRunning = true;
+    const auto Running = frmConfig::MainHooks.MainHandlersRunning;
+    frmConfig::MainHooks.MainHandlersRunning = [&] { return HandlerRunning || Running(); };
+    Win.cmdApply_Click();
+    PumpFor(30);
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play) << "held back";
+    HandlerRunning = false;
+    PumpFor(30);
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
+    frmConfig::MainHooks.MainHandlersRunning = Running;
 }
 
 }  // namespace
