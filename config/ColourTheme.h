@@ -63,7 +63,7 @@ struct SaveResult {
     bool Written = false;
     std::string Reason;  // the system's reason when not written
 };
-// Writes the theme in one piece: the file is replaced whole or left exactly as it was.
+// Writes the theme at once: the file is replaced whole or left exactly as it was.
 // An existing file that cannot be read or is write-protected is not touched.
 SaveResult Save(const std::filesystem::path& File, const Colours& C);
 
