@@ -46,7 +46,7 @@ void PrepareThemeDialog(clsComDlg& D, const char* Title, int32_t Flags) {
 
 constexpr int Col = 240, Row = 360;
 
-void Place(ui::CheckBox& Box, const char* Caption, const char* ToolTip, int X, int Y, int Width = 3375) {
+void Place(ui::CheckBox& Box, const char* Caption, const char* ToolTip, int X, int Y, int Width = 3855) {
     Box.SetCaption(Caption);
     if (ToolTip) Box.SetToolTipText(ToolTip);
     Box.Move(X, Y, Width, 315);
@@ -71,10 +71,10 @@ void frmConfig::BuildOptionTabs() {
           "Click to enable Tuning by ScrollWheel over the Spectrum Display", Col, Top + 3 * Row);
     Place(chkKBDSupport, "Keyboard Support", "Use Keyboard to Adjust Scrollable Labels ?", Col, Top + 4 * Row);
     Place(chkAutoTrackPresets, "Auto-Track Presets", "Automatically Update Presets with SDR Settings (exc. Frequency)",
-          3840, Top);
-    Place(FormCaptionOffOnPwrOn, "Title Bar Off", "Turn off Title Bar of Application", 3840, Top + Row);
-    Place(chkAutoStartSDR, "Power On SDR on Start-Up", nullptr, 3840, Top + 2 * Row);
-    Place(chkShowClock, "Show Clock ?", "Show UTC Clock", 3840, Top + 3 * Row);
+          4320, Top);
+    Place(FormCaptionOffOnPwrOn, "Title Bar Off", "Turn off Title Bar of Application", 4320, Top + Row);
+    Place(chkAutoStartSDR, "Power On SDR on Start-Up", nullptr, 4320, Top + 2 * Row);
+    Place(chkShowClock, "Show Clock ?", "Show UTC Clock", 4320, Top + 3 * Row);
     chkShowClock.SetEnabled(false);
     lblRunPriority.SetCaption("Process Priority");
     lblRunPriority.Move(Col, Top + 5 * Row + 60, 2295, 315);
@@ -100,7 +100,7 @@ void frmConfig::BuildOptionTabs() {
           "Kill DREAM.EXE when Changing Demod mode away from DRM", Col, 240 + 4 * Row);
     fraDreamWindow.SetCaption("Dream Window");
     fraDreamWindow.SetToolTipText("Set DREAM.EXE Window Style");
-    fraDreamWindow.Move(4080, 240, 2055, 1215);
+    fraDreamWindow.Move(4560, 240, 2055, 1215);
     const char* Styles[] = {"Default", "Min", "Hide"};
     for (int I = 0; I < 3; ++I) {
         ui::OptionButton& O = optDreamWindow.Add(I);

@@ -39,6 +39,7 @@ frmConfig::frmConfig() : ui::Form("frmConfig") {
     SetBorderStyle(ui::BorderStyle::FixedToolWindow);
     SetMinButton(false);
     SetMaxButton(false);
+    SetControlBox(false);  // "&OK" and "&Cancel" close it
     SetShowInTaskbar(false);
     SetStartUpPosition(ui::StartUpPosition::CenterOwner);
     Build();

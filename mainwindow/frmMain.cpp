@@ -738,6 +738,8 @@ void frmMain::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
 
 void frmMain::Form_Unload(int& /*Cancel*/) {
     UnloadTrace("Start");
+    // The configuration window works on this window's sound object and receiver objects.
+    if (frmConfig::Instance().IsLoaded()) frmConfig::Instance().Unload();
     frmUpDateScopeDisplay::StopTimer();
     ui::DoEvents();
     // A frame being drawn finishes first; an analyser that never does is not waited for.

@@ -7,30 +7,35 @@
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/ConfigNumbers.h"
+#include "config/frmConfig.h"
 #include "cy27ee16/clsCY27EE16.h"
 #include "cy27ee16/tests/RecordingTransport.h"
-#include "config/frmConfig.h"
 #include "frame/FiltersChanged.h"
-#include "hardware/BFOReadout.h"
 #include "frame/ProcessingObjects.h"
+#include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
+#include "hardware/BFOReadout.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/frmCalibrate.h"
 #include "hardware/modRigList.h"
 #include "hardware/modSetupRX.h"
+#include "mainwindow/ReceiveBlocks.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/tests/MainWindowFixture.h"
 #include "platform/serial/SerialSim.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/Pump.h"
 #include "receive/OrvikDX8.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowPicture.h"
@@ -104,6 +109,16 @@ TEST_F(frmConfigTest, OpensOnceWithItsCaptionAndTabs) {
     Win.cmdCancel_Click();
     EXPECT_FALSE(Win.IsLoaded());
     EXPECT_FALSE(ConfigOpen);
+
+    // A close request from the window manager acts as "&Cancel".
+    OpenConfig();
+    Win.Widget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Win.IsLoaded());
+    EXPECT_FALSE(ConfigOpen);
+    OpenConfig();
+    Main.Unload();
+    EXPECT_FALSE(Win.IsLoaded()) << "the main window takes it along";
 }
 
 TEST_F(frmConfigTest, OpensOnTheLastTabShown) {
@@ -450,20 +465,27 @@ TEST_F(frmConfigTest, SerialTransportThatWillNotOpenIsWiredAllTheSame) {
 }
 
 TEST_F(frmConfigTest, HamlibRigIsStoredAtOnceAndNamedInTheCaption) {
+    // From a rig outside the catalogue to Hamlib's dummy rig, which answers at once.
+    const std::string Section = RXDefinitions::SectionName(*RXDefinitions::Model(ModelNamed("Hamlib")));
+    plat::SaveSetting("OrvikSDR", Section, "RigNo", "102");
     Open(ModelNamed("Hamlib"));
     OpenConfig();
     ASSERT_TRUE(Win.cboHamLibModel.Enabled());
-    ASSERT_GT(Win.cboHamLibModel.ListCount(), 5);
-    Choose(Win.cboHamLibModel, 5);
-    const int32_t Rig = Win.cboHamLibModel.ItemData(5);
+    EXPECT_EQ(Win.cboHamLibModel.ListIndex(), -1) << "no entry for an unknown rig";
+    int Dummy = -1;
+    for (int I = 0; I < Win.cboHamLibModel.ListCount(); ++I)
+        if (Win.cboHamLibModel.ItemData(I) == 1) Dummy = I;
+    ASSERT_GE(Dummy, 0);
+    Choose(Win.cboHamLibModel, Dummy);
+    const int32_t Rig = 1;
     Win.cmdApply_Click();
-    const std::string Section = RXDefinitions::SectionName(*RXDefinitions::Model(ModelNamed("Hamlib")));
     auto StoredRig = [&] {
         plat::ReloadSettings();
         return plat::GetSetting("OrvikSDR", Section, "RigNo", "");
     };
     EXPECT_EQ(StoredRig(), std::to_string(Rig));
     EXPECT_EQ(Main.Caption(), "OrvikSDR - Hamlib (" + modRigList::GetRigName(Rig) + ")");
+    EXPECT_EQ(Main.Caption(), "OrvikSDR - Hamlib (Hamlib:Dummy)");
     plat::SaveSetting("OrvikSDR", Section, "RigNo", "1");
     Win.cmdApply_Click();
     EXPECT_EQ(StoredRig(), std::to_string(Rig)) << "a later Apply of the same opening stores it again";
@@ -495,10 +517,14 @@ TEST_F(frmConfigTest, ApplyRunsItsStepsInOrder) {
     Win.txtIFFrequency.SetText("0 012 000");
     Win.txtXtalFrequency.SetText("28 220 000");
     Win.txtDDSClkin.SetText("0 048 000");
-    Win.cboVFOMult.SetListIndex(2);
+    Win.cboVFOMult.SetListIndex(3);
     Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
     Win.chkADCDelayBitCorrection.SetValue(1);
     Win.optIF[0].SetValue(true);
+    // The transport change opens the serial port as it stands (COM5, absent); the serial
+    // step then moves it to COM3.
+    ReceiverObjects::DDSSerialIF->LetPortNo(5);
+    plat::SerialSim::SetAbsent("/dev/ttyS4", true);
     Win.cboComPort.SetListIndex(2);
     Win.txtBitPeriod.SetText("0.000009000");
     Win.txtPortAddress.SetText("&H278");
@@ -527,6 +553,16 @@ TEST_F(frmConfigTest, ApplyRunsItsStepsInOrder) {
         EXPECT_NE(plat::GetSetting("OrvikSDR", OldSection, "IFFrequency", "<none>"), "<none>") << "saved first";
         if (SetBFO) SetBFO(Value);
     };
+    ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest& R) {
+        if (R.Prompt.rfind("Unable to open Serial Interface COM5", 0) != 0) return ui::vbOK;
+        Seen.push_back("port message");
+        EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1) << "devices before the transport";
+        EXPECT_TRUE(PhaseBitCorrection);
+        EXPECT_NE(ReceiverObjects::DDSParallelIF->PortAddress().Value(), 0x278) << "parallel port after it";
+        EXPECT_EQ(ReceiverObjects::DDSSerialIF->PortNo().Value(), 5);
+        EXPECT_EQ(ReceiverObjects::VFO->OscMultiplier(), 8) << "the clock step before it";
+        return ui::vbOK;
+    });
     const auto SetCaption = frmConfig::MainHooks.SetMainCaption;
     frmConfig::MainHooks.SetMainCaption = [&](const std::string& Text) {
         Seen.push_back("caption");
@@ -535,7 +571,7 @@ TEST_F(frmConfigTest, ApplyRunsItsStepsInOrder) {
         EXPECT_EQ(V.IFFrequency(), 12000);
         EXPECT_EQ(ReceiverObjects::SoftDDS->BaseFrequency().Value(), 28220000);
         EXPECT_EQ(V.OscType->ClkIn().Value(), 48000.0);
-        EXPECT_EQ(V.OscMultiplier(), 4);
+        EXPECT_EQ(V.OscMultiplier(), 8);
         EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
         EXPECT_TRUE(PhaseBitCorrection);
         EXPECT_EQ(V.OscType->IFHandler().Value(), ReceiverObjects::DDSSerialIF.get());
@@ -550,14 +586,13 @@ TEST_F(frmConfigTest, ApplyRunsItsStepsInOrder) {
     Win.cmdApply_Click();
     BFOReadout::SetValue = SetBFO;
     frmConfig::MainHooks.SetMainCaption = SetCaption;
-    EXPECT_EQ(Seen, (std::vector<std::string>{"BFO 0", "caption"}));
+    EXPECT_EQ(Seen, (std::vector<std::string>{"BFO 0", "port message", "caption"}));
     EXPECT_EQ(ReceiverObjects::FTDIUSB->CloseUSBPortAlways().Value(), CloseWanted);
     const std::vector<std::string> AfterFirst = PluginCalls();
     ASSERT_GE(AfterFirst.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(AfterFirst.end() - 3, AfterFirst.end()),
               (std::vector<std::string>{"StopHW", "CloseHW", "Unload"}))
         << "stopped, closed and unloaded, then nothing more";
-    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0]);
 
     // A second Apply without changes repeats none of the three changes.
     clsVFO* const Core2 = ReceiverObjects::VFO.get();
@@ -605,7 +640,7 @@ TEST_F(frmConfigTest, ClicksDuringApplyDoNothing) {
             Win.cmdOK_Click();
             Win.cmdCancel_Click();
             K().cmdConfig.OnClick();
-            Win.Unload();  // as the window manager's close does
+            Win.Widget()->close();  // a close request from the window manager
             During.push_back(Win.IsLoaded() ? "loaded" : "gone");
             During.push_back(Sound.CurrentPlaybackDevice() == Play ? "old device" : "new device");
             DspBusy = false;
@@ -625,25 +660,36 @@ TEST_F(frmConfigTest, ClicksDuringApplyDoNothing) {
     Sound.StopSound();
 }
 
-// An Apply clicked while a handler of the main window pumps below it waits until that
+// An Apply clicked from the pump of a heavy block (one that takes more than 90 % of its
+// period) would stop and release the sound under that block: it waits until the block
 // handler has returned.
-TEST_F(frmConfigTest, ApplyAboveARunningHandlerWaitsForIt) {
+TEST_F(frmConfigTest, ApplyClickedInsideABlockHandlerWaitsForIt) {
     testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Config.Path() / "out.wav").string());
     Open();
     OrvikDX8& Sound = *Main.Sound();
     OpenConfig();
     const int32_t Play = Sound.CurrentPlaybackDevice();
     Choose(Win.cboPlayDevices, Play == 1 ? 1 : 0);
-    bool HandlerRunning = true;
-    const auto Running = frmConfig::MainHooks.MainHandlersRunning;
-    frmConfig::MainHooks.MainHandlersRunning = [&] { return HandlerRunning || Running(); };
-    Win.cmdApply_Click();
+    ReceiveBlocks& Blocks = *Main.Blocks();
+    const auto Chain = Blocks.IQChain;
+    const auto Pump = Blocks.Pump;
+    Blocks.IQChain = [](SampleBlock&, SampleBlock&, int32_t) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(PublicConstants::BlockTime * 1.2));
+    };
+    std::vector<int32_t> DeviceInPump;
+    Blocks.Pump = [&] {
+        Win.cmdApply_Click();
+        ui::DoEvents();
+        DeviceInPump.push_back(Sound.CurrentPlaybackDevice());
+    };
+    SampleBlock I(static_cast<size_t>(PublicConstants::BlockSize) + 1, 0), Q = I;
+    Blocks.ProcessIqBlock(I, Q, PublicConstants::BlockSize);
+    Blocks.IQChain = Chain;
+    Blocks.Pump = Pump;
+    EXPECT_EQ(DeviceInPump, std::vector<int32_t>{Play}) << "held back inside the block";
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play);
     PumpFor(30);
-    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play) << "held back";
-    HandlerRunning = false;
-    PumpFor(30);
-    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
-    frmConfig::MainHooks.MainHandlersRunning = Running;
+    EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1) << "run once the block has returned";
 }
 
 }  // namespace
