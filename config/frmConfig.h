@@ -13,8 +13,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "config/ColourTheme.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/PictureBox.h"
@@ -30,6 +32,9 @@ public:
     struct Hooks {
         std::function<void(const std::string& Caption)> SetMainCaption;  // step 18
         std::function<void()> RestyleMain;                               // step 16
+        // The main window's background from the colour scheme, then its colours, readouts and
+        // frames redrawn (the colour preview).
+        std::function<void()> RecolourMain;
         // A handler of the main window is on the stack below a pump.
         std::function<bool()> MainHandlersRunning;
     };
@@ -58,7 +63,7 @@ public:
     uint8_t NewIOUPDBitNo = 0, NewSCLCKBitNo = 0, NewSDATABitNo = 0;
     int32_t NewRunPriority = 0;
     // The fifteen colours in force at load (scheme colours, then the analyser's).
-    std::array<uint32_t, 15> SavedColours{};
+    ColourTheme::Colours SavedColours{};
 
     // Apply is running.
     bool ApplyBusy() const { return Busy; }
@@ -82,6 +87,24 @@ public:
     void sldPhaseAngle_Update();
     void sldAmpBalance_Update();
     void sldCY27EE16XtalCap_Change();
+    void chkEnableEncoder_Click();
+    void cboRunPriority_Click();
+    void cmdSavePath_Click();
+    void cmdDreamDefault_Click();
+    void cmdFindDREAM_Click();
+    void PickShapeColour(ui::Shape& Swatch);
+    void cmdSDRColoursLoad_Click();
+    void cmdSDRColoursSave_Click();
+    void cmdSDRControlDefaults_Click();
+    void cmdScopeDefaults_Click();
+    void cmdSDRPreviewColours_MouseDown();
+    void cmdSDRPreviewColours_MouseUp();
+    void optSpectrumSmoothMethod_Click(int Index);
+
+    // The swatch of the "Controls" tab that shows a colour, and all fifteen colours shown.
+    ui::Shape& SwatchShape(ColourTheme::Swatch Which);
+    ColourTheme::Colours SwatchColours();
+    void ShowSwatchColours(const ColourTheme::Colours& C);
 
     // ---- Apply, step by step. A step returning false ends Apply. ----
     void Apply();
@@ -292,4 +315,6 @@ private:
     bool Busy = false;          // Apply is running
     bool RetryPending = false;  // a deferred click is waiting
     bool PhaseBusy = false, BalanceBusy = false;
+    // The traces' brightness before "Preview" was pressed; none while it is not held.
+    std::optional<std::array<int16_t, 2>> PreviewBrightness;
 };

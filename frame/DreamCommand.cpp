@@ -49,11 +49,12 @@ std::vector<std::string> Arguments(const Input& In) {
     return Args;
 }
 
-std::string Text(const Input& In) {
+std::string OwnText(const Input& In) {
     std::string T = " -M 0 -I " + DecoderDevice(In.CaptureDevice) + " -O " + DecoderDevice(In.PlaybackDevice);
     T += In.IQInput ? (In.FlipIQ ? " -c 3" : " -c 4") : " ";
-    T += "  " + WithFrequency(In.UserArguments, In.TunedFrequency);
     return T;
 }
+
+std::string Text(const Input& In) { return OwnText(In) + "  " + WithFrequency(In.UserArguments, In.TunedFrequency); }
 
 }  // namespace DreamCommand

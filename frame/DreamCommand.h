@@ -26,8 +26,12 @@ std::vector<std::string> SplitArguments(const std::string& Text);
 // the user's arguments with "%CurFreq%" (any letter case) replaced.
 std::vector<std::string> Arguments(const Input& In);
 
-// The same as one text after the program path: " -M 0 -I n -O n -c 4  <user text>" (a single
-// blank instead of " -c n" for plain audio), the user's text replaced as it stands.
+// The program's own options as one text: " -M 0 -I n -O n -c 4" (a single blank instead of
+// " -c n" for plain audio).
+std::string OwnText(const Input& In);
+
+// The whole command as one text after the program path: OwnText, two blanks, then the user's
+// text with "%CurFreq%" replaced as it stands.
 std::string Text(const Input& In);
 
 }  // namespace DreamCommand

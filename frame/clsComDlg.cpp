@@ -20,6 +20,11 @@ constexpr std::string_view Nul("\0", 1);
 
 std::string CustomColourKey(size_t Index) { return "CustomColour(" + std::to_string(Index) + ")"; }
 
+std::string Lower(std::string Text) {
+    std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Text;
+}
+
 std::vector<ui::FileFilter> FiltersOf(const std::string& Filter) {
     std::vector<ui::FileFilter> Out;
     size_t Pos = 0;
@@ -28,7 +33,9 @@ std::vector<ui::FileFilter> FiltersOf(const std::string& Filter) {
         if (DescEnd == std::string::npos || DescEnd == Pos) break;
         const size_t PatEnd = Filter.find('\0', DescEnd + 1);
         const size_t End = PatEnd == std::string::npos ? Filter.size() : PatEnd;
-        Out.push_back({Filter.substr(Pos, DescEnd - Pos), Filter.substr(DescEnd + 1, End - DescEnd - 1)});
+        ui::FileFilter F{Filter.substr(Pos, DescEnd - Pos), Filter.substr(DescEnd + 1, End - DescEnd - 1)};
+        F.ExecutablesOnly = Lower(F.Description) == "executables";
+        Out.push_back(std::move(F));
         Pos = End + 1;
     }
     return Out;
@@ -207,6 +214,18 @@ bool clsComDlg::ShowFileDialog(bool Save) {
         }
     }
     if (ChosenFolder.empty()) ChosenFolder = "/";  // the root, read back with its "/"
+    return true;
+}
+
+bool clsComDlg::ShowFolder() {
+    ui::FolderDialogRequest R;
+    R.Title = Ofn.lpstrTitle;
+    R.InitialFolder = RequestedFolder.empty() ? ChosenFolder : RequestedFolder;
+    RequestedFolder.clear();
+    R.Owner = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+    const ui::FolderDialogResult Res = ui::ShowFolderDialog(R);
+    if (!Res.Accepted || Res.Folder.empty()) return false;
+    ChosenFolder = Res.Folder;
     return true;
 }
 

@@ -98,7 +98,8 @@ public:
     // "Description|pattern" of the entry FilterIndex selects; empty for FilterIndex 0 or
     // an index past the entries.
     std::string Filter() const;
-    // Pairs of description and pattern separated by "|".
+    // Pairs of description and pattern separated by "|". An entry described as "Executables"
+    // (any letter case) lists only the matching files the user may run.
     void SetFilter(std::string_view Text);
     int32_t FilterIndex() const { return Ofn.nFilterIndex; }
     void SetFilterIndex(int32_t Index) { Ofn.nFilterIndex = Index; }
@@ -112,6 +113,11 @@ public:
     // Single selection, path must exist and overwrite prompt (these stay set), then the save
     // dialog.
     bool ShowSave();
+
+    // A folder chooser titled DialogTitle, opening in the folder set with SetDirectory (else
+    // the folder of the last choice). True when a folder was chosen: Directory() then gives
+    // it; file names and flags stay as they were. A cancel changes nothing.
+    bool ShowFolder();
 
     // The colour chosen (0x00BBGGRR), or -1 when cancelled. ShowExpDlg asks for the dialog's
     // custom-colour part. hWndParent null: the active window.

@@ -5,6 +5,8 @@
 #include "frame/core/Convert.h"
 #include "frame/core/Format.h"
 #include "frame/core/SharedVars.h"
+#include "frame/ShowTitleBar.h"
+#include "frame/core/PublicVars.h"
 #include "config/frmConfig.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ui/Pump.h"
@@ -82,4 +84,21 @@ void frmMain::WireMeterAndSliders() {
     };
     frmConfig::MainHooks.SetMainCaption = [this](const std::string& Text) { SetCaption(Text); };
     frmConfig::MainHooks.MainHandlersRunning = [this] { return HandlersRunning(); };
+    frmConfig::MainHooks.RecolourMain = [this] {
+        SetBackColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Background));
+        ReColour();
+        DarkenControls();
+        UnFocusFrames();
+    };
+    frmConfig::MainHooks.RestyleMain = [this] {
+        if (!C) return;
+        ShowTitleBar(*this, !FormCaptionOffOnPwrOn);
+        frmConfig::MainHooks.RecolourMain();
+        for (const int I : C->optDisplaySize.Indexes()) {
+            if (!C->optDisplaySize.Item(I).Value()) continue;
+            int16_t Size = static_cast<int16_t>(I);
+            optDisplaySize_Click(Size);
+            break;
+        }
+    };
 }

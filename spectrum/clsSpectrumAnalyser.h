@@ -188,6 +188,11 @@ public:
     // Y1Colour (channel 0) or Y2Colour (channel 1) = the base colour at Level percent; each
     // component keeps its low 8 bits, so levels above 100 wrap.
     void SetChannelBrightness(int16_t Channel, int16_t Level);
+    // The Level last given to SetChannelBrightness for Channel (0 or 1; 100 until then), so
+    // that a temporary full-brightness preview can be undone; 0 for another channel.
+    int16_t ChannelBrightness(int16_t Channel) const {
+        return Channel == 0 || Channel == 1 ? BrightnessLevels[static_cast<size_t>(Channel)] : 0;
+    }
 
     // Per view: these work on the record of the current mode.
     bool LogMode() const { return Cur().LogMode; }
@@ -350,6 +355,7 @@ private:
     int32_t YScaleOffsetValue = 0;
     bool Y1PlusY2Value = false, Y1MinusY2Value = false;
     int32_t Y1BaseColourValue = 0, Y2BaseColourValue = 0;
+    std::array<int16_t, 2> BrightnessLevels{100, 100};
     bool HideFreqToolTipValue = false;
     int32_t ScopeBackColourValue = 0, GraticuleColourValue = 0, NotchFilterColourValue = 0;
     int32_t FilterCurveColourValue = 0, XTextColourValue = 0, YTextColourValue = 0;

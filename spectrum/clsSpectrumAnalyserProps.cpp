@@ -64,6 +64,7 @@ void clsSpectrumAnalyser::LetSpectrumSmooth(int32_t Value) {
 
 void clsSpectrumAnalyser::SetChannelBrightness(int16_t Channel, int16_t Level) {
     if (Channel != 0 && Channel != 1) return;
+    BrightnessLevels[static_cast<size_t>(Channel)] = Level;
     const auto Base = static_cast<uint32_t>(Channel == 0 ? Y1BaseColourValue : Y2BaseColourValue);
     auto Scaled = [Level](uint32_t Component) {
         const double V = std::nearbyint(static_cast<double>(Component) * Level / 100.0);

@@ -31,6 +31,7 @@ protected:
     void TearDown() override {
         ui::SetFileDialogResponder({});
         ui::SetColourDialogResponder({});
+        ui::SetFolderDialogResponder({});
         plat::ReloadSettings();
     }
 
@@ -148,6 +149,14 @@ TEST_F(ComDlgTest, FilterReadsBackTheSelectedEntry) {
     EXPECT_EQ(Requests.back().SelectedFilter, 0);
     EXPECT_EQ(Dlg.FilterIndex(), 2);
     EXPECT_EQ(Dlg.Filter(), "All Files|*.*");
+    EXPECT_FALSE(Requests.back().Filters[0].ExecutablesOnly);
+
+    // An entry described as "Executables" asks for runnable files only.
+    Dlg.SetFilter("Executables|*|All Files|*");
+    ASSERT_TRUE(Dlg.ShowOpen());
+    ASSERT_EQ(Requests.back().Filters.size(), 2u);
+    EXPECT_TRUE(Requests.back().Filters[0].ExecutablesOnly);
+    EXPECT_FALSE(Requests.back().Filters[1].ExecutablesOnly);
 }
 
 TEST_F(ComDlgTest, FlagsSetBySaveStayForLaterDialogs) {
@@ -283,6 +292,36 @@ TEST_F(ComDlgTest, ScriptedRunAnswersTheDialogsToo) {
     ASSERT_TRUE(Dlg.ShowSave());
     EXPECT_EQ(Dlg.FileName(), "/rec/take1.wav");
     EXPECT_FALSE(Dlg.ShowOpen());
+}
+
+// The folder chooser takes the title and the folder set for it; its choice reads back as
+// Directory, and a cancel leaves the last choice and the file results alone.
+TEST_F(ComDlgTest, FolderChooserSetsOnlyTheDirectory) {
+    clsComDlg Dlg;
+    Next = {"/rec/take1.wav"};
+    ASSERT_TRUE(Dlg.ShowOpen());
+    std::vector<ui::FolderDialogRequest> Seen;
+    std::optional<std::string> Answer = "/data/night";
+    ui::SetFolderDialogResponder([&](const ui::FolderDialogRequest& R) {
+        Seen.push_back(R);
+        ui::FolderDialogResult Res;
+        Res.Accepted = Answer.has_value();
+        Res.Folder = Answer.value_or("");
+        return Res;
+    });
+    Dlg.SetDialogTitle("Select Path for Saving Recordings");
+    Dlg.SetDirectory("/home/user/rec");
+    ASSERT_TRUE(Dlg.ShowFolder());
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Title, "Select Path for Saving Recordings");
+    EXPECT_EQ(Seen[0].InitialFolder, "/home/user/rec");
+    EXPECT_EQ(Dlg.Directory(), "/data/night");
+    EXPECT_EQ(Dlg.FileName(), "/rec/take1.wav") << "the last file choice stays";
+
+    Answer.reset();
+    EXPECT_FALSE(Dlg.ShowFolder());
+    EXPECT_EQ(Seen.back().InitialFolder, "/data/night") << "without a folder set: the last choice";
+    EXPECT_EQ(Dlg.Directory(), "/data/night") << "a cancel changes nothing";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "controls/modBandPlan.h"
+#include "config/frmConfig.h"
 #include "frame/DreamCommand.h"
 #include "frame/core/PublicConstants.h"
 #include "hardware/ShaftEncoder.h"
@@ -277,6 +278,7 @@ TEST(DreamCommandLine, ArgumentsAndTheirText) {
     };
     for (const Case& C : Cases) EXPECT_EQ(DreamCommand::Arguments(C.In), C.Args) << C.In.UserArguments;
     EXPECT_EQ(DreamCommand::Text(Base), " -M 0 -I 0 -O 0 -c 4  ");
+    EXPECT_EQ(DreamCommand::OwnText(Base), " -M 0 -I 0 -O 0 -c 4") << "the program's own part alone";
     DreamCommand::Input Plain = Base;
     Plain.IQInput = false;
     Plain.UserArguments = "-x";
@@ -340,6 +342,26 @@ TEST_F(DreamLaunch, StartsWithoutAShellAndWritesItsTwoIniKeys) {
     Main.RunDREAM();
     EXPECT_EQ(DreamProcessId, First);
     EXPECT_TRUE(Boxes.empty());
+}
+
+// Path and arguments typed into the configuration window reach the decoder word for word:
+// nothing in them is a shell's to act on.
+TEST_F(DreamLaunch, WordsTypedInTheConfigurationWindowReachTheDecoderAsTyped) {
+    PathToDream.clear();
+    DreamProgArgs.clear();
+    frmConfig& Config = frmConfig::Instance();
+    K().cmdConfig.OnClick();
+    ASSERT_TRUE(Config.IsLoaded());
+    Config.txtPathToDream.SetText(Decoder.string());
+    Config.txtDreamProgArgs.SetText("a;b $(touch Made) \"c d\" 'e' `id`");
+    Config.cmdOK_Click();
+    ASSERT_FALSE(Config.IsLoaded());
+    Main.RunDREAM();
+    const std::vector<std::string> Want = {"-M", "0",       "-I",    "0",     "-O",  "0",    "-c",
+                                           "4",  "a;b",     "$(touch", "Made)", "c d", "'e'", "`id`"};
+    EXPECT_EQ(RecordedArgs(), Want);
+    EXPECT_FALSE(std::filesystem::exists(Home.Path() / "Made"));
+    EXPECT_FALSE(std::filesystem::exists(Decoder.parent_path() / "Made"));
 }
 
 TEST_F(DreamLaunch, NothingWithoutTheOptionOrAPathAndAMessageForABadPath) {

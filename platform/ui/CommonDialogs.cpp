@@ -29,6 +29,11 @@ ColourDialogResponder& ColourResponder() {
     return R;
 }
 
+FolderDialogResponder& FolderResponder() {
+    static FolderDialogResponder R;
+    return R;
+}
+
 bool HasApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 bool IsWildcard(std::string_view Name) { return Name.find_first_of("*?") != std::string_view::npos; }
@@ -145,9 +150,18 @@ FileDialogResult RealFileDialog(const FileDialogRequest& R) {
     }
     QStringList Filters;
     for (const FileFilter& F : R.Filters) Filters << NameFilterText(F);
+    // The folder view lists runnable files only while such a filter is chosen.
+    const QDir::Filters Listed = Dlg.filter();
+    const auto ListFor = [&Dlg, &R, &Filters, Listed](const QString& Chosen) {
+        const qsizetype I = Filters.indexOf(Chosen);
+        const bool Runnable = I >= 0 && R.Filters[static_cast<size_t>(I)].ExecutablesOnly;
+        Dlg.setFilter(Runnable ? (Listed | QDir::Executable) : Listed);
+    };
     if (!Filters.isEmpty()) {
         Dlg.setNameFilters(Filters);
         if (R.SelectedFilter >= 0 && R.SelectedFilter < Filters.size()) Dlg.selectNameFilter(Filters[R.SelectedFilter]);
+        ListFor(Dlg.selectedNameFilter());
+        QObject::connect(&Dlg, &QFileDialog::filterSelected, &Dlg, ListFor);
     }
     if (!R.DefaultExtension.empty()) Dlg.setDefaultSuffix(QString::fromStdString(R.DefaultExtension));
     if (!R.InitialName.empty() && !IsWildcard(R.InitialName)) Dlg.selectFile(QString::fromStdString(R.InitialName));
@@ -195,6 +209,57 @@ ColourDialogResult ScriptedColourAnswer(const ColourDialogRequest& R, std::strin
         }
     }
     Source = "script-invalid";
+    return Res;
+}
+
+// A folder path as the chooser reports it: absolute, normalised, no closing "/" but the root.
+std::string CleanFolder(const FolderDialogRequest& R, std::string_view Name) {
+    std::filesystem::path P(Name);
+    if (!P.is_absolute()) {
+        std::error_code Ec;
+        const std::filesystem::path Folder =
+            R.InitialFolder.empty() ? std::filesystem::current_path(Ec) : std::filesystem::path(R.InitialFolder);
+        P = Folder / P;
+    }
+    std::string Out = P.lexically_normal().string();
+    while (Out.size() > 1 && Out.back() == '/') Out.pop_back();
+    return Out;
+}
+
+FolderDialogResult ScriptedFolderAnswer(const FolderDialogRequest& R, std::string_view Answer, std::string_view& Source) {
+    FolderDialogResult Res;
+    Source = "script";
+    std::string_view Name;
+    if (MsgBoxResultFromAnswer(Answer) == vbCancel) return Res;
+    if (MsgBoxResultFromAnswer(Answer) == vbOK) {
+        if (R.InitialFolder.empty()) {
+            Source = "script-invalid";
+            return Res;
+        }
+        Res.Folder = CleanFolder(R, R.InitialFolder);
+    } else if (detail::HasPrefix(Answer, "folder:", Name) && !Trim(Name).empty()) {
+        Res.Folder = CleanFolder(R, Trim(Name));
+    } else {
+        Source = "script-invalid";
+        return Res;
+    }
+    Res.Accepted = true;
+    return Res;
+}
+
+FolderDialogResult RealFolderDialog(const FolderDialogRequest& R) {
+    FolderDialogResult Res;
+    QWidget* Owner = R.Owner ? R.Owner : QApplication::activeWindow();
+    QFileDialog Dlg(Owner, QString::fromStdString(R.Title), QString::fromStdString(R.InitialFolder));
+    Dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    Dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    Dlg.setFileMode(QFileDialog::Directory);
+    Dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (Dlg.exec() != QDialog::Accepted) return Res;
+    const QStringList Chosen = Dlg.selectedFiles();
+    if (Chosen.isEmpty()) return Res;
+    Res.Accepted = true;
+    Res.Folder = CleanFolder(R, QDir::cleanPath(Chosen.front()).toStdString());
     return Res;
 }
 
@@ -268,7 +333,31 @@ ColourDialogResult ShowColourDialog(const ColourDialogRequest& Request) {
     return Res;
 }
 
+FolderDialogResult ShowFolderDialog(const FolderDialogRequest& Request) {
+    FolderDialogResult Res;
+    std::string_view Source;
+    if (FolderResponder()) {
+        const FolderDialogResponder Answer = FolderResponder();
+        Res = Answer(Request);
+        Source = "responder";
+    } else if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
+        if (S.Exhausted || detail::IsDefaultAnswer(S.Answer)) Source = "script-default";
+        else Res = ScriptedFolderAnswer(Request, S.Answer, Source);
+    } else if (detail::ClosingForExit()) {
+        Source = "closing";
+    } else if (HasApplication()) {
+        Res = RealFolderDialog(Request);
+        Source = detail::ClosingForExit() ? "closing" : "dialog";
+    } else {
+        Source = "no-application";
+    }
+    if (!Res.Accepted) Res.Folder.clear();
+    detail::AppendToLog(FolderDialogRecord(Request, Res, Source));
+    return Res;
+}
+
 void SetFileDialogResponder(FileDialogResponder Responder) { FileResponder() = std::move(Responder); }
 void SetColourDialogResponder(ColourDialogResponder Responder) { ColourResponder() = std::move(Responder); }
+void SetFolderDialogResponder(FolderDialogResponder Responder) { FolderResponder() = std::move(Responder); }
 
 }  // namespace ui

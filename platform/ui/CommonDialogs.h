@@ -7,9 +7,12 @@
 //    "answer":"ok","files":["/rec/a.wav"],"source":"script"}
 //   {"kind":"save",...same fields...}
 //   {"kind":"colour","title":"","initial":255,"answer":"cancel","colour":-1,"source":"responder"}
+//   {"kind":"folder","title":"Select Path","folder":"/rec","answer":"ok","chosen":"/rec/new",
+//    "source":"script"}
 // folder and name are the initial folder and file name offered; files the full names chosen
 // (empty when cancelled); colour the chosen 0x00BBGGRR value as a decimal number, -1 when
-// cancelled. source takes the values listed in MsgBox.h.
+// cancelled; chosen the folder chosen ("" when cancelled). source takes the values listed in
+// MsgBox.h.
 //
 // The real file dialog is Qt's own (not the desktop's), so that it looks and behaves the same
 // everywhere and can carry the read-only check box. It never changes the current folder.
@@ -31,6 +34,7 @@ enum class FileDialogKind { Open, Save };
 struct FileFilter {
     std::string Description;  // "Sound Files (*.wav)"
     std::string Pattern;      // "*.wav", several separated by ";"
+    bool ExecutablesOnly = false;  // of the files matching Pattern, only those the user may run
 };
 
 struct FileDialogRequest {
@@ -72,14 +76,29 @@ struct ColourDialogResult {
     std::optional<std::array<uint32_t, 16>> CustomColours;  // as left in the dialog; none: unchanged
 };
 
+struct FolderDialogRequest {
+    std::string Title;
+    std::string InitialFolder;  // empty: the current folder
+    QWidget* Owner = nullptr;   // null: the application's active window
+};
+
+struct FolderDialogResult {
+    bool Accepted = false;  // false: cancelled, no choice
+    std::string Folder;     // the full path of the chosen folder, without a closing "/" but for the root
+};
+
 using FileDialogResponder = std::function<FileDialogResult(const FileDialogRequest&)>;
 using ColourDialogResponder = std::function<ColourDialogResult(const ColourDialogRequest&)>;
+using FolderDialogResponder = std::function<FolderDialogResult(const FolderDialogRequest&)>;
 
 FileDialogResult ShowFileDialog(const FileDialogRequest& Request);
 ColourDialogResult ShowColourDialog(const ColourDialogRequest& Request);
+// A folder chooser; only existing folders can be chosen in the real dialog.
+FolderDialogResult ShowFolderDialog(const FolderDialogRequest& Request);
 
 // Tests answer the dialogs here; an empty responder restores the script or the real dialog.
 void SetFileDialogResponder(FileDialogResponder Responder);
 void SetColourDialogResponder(ColourDialogResponder Responder);
+void SetFolderDialogResponder(FolderDialogResponder Responder);
 
 }  // namespace ui

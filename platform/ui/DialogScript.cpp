@@ -152,6 +152,14 @@ std::string ColourDialogRecord(const ColourDialogRequest& Request, const ColourD
            ",\"colour\":" + std::to_string(Chosen) + ",\"source\":" + JsonQuote(Source) + "}";
 }
 
+std::string FolderDialogRecord(const FolderDialogRequest& Request, const FolderDialogResult& Result,
+                               std::string_view Source) {
+    return "{\"kind\":\"folder\",\"title\":" + JsonQuote(Request.Title) + ",\"folder\":" + JsonQuote(Request.InitialFolder) +
+           ",\"answer\":" + (Result.Accepted ? "\"ok\"" : "\"cancel\"") +
+           ",\"chosen\":" + JsonQuote(Result.Accepted ? Result.Folder : std::string()) + ",\"source\":" + JsonQuote(Source) +
+           "}";
+}
+
 void ResetAnswerScript() { Script() = ScriptState{}; }
 
 namespace detail {

@@ -11,6 +11,8 @@
 //    extension gets the default extension. Names cannot hold "," or "|";
 //  - colour dialog: "cancel"; "ok" takes the initial colour; "colour:N" (or "color:N") chooses
 //    N, decimal or 0x-prefixed hexadecimal 0x00BBGGRR;
+//  - folder chooser: "cancel"; "ok" takes the offered folder (cancel when none is offered);
+//    "folder:PATH" chooses PATH, taken in the offered folder when it is relative;
 //  - anywhere: "default" or an empty entry gives the default answer: the box's default button,
 //    or cancel for a dialog.
 #include <optional>
@@ -43,6 +45,9 @@ std::string MsgBoxRecord(const MsgBoxRequest& Shown, int Result, std::string_vie
 std::string FileDialogRecord(const FileDialogRequest& Request, const FileDialogResult& Result,
                              std::string_view Source);
 std::string ColourDialogRecord(const ColourDialogRequest& Request, const ColourDialogResult& Result,
+                               std::string_view Source);
+
+std::string FolderDialogRecord(const FolderDialogRequest& Request, const FolderDialogResult& Result,
                                std::string_view Source);
 
 // Starts the script again from its first answer at the next box.

@@ -471,11 +471,14 @@ TEST_F(AnalyserSettings, ChannelBrightnessScalesEachComponent) {
         A.SetChannelBrightness(C.Channel, C.Level);
         EXPECT_EQ(A.Y1Colour, C.Y1) << C.Channel << " " << C.Level;
         EXPECT_EQ(A.Y2Colour, C.Y2) << C.Channel << " " << C.Level;
+        EXPECT_EQ(A.ChannelBrightness(C.Channel), C.Level) << "the level is remembered per channel";
+        EXPECT_EQ(A.ChannelBrightness(1 - C.Channel), 100);
     }
     const int32_t Y1 = A.Y1Colour, Y2 = A.Y2Colour;
     A.SetChannelBrightness(2, 10);  // no such channel
     EXPECT_EQ(A.Y1Colour, Y1);
     EXPECT_EQ(A.Y2Colour, Y2);
+    EXPECT_EQ(A.ChannelBrightness(2), 0);
 }
 
 TEST_F(AnalyserSettings, FrequencyScaleFollowsIQModeAndTheBins) {

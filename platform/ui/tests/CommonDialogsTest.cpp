@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         ui::SetFileDialogResponder({});
         ui::SetColourDialogResponder({});
+        ui::SetFolderDialogResponder({});
         ui::ResetAnswerScript();
     }
     void TearDown() override { SetUp(); }
@@ -95,6 +96,42 @@ TEST_F(CommonDialogsTest, ScriptedColourAnswers) {
     }
 }
 
+TEST_F(CommonDialogsTest, ScriptedFolderAnswersAndTheirLog) {
+    struct Case {
+        const char* Answer;
+        std::string Offered;
+        bool Accepted;
+        std::string Folder;
+    };
+    const Case Cases[] = {
+        {"cancel", "/rec", false, ""},
+        {"ok", "/rec/", true, "/rec"},
+        {"ok", "", false, ""},  // nothing offered to take
+        {"folder:/data/takes/", "/rec", true, "/data/takes"},
+        {"folder:sub/../night", "/rec", true, "/rec/night"},
+        {"folder:/", "/rec", true, "/"},
+        {"folder:", "/rec", false, ""},
+        {"file:x.wav", "/rec", false, ""},
+        {"default", "/rec", false, ""},
+    };
+    for (const Case& C : Cases) {
+        testsupport::ScopedEnv Script("ORVIKSDR_MSGBOX_ANSWERS", C.Answer);
+        ui::ResetAnswerScript();
+        ui::FolderDialogRequest R;
+        R.Title = "Select Path";
+        R.InitialFolder = C.Offered;
+        const ui::FolderDialogResult Res = ui::ShowFolderDialog(R);
+        EXPECT_EQ(Res.Accepted, C.Accepted) << C.Answer;
+        EXPECT_EQ(Res.Folder, C.Folder) << C.Answer;
+    }
+    const auto L = LogLines();
+    ASSERT_EQ(L.size(), std::size(Cases));
+    EXPECT_EQ(L[3], R"({"kind":"folder","title":"Select Path","folder":"/rec","answer":"ok","chosen":"/data/takes",)"
+                    R"("source":"script"})");
+    EXPECT_EQ(L[0], R"({"kind":"folder","title":"Select Path","folder":"/rec","answer":"cancel","chosen":"",)"
+                    R"("source":"script"})");
+}
+
 TEST_F(CommonDialogsTest, DialogsAndBoxesShareTheScriptAndTheLog) {
     testsupport::ScopedEnv Script("ORVIKSDR_MSGBOX_ANSWERS", "file:take1,cancel");
     EXPECT_TRUE(ui::ShowFileDialog(SaveRecording()).Accepted);
@@ -152,6 +189,31 @@ TEST_F(CommonDialogsTest, RealOpenDialogReturnsTheChosenFileAndReadOnlyBox) {
     EXPECT_TRUE(Res.ReadOnlyChecked);
 }
 
+// Under an "executables only" filter the folder view lists the runnable files alone; the
+// other filter lists every file again.
+TEST_F(CommonDialogsTest, RealOpenDialogListsRunnableFilesUnderAnExecutablesFilter) {
+    testsupport::WriteFile(Dir / "dream", "#!/bin/sh\n");
+    testsupport::WriteFile(Dir / "notes", "x");
+    std::filesystem::permissions(Dir / "dream", std::filesystem::perms::owner_all);
+    ui::FileDialogRequest R;
+    R.InitialFolder = Dir.Path().string();
+    R.Filters = {{"Executables", "*", true}, {"All Files", "*"}};
+    QDir::Filters UnderExecutables, UnderAll;
+    QTimer::singleShot(0, [&] {
+        auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(D, nullptr);
+        UnderExecutables = D->filter();
+        D->selectNameFilter(D->nameFilters().at(1));
+        emit D->filterSelected(D->nameFilters().at(1));
+        UnderAll = D->filter();
+        D->reject();
+    });
+    EXPECT_FALSE(ui::ShowFileDialog(R).Accepted);
+    EXPECT_TRUE(UnderExecutables.testFlag(QDir::Executable));
+    EXPECT_TRUE(UnderExecutables.testFlag(QDir::AllDirs)) << "folders stay to move through";
+    EXPECT_FALSE(UnderAll.testFlag(QDir::Executable));
+}
+
 TEST_F(CommonDialogsTest, RealColourDialogKeepsTheCustomColours) {
     ui::ColourDialogRequest R;
     R.Initial = 0x0000FF;
@@ -173,6 +235,32 @@ TEST_F(CommonDialogsTest, RealColourDialogKeepsTheCustomColours) {
     EXPECT_EQ((*Res.CustomColours)[3], 0x123456u);
     EXPECT_EQ((*Res.CustomColours)[5], 0x030201u);
     EXPECT_EQ((*Res.CustomColours)[0], 0xFFFFFFu);
+}
+
+TEST_F(CommonDialogsTest, RealFolderDialogOffersFoldersAndReportsACancel) {
+    std::filesystem::create_directories(Dir / "takes");
+    ui::FolderDialogRequest R;
+    R.Title = "Select Path for Saving Recordings";
+    R.InitialFolder = Dir.Path().string();
+    QTimer::singleShot(0, [&] {
+        auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(D, nullptr);
+        EXPECT_EQ(D->windowTitle().toStdString(), "Select Path for Saving Recordings");
+        EXPECT_EQ(D->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(D->directory().absolutePath().toStdString(), Dir.Path().string());
+        D->selectFile(QString::fromStdString((Dir / "takes").string()));
+        QMetaObject::invokeMethod(D, "accept");
+    });
+    const ui::FolderDialogResult Res = ui::ShowFolderDialog(R);
+    EXPECT_TRUE(Res.Accepted);
+    EXPECT_EQ(Res.Folder, (Dir / "takes").string());
+
+    QTimer::singleShot(0, [] {
+        if (auto* D = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) D->reject();
+    });
+    const ui::FolderDialogResult Cancelled = ui::ShowFolderDialog(R);
+    EXPECT_FALSE(Cancelled.Accepted);
+    EXPECT_EQ(Cancelled.Folder, "");
 }
 
 // A termination signal while a dialog waits for a person: the dialog is cancelled, and later
