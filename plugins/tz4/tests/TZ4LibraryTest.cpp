@@ -1,5 +1,6 @@
 // ExtIO_TZ4.so as a library: what it exports, and how it works in a process without a
 // QApplication (boxes become stderr lines, the selection takes its preselected entry).
+#include <QCoreApplication>
 #include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ protected:
 
 TEST_F(Tz4Windowless, TheHostsCallsWorkWithoutWindows) {
     testsupport::ScopedEnv Script("ORVIKSDR_USBXPRESS_SCRIPT", "serials=B|A");
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);  // a widget made now would abort the process
     auto InitHWFn = Bind<bool (*)(char*, char*, int32_t*)>("InitHW");
     ASSERT_NE(InitHWFn, nullptr);
     char Name[EXTIO_TEXT_BUFFER_SIZE] = {}, Model[EXTIO_TEXT_BUFFER_SIZE] = {};

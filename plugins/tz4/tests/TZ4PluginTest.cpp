@@ -181,7 +181,11 @@ TEST_F(Tz4Test, DeviceListPairsNumbersWithSerials) {
     const std::vector<tz4::DeviceEntry> Expected{{0, "A"}, {2, "C"}, {3, std::string(260, 'S')}};
     EXPECT_EQ(App().DeviceSerials, Expected);
 
-    // The dialog asks again: a radio unreadable now is still offered under its old serial.
+    // The dialog asks each radio again by its own number, not by its place in the list.
+    CSelectDialog Paired(App().DeviceSerials);
+    EXPECT_TRUE(Paired.OnInitDialog());
+    EXPECT_TRUE(Prompts.empty());
+    // A radio unreadable now is still offered, under the serial collected before.
     Usb().FailSerials = {2};
     CSelectDialog Dlg(App().DeviceSerials);
     EXPECT_TRUE(Dlg.OnInitDialog());
