@@ -74,6 +74,11 @@ CMyClassDlg::CMyClassDlg(CExtIOTZ4App& Owner, bool IsStandalone) : Standalone(Is
 
 CMyClassDlg::~CMyClassDlg() = default;
 
+tz4::ControlView* CMyClassDlg::Gui() {
+    // Widgets are touched only on their own thread, whatever thread a host calls from.
+    return View && extio::GuiThread() ? View.get() : nullptr;
+}
+
 TZ4_iobuf* CMyClassDlg::Record() { return Orphaned ? nullptr : App.Record(); }
 
 void CMyClassDlg::Notify() {
@@ -98,9 +103,9 @@ void CMyClassDlg::OnInitDialog() {
         R->command = 0;
         std::memset(R->args, 0, 3);
     }
-    if (View) {
-        View->Refresh();
-        View->StartTimer();
+    if (tz4::ControlView* V = Gui()) {
+        V->Refresh();
+        V->StartTimer();
     }
     plat::CurrentUsbXpress().SetTimeouts(1000, 1000);
 }
@@ -111,7 +116,7 @@ void CMyClassDlg::Retune(bool FineVariant) {
     int32_t& CurrentLo = App.CurrentLo;
     CurrentLo = static_cast<int32_t>(N * GridUnitHz);
     LoText = tz4::LoBoxText(CurrentLo / 1000000.0);
-    if (View) View->Refresh();
+    if (tz4::ControlView* V = Gui()) V->Refresh();
     TZ4_iobuf* R = Record();
     if (!R) return;
     const int32_t Sent = tz4::SendFrequencyWord(*R, static_cast<int32_t>(CurrentLo * tz4::WordsPerHz));
@@ -157,20 +162,20 @@ void CMyClassDlg::OnCommand(int Id) {
         if (TZ4_iobuf* R = Record()) R->sampleFreq = S.Setting;
         Fine.SetRange(0, (16 << (4 - S.Setting)) - 1);
         Fine.SetPosition(1);
-        if (View) View->Refresh();
+        if (tz4::ControlView* V = Gui()) V->Refresh();
         Notify();
         return;
     }
     for (const Phase& P : Phases) {
         if (P.Id != Id) continue;
         PhaseMark = Id;
-        if (View) View->Refresh();
+        if (tz4::ControlView* V = Gui()) V->Refresh();
         if (TZ4_iobuf* R = Record()) tz4::SendPhase(*R, P.Degrees);
         return;
     }
     if (Id >= tz4::IdBandAuto && Id <= tz4::IdBandLast) {
         BandMark = Id;
-        if (View) View->Refresh();
+        if (tz4::ControlView* V = Gui()) V->Refresh();
         if (Id == tz4::IdBandAuto) {
             App.AutoBand = true;
             return;
@@ -221,14 +226,15 @@ void CMyClassDlg::OnTimer() {
 void CMyClassDlg::OnClose() { EndDialog(); }
 
 void CMyClassDlg::EndDialog() {
-    if (!View) return;
-    if (Standalone) View->EndModal();
-    else View->HideWindow();
+    tz4::ControlView* V = Gui();
+    if (!V) return;
+    if (Standalone) V->EndModal();
+    else V->HideWindow();
 }
 
 void CMyClassDlg::ShowLoFrequency(float Mhz) {
     LoText = tz4::LoBoxText(static_cast<double>(Mhz));
-    if (View) View->Refresh();
+    if (tz4::ControlView* V = Gui()) V->Refresh();
 }
 
 void CMyClassDlg::SetSliderPositions(double Mhz) {
@@ -249,29 +255,30 @@ void CMyClassDlg::SetSliderPositions(double Mhz) {
     const int64_t C = N >= 0 ? N / K : -((-N + K - 1) / K);  // floor
     Coarse.SetPosition(static_cast<int>(C));
     Fine.SetPosition(static_cast<int>(N - C * K));
-    if (View) View->Refresh();
+    if (tz4::ControlView* V = Gui()) V->Refresh();
 }
 
 void CMyClassDlg::Show() {
-    if (View && !Orphaned) View->ShowWindow();
+    if (tz4::ControlView* V = Gui(); V && !Orphaned) V->ShowWindow();
 }
 
 void CMyClassDlg::Hide() {
-    if (View) View->HideWindow();
+    if (tz4::ControlView* V = Gui()) V->HideWindow();
 }
 
 void CMyClassDlg::RunModal() {
-    if (!View) return;
+    tz4::ControlView* V = Gui();
+    if (!V) return;
     HandlerScope Scope(*this);
-    View->RunModal();
+    V->RunModal();
 }
 
 void CMyClassDlg::Orphan() {
     Orphaned = true;
-    if (View) {
-        View->StopTimer();
-        if (Standalone) View->EndModal();
-        View->HideWindow();
+    if (tz4::ControlView* V = Gui()) {
+        V->StopTimer();
+        if (Standalone) V->EndModal();
+        V->HideWindow();
     }
 }
 

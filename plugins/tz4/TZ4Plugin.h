@@ -121,6 +121,7 @@ private:
     void EndDialog();  // the Cancel result: hosted hides, standalone ends the modal run
     void Notify();
     TZ4_iobuf* Record();
+    tz4::ControlView* Gui();
     CExtIOTZ4App& App;
     int Depth = 0;
     bool Orphaned = false;

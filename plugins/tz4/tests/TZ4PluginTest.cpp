@@ -202,10 +202,13 @@ TEST_F(Tz4Test, DeviceListPairsNumbersWithSerials) {
 
 TEST_F(Tz4Test, InitHWReportsTheCountQuery) {
     const struct {
+        const char* Simulate;
         const char* Script;
         bool Result;
-    } Cases[] = {{"", true}, {"serials=", true}, {"countfail=1", false}};
+    } Cases[] = {{"usbxpress", "", true}, {"usbxpress", "serials=", true}, {"usbxpress", "countfail=1", false},
+                 {"serial", "", false}};  // no real USB layer: "device not found"
     for (const auto& C : Cases) {
+        testsupport::ScopedEnv Devices("ORVIKSDR_SIMULATE", C.Simulate);
         testsupport::ScopedEnv Script("ORVIKSDR_USBXPRESS_SCRIPT", C.Script);
         plat::ResetUsbXpress();
         char Name[EXTIO_TEXT_BUFFER_SIZE], Model[EXTIO_TEXT_BUFFER_SIZE];
@@ -216,7 +219,9 @@ TEST_F(Tz4Test, InitHWReportsTheCountQuery) {
         EXPECT_STREQ(Name, "Quillon TZ-4");
         EXPECT_STREQ(Model, "Quillon SDR");
         EXPECT_EQ(Type, 4);
-        EXPECT_TRUE(Calls().empty());  // nothing opened
+        if (plat::SimulatedUsbXpressLibrary()) {
+            EXPECT_TRUE(Calls().empty());  // nothing opened
+        }
     }
 }
 

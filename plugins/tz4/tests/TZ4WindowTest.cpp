@@ -239,6 +239,33 @@ TEST_F(Tz4Window, CloseHWDestroysWindowAndTimer) {
     HideGUI();
 }
 
+// The host closes the plug-in from a timer while one of the window's handlers waits in a box:
+// the handler finishes on the old object, which goes with its window once it has returned.
+TEST_F(Tz4Window, CloseHWWhileAHandlersBoxWaits) {
+    OpenWithCallback();
+    QPointer<QDialog> Shown = &Window();
+    extio::SetPromptResponder([](const extio::PromptRequest&) {
+        CloseHW();
+        return extio::PromptAnswer::Ok;
+    });
+    Item("Update Firmware").trigger();
+    EXPECT_EQ(App().ControlDialog, nullptr);
+    EXPECT_EQ(CallsStarting("close"), (Lines{"close h1"}));
+    ASSERT_FALSE(Shown.isNull());  // its handler was still on the stack
+    EXPECT_FALSE(Shown->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Shown.isNull());
+}
+
+TEST_F(Tz4Window, CloseHWDuringTheModalRunEndsItCancelled) {
+    WhenModalShows("TZ4ControlWindow", [](QDialog&) { CloseHW(); });
+    EXPECT_EQ(OpenHWStandalone(), 0);
+    EXPECT_EQ(App().ControlDialog, nullptr);
+    EXPECT_EQ(CallsStarting("close"), (Lines{"close h1"}));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* W : QApplication::topLevelWidgets()) EXPECT_FALSE(W->objectName().startsWith("TZ4"));
+}
+
 TEST_F(Tz4Window, StandaloneRunsModallyAndEndsOnExit) {
     Forget();
     bool ExitEnabled = false;
