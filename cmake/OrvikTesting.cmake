@@ -32,7 +32,7 @@ function(orvik_add_test)
       ORVIK_TEST_BIN_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   # SERIAL: tests that measure real-time behaviour run with no other test beside them.
   gtest_discover_tests(${T_NAME}
-      PROPERTIES ENVIRONMENT "ORVIKSDR_SIMULATE=serial,parport,ftdi,tinyscr" RUN_SERIAL ${T_SERIAL}
+      PROPERTIES ENVIRONMENT "ORVIKSDR_SIMULATE=serial,parport,ftdi,tinyscr,usbxpress" RUN_SERIAL ${T_SERIAL}
       DISCOVERY_TIMEOUT 60
       DISCOVERY_MODE PRE_TEST)
 endfunction()

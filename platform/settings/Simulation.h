@@ -5,8 +5,8 @@
 namespace plat {
 
 // True when the comma list in ORVIKSDR_SIMULATE, or the setting "Devices" of section
-// "Simulation", names Device ("serial", "parport", "ftdi", "tinyscr"); blanks around a name
-// and letter case are ignored.
+// "Simulation", names Device ("serial", "parport", "ftdi", "tinyscr", "usbxpress"); blanks
+// around a name and letter case are ignored.
 bool SimulationRequested(std::string_view Device);
 
 }  // namespace plat
