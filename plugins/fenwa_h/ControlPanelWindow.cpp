@@ -1,6 +1,7 @@
 #include "plugins/fenwa_h/ControlPanelWindow.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,6 +20,22 @@ template <class W>
 W* Place(W* Widget, int X, int Y, int Width, int Height) {
     Widget->setGeometry(X, Y, Width, Height);
     return Widget;
+}
+
+// A label that ends where the form puts its end, grown to the left when the font needs it.
+QLabel* LabelEndingAt(QLabel* Label) {
+    const QRect Given = Label->geometry();
+    const int Width = std::max(Given.width(), Label->sizeHint().width());
+    Label->setGeometry(Given.right() + 1 - Width, Given.y(), Width, Given.height());
+    return Label;
+}
+
+// A check box as wide as its caption needs, moved left when it would pass the window's edge.
+QCheckBox* FitCaption(QCheckBox* Box, int WindowWidth) {
+    const QRect Given = Box->geometry();
+    const int Width = std::min(std::max(Given.width(), Box->sizeHint().width()), WindowWidth);
+    Box->setGeometry(std::min(Given.x(), WindowWidth - Width), Given.y(), Width, Given.height());
+    return Box;
 }
 
 QSlider* TrackBar(QWidget* Parent, int Minimum, int Maximum, int Page, int Tick) {
@@ -65,6 +82,9 @@ ControlPanelWindow::ControlPanelWindow(TGuiControlPanel& Panel) : Panel_(Panel) 
     UpArrow_->setArrowType(Qt::UpArrow);
     DownArrow_ = Place(new QToolButton(this), 184, 51, 17, 12);
     DownArrow_->setArrowType(Qt::DownArrow);
+    // The form's places are for its own font; a wider one keeps every caption whole.
+    for (QLabel* Label : findChildren<QLabel*>()) LabelEndingAt(Label);
+    for (QCheckBox* Box : {StayOnTopCheckBox_, AutoFilterCheckBox_, DacCheckBox_}) FitCaption(Box, 486);
 
     // Only the user's actions reach the panel: Refresh blocks the widgets' signals.
     connect(FrequencyEdit_, &QLineEdit::textEdited, this, [this](const QString& Text) { Panel_.UserEditsText(Text.toStdString()); });
