@@ -52,6 +52,8 @@ protected:
         fs::create_directories(Dir);
         fs::copy_file(testsupport::BuildProgramDir() / "EXTIO_Orvik.so", Dir / "EXTIO_Orvik.so");
         if (StandIn) fs::copy_file(fs::path(FORWARD_STANDIN_DIR) / StandIn, Dir / "extio_pmsdr.so");
+        // A first thread of the process may bring a helper of the tools along (ThreadSanitizer's).
+        std::thread([] {}).join();
         Baseline = ThreadCount();
         Orvik = dlopen((Dir / "EXTIO_Orvik.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(Orvik, nullptr) << dlerror();
