@@ -55,6 +55,8 @@ protected:
         plat::SerialSim::Reset();
         fs::current_path(Folder.Path());
         WriteDataFile(29851);
+        // A first thread of the process may bring a helper of the tools along (ThreadSanitizer's).
+        std::thread([] {}).join();
         Baseline = ThreadCount();
     }
     ~Corvel() override {
@@ -220,7 +222,9 @@ TEST_F(Corvel, ANewLoCostsTwoFramesAndTheLastRunsLoOne) {
     Tuner.SetHWLO(7000000);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(FramesOn(), (std::vector<std::vector<bool>>{BitsOfRecord(6862)}));
-    EXPECT_EQ(ThreadCount(), Baseline + 0);
+    // The ended thread is released at the latest by CloseHW.
+    Tuner.CloseHW();
+    EXPECT_EQ(ThreadCount(), Baseline);
 }
 
 TEST_F(Corvel, ValuesArrivingDuringARunMergeIntoTheLatest) {
