@@ -85,15 +85,16 @@ void TGuiControlPanel::FrequencyEditChange() {
 
 void TGuiControlPanel::UserClicksArrow(bool Up) {
     UpDownPosition_ = std::clamp(UpDownPosition_ + (Up ? 5 : -5), 0, 100);
+    const bool Upward = UpDownPosition_ >= 50;
+    // Back to the middle at once: an arrow left off it by a failed click would read the next
+    // click's direction wrongly.
+    UpDownPosition_ = 50;
     const auto Number = StrToInt(EditText_);
     if (!Number) {
         if (InvalidInteger) InvalidInteger("'" + EditText_ + "' is not a valid integer value.");
         return;
     }
-    int64_t N = *Number;
-    N += UpDownPosition_ >= 50 ? 1 : -1;
-    N = std::clamp<int64_t>(N, 0, Chip_.DssMaxFrequency());
-    UpDownPosition_ = 50;
+    const int64_t N = std::clamp<int64_t>(int64_t{*Number} + (Upward ? 1 : -1), 0, Chip_.DssMaxFrequency());
     SetEditText(std::to_string(N));
     SetTrackPosition(N);
 }

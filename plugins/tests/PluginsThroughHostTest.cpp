@@ -180,6 +180,8 @@ TEST_F(PluginsThroughHost, EveryPluginLoadsRunsAndUnloadsCleanly) {
     EXPECT_EQ(FtdiCalls(), (std::vector<std::string>{"Close -> 0"}));
     EXPECT_FALSE(IsMapped(FenwaH));
     EXPECT_EQ(Panels(), 0U);
+    EXPECT_EQ(WidgetCount(), WidgetsAtStart);
+    EXPECT_EQ(ThreadCount(), ThreadsAtStart);
     EXPECT_EQ(Osc->LibraryName().Value(), "EXTIO_Corvel.dll");
     ASSERT_TRUE(IsMapped(Corvel));
     ReceiverObjects::VFO->LetTunedFrequency(70000000);

@@ -354,6 +354,13 @@ TEST_F(FenwaH, LettersChangeNothingAndTheArrowsStepOneHertzWithinTheRange) {
     EXPECT_NE(Messages[0].find("'abc'"), std::string::npos);
     EXPECT_TRUE(Sim.Writes().empty());
 
+    P.UserClicksArrow(true);
+    EXPECT_EQ(Messages.size(), 2U);
+    // The failed clicks leave the arrows' direction alone.
+    P.UserEditsText("7050002");
+    P.UserClicksArrow(false);
+    EXPECT_EQ(P.EditText(), "7050001");
+
     P.UserEditsText("7050000");
     Sim.ClearRecords();
     P.UserClicksArrow(true);
