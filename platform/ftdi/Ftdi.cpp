@@ -50,6 +50,7 @@ SimulatedFtdi* SimulatedFtdiInUse() { return dynamic_cast<SimulatedFtdi*>(Driver
 FT_STATUS FT_OpenEx(std::string_view Description, uint32_t Flags, FT_HANDLE& Handle) {
     return Ftdi().OpenEx(Description, Flags, Handle);
 }
+FT_STATUS FT_ListDevices(uint32_t& NumDevices) { return Ftdi().ListDevices(NumDevices); }
 FT_STATUS FT_Open(int32_t Index, FT_HANDLE& Handle) { return Ftdi().Open(Index, Handle); }
 FT_STATUS FT_Close(FT_HANDLE Handle) { return Ftdi().Close(Handle); }
 FT_STATUS FT_SetBitMode(FT_HANDLE Handle, uint8_t Mask, uint8_t Mode) { return Ftdi().SetBitMode(Handle, Mask, Mode); }

@@ -8,7 +8,8 @@
 // records what is written and plays back scripted pin levels and failures. The backend is
 // chosen once, at the first call: the simulated one when the environment variable
 // ORVIKSDR_SIMULATE (a comma list) or the setting "Devices" of section "Simulation" names
-// "ftdi", else libftdi1. GUI thread only.
+// "ftdi", else libftdi1. One thread at a time (the program's GUI thread, or a plug-in's host
+// thread).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,6 +60,8 @@ public:
     // 0 on failure: FT_DEVICE_NOT_FOUND when no such adapter is attached, FT_DEVICE_NOT_OPENED
     // when it is there but cannot be claimed (in use, no permission).
     virtual FT_STATUS OpenEx(std::string_view Description, uint32_t Flags, FT_HANDLE& Handle) = 0;
+    // The number of FTDI adapters attached (the driver's number-only listing).
+    virtual FT_STATUS ListDevices(uint32_t& NumDevices) = 0;
     // Opens the Index-th FTDI adapter listed (from 0).
     virtual FT_STATUS Open(int32_t Index, FT_HANDLE& Handle) = 0;
     virtual FT_STATUS Close(FT_HANDLE Handle) = 0;
@@ -92,6 +95,7 @@ void SetFtdiDriver(std::unique_ptr<FtdiDriver> Driver);
 
 // The calls the program makes, on the backend in use.
 FT_STATUS FT_OpenEx(std::string_view Description, uint32_t Flags, FT_HANDLE& Handle);
+FT_STATUS FT_ListDevices(uint32_t& NumDevices);
 FT_STATUS FT_Open(int32_t Index, FT_HANDLE& Handle);
 FT_STATUS FT_Close(FT_HANDLE Handle);
 FT_STATUS FT_SetBitMode(FT_HANDLE Handle, uint8_t Mask, uint8_t Mode);

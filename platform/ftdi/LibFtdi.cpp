@@ -37,6 +37,19 @@ public:
         }, Handle);
     }
 
+    FT_STATUS ListDevices(uint32_t& NumDevices) override {
+        NumDevices = 0;
+        ftdi_context* Ctx = ftdi_new();
+        if (Ctx == nullptr) return FT_OK;  // no USB subsystem: nothing attached
+        ftdi_device_list* List = nullptr;
+        const int Found = ftdi_usb_find_all(Ctx, &List, 0, 0);
+        ftdi_list_free(&List);
+        ftdi_free(Ctx);
+        if (Found < 0) return FT_IO_ERROR;
+        NumDevices = static_cast<uint32_t>(Found);
+        return FT_OK;
+    }
+
     FT_STATUS Open(int32_t Index, FT_HANDLE& Handle) override {
         Handle = 0;
         if (Index < 0) return FT_DEVICE_NOT_FOUND;

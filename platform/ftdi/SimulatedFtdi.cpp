@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace plat {
@@ -24,8 +25,29 @@ std::string Hex2(uint8_t Value) {
 
 }  // namespace
 
-void SimulatedFtdi::Log(std::string Line, FT_STATUS Status) {
-    PushBounded(CallLog, Line + " -> " + std::to_string(Status));
+void SimulatedFtdi::Log(std::string Line, FT_STATUS Status, std::span<const uint8_t> Taken) {
+    Line += " -> " + std::to_string(Status);
+    if (const char* File = std::getenv("ORVIKSDR_SIMULATE_LOG"); File && *File) {
+        std::string Text = "ftdi " + Line;
+        if (!Taken.empty()) {
+            Text += ":";
+            for (uint8_t B : Taken) Text += " " + Hex2(B).substr(2);
+        }
+        Text += '\n';
+        if (std::FILE* F = std::fopen(File, "a")) {
+            std::fwrite(Text.data(), 1, Text.size(), F);
+            std::fclose(F);
+        }
+    }
+    PushBounded(CallLog, std::move(Line));
+}
+
+FT_STATUS SimulatedFtdi::ListDevices(uint32_t& NumDevices) {
+    NumDevices = 0;
+    const FT_STATUS Status = Scripted(FtdiCall::ListDevices);
+    if (Status == FT_OK) NumDevices = AnyAttached ? 1 : static_cast<uint32_t>(Attached.size());
+    Log("ListDevices " + std::to_string(NumDevices), Status);
+    return Status;
 }
 
 FT_STATUS SimulatedFtdi::Scripted(FtdiCall Call) {
@@ -146,7 +168,7 @@ FT_STATUS SimulatedFtdi::Write(FT_HANDLE Handle, std::span<const uint8_t> Bytes,
     }
     std::string Line = "Write " + std::to_string(Bytes.size());
     if (Status == FT_OK && Written != Bytes.size()) Line += " (took " + std::to_string(Written) + ")";
-    Log(std::move(Line), Status);
+    Log(std::move(Line), Status, Bytes.first(Written));
     return Status;
 }
 

@@ -4,6 +4,10 @@
 // calls, short writes). By default an adapter is attached under every description and opens
 // once at a time, as a real one does. The records keep the newest RecordLimit entries, so a
 // long run on the simulated backend does not grow without end.
+//
+// A copy of this layer linked into a plug-in is out of a test's reach; when the environment
+// variable ORVIKSDR_SIMULATE_LOG names a file, every call line (a write's line followed by
+// ": " and the bytes taken in hexadecimal) is also appended to it, prefixed "ftdi ".
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -19,7 +23,7 @@
 
 namespace plat {
 
-enum class FtdiCall { OpenEx, Open, Close, SetBitMode, GetBitMode, SetBaudRate, Write, Read, GetQueueStatus, CyclePort };
+enum class FtdiCall { ListDevices, OpenEx, Open, Close, SetBitMode, GetBitMode, SetBaudRate, Write, Read, GetQueueStatus, CyclePort };
 
 class SimulatedFtdi final : public FtdiDriver {
 public:
@@ -32,6 +36,8 @@ public:
     };
 
     FT_STATUS OpenEx(std::string_view Description, uint32_t Flags, FT_HANDLE& Handle) override;
+    // Counts the attached adapters: 1 while any is attached, else those of AttachOnly.
+    FT_STATUS ListDevices(uint32_t& NumDevices) override;
     FT_STATUS Open(int32_t Index, FT_HANDLE& Handle) override;
     FT_STATUS Close(FT_HANDLE Handle) override;
     FT_STATUS SetBitMode(FT_HANDLE Handle, uint8_t Mask, uint8_t Mode) override;
@@ -61,7 +67,7 @@ public:
     const std::deque<WriteRecord>& Writes() const { return WriteLog; }
     // All bytes written, in order, as one stream.
     std::vector<uint8_t> WrittenBytes() const;
-    // One line per call: "OpenEx US232C -> 0", "SetBitMode 0x15 1 -> 0", "SetBaudRate 38400 -> 0",
+    // One line per call: "ListDevices 1 -> 0", "Open 0 -> 0", "OpenEx US232C -> 0", "SetBitMode 0x15 1 -> 0", "SetBaudRate 38400 -> 0",
     // "Write 123 -> 0", "Close -> 0"; failures show their status.
     const std::deque<std::string>& Calls() const { return CallLog; }
     void ClearRecords();
@@ -86,7 +92,7 @@ private:
     FT_STATUS Scripted(FtdiCall Call);
     Device* Find(FT_HANDLE Handle);
     FT_STATUS OpenDevice(const std::string& Description, FT_HANDLE& Handle);
-    void Log(std::string Line, FT_STATUS Status);
+    void Log(std::string Line, FT_STATUS Status, std::span<const uint8_t> Taken = {});
 
     bool AnyAttached = true;
     std::vector<std::string> Attached;

@@ -13,8 +13,9 @@
 // environment variable ORVIKSDR_SIMULATE (a comma list) or the setting "Devices" of section
 // "Simulation" names "serial". The choice is made at every open.
 //
-// Open, mode, line, status and close calls come from the GUI thread; a watcher's callback
-// runs on another thread (see WatchModemLines).
+// The handle table is locked: open, mode, line, status and close calls may come from any
+// thread (the GUI thread, or a plug-in's tuning thread), one thread per handle at a time; a
+// watcher's callback runs on another thread (see WatchModemLines).
 #include <cstdint>
 #include <functional>
 #include <optional>

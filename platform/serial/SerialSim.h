@@ -5,6 +5,10 @@
 // scripted modem-status word. Scripting a new status raises the port's watcher like a real
 // line change, from the scripting thread. State is kept per device path for the whole run
 // (across opens) until Reset. Thread-safe.
+//
+// A copy of this layer linked into a plug-in is out of a test's reach; when the environment
+// variable ORVIKSDR_SIMULATE_LOG names a file, every line switch is also appended to it as
+// "serial <device> <DTR|RTS|Break> <0|1>".
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,6 +46,14 @@ void SetModemStatus(std::string_view Device, int32_t Status);
 void QueueInput(std::string_view Device, std::span<const uint8_t> Bytes);
 
 bool IsOpen(std::string_view Device);
+// The Count-th EscapeCommFunction on Device from now (1: the next) waits, before it takes
+// effect, until Release; the thread making it is blocked meanwhile. Count 0 cancels.
+void HoldAtLineChange(std::string_view Device, int Count);
+// Waits up to TimeoutS seconds for a switch to be held; true when one is.
+bool WaitUntilHeld(std::string_view Device, double TimeoutS);
+// Lets a held switch go on.
+void Release(std::string_view Device);
+
 // Every set or clear since the last Reset or ClearLineChanges, in order.
 std::vector<LineChange> LineChanges(std::string_view Device);
 void ClearLineChanges(std::string_view Device);

@@ -1,5 +1,8 @@
 // The simulated serial backend and its test controls.
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -22,6 +25,8 @@ struct SimPort {
     std::optional<SerialMode> Mode;
     std::deque<uint8_t> Input;
     ModemChangeFunction Watcher;
+    int HoldCountdown = 0;  // escapes left before the held one; 0: none held
+    bool Held = false;
 };
 
 // Recursive: a watcher runs under the lock (so none runs once it is replaced) and may read
@@ -43,12 +48,30 @@ SimPort& PortAt(std::string_view Device) {
     return It->second;
 }
 
+std::condition_variable_any& HoldSignal() {
+    static std::condition_variable_any Signal;
+    return Signal;
+}
+
 double NowUs() {
     const auto Since = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration<double, std::micro>(Since).count();
 }
 
-void Record(SimPort& Port, SerialSim::Line Which, bool Level) {
+void AppendToRecordFile(const std::string& Device, SerialSim::Line Which, bool Level) {
+    const char* File = std::getenv("ORVIKSDR_SIMULATE_LOG");
+    if (!File || !*File) return;
+    static constexpr const char* Names[] = {"DTR", "RTS", "Break"};
+    const std::string Text =
+        "serial " + Device + " " + Names[static_cast<int>(Which)] + (Level ? " 1\n" : " 0\n");
+    if (std::FILE* F = std::fopen(File, "a")) {
+        std::fwrite(Text.data(), 1, Text.size(), F);
+        std::fclose(F);
+    }
+}
+
+void Record(const std::string& Device, SimPort& Port, SerialSim::Line Which, bool Level) {
+    AppendToRecordFile(Device, Which, Level);
     switch (Which) {
     case SerialSim::Line::DTR: Port.Lines.Dtr = Level; break;
     case SerialSim::Line::RTS: Port.Lines.Rts = Level; break;
@@ -67,22 +90,28 @@ public:
         SimPort& Port = PortAt(Path_);
         if (!Port.Open) return false;
         Port.Mode = Mode;
-        Record(Port, SerialSim::Line::DTR, Mode.Dtr);
-        Record(Port, SerialSim::Line::RTS, Mode.Rts);
+        Record(Path_, Port, SerialSim::Line::DTR, Mode.Dtr);
+        Record(Path_, Port, SerialSim::Line::RTS, Mode.Rts);
         return true;
     }
 
     bool Escape(CommFunction Function) override {
-        std::lock_guard Guard(SimLock());
+        std::unique_lock Guard(SimLock());
         SimPort& Port = PortAt(Path_);
         if (!Port.Open) return false;
+        if (Port.HoldCountdown > 0 && --Port.HoldCountdown == 0) {
+            Port.Held = true;
+            HoldSignal().notify_all();
+            HoldSignal().wait(Guard, [&] { return !Port.Held; });
+            if (!Port.Open) return false;
+        }
         switch (Function) {
-        case CommFunction::SETDTR: Record(Port, SerialSim::Line::DTR, true); break;
-        case CommFunction::CLRDTR: Record(Port, SerialSim::Line::DTR, false); break;
-        case CommFunction::SETRTS: Record(Port, SerialSim::Line::RTS, true); break;
-        case CommFunction::CLRRTS: Record(Port, SerialSim::Line::RTS, false); break;
-        case CommFunction::SETBREAK: Record(Port, SerialSim::Line::Break, true); break;
-        case CommFunction::CLRBREAK: Record(Port, SerialSim::Line::Break, false); break;
+        case CommFunction::SETDTR: Record(Path_, Port, SerialSim::Line::DTR, true); break;
+        case CommFunction::CLRDTR: Record(Path_, Port, SerialSim::Line::DTR, false); break;
+        case CommFunction::SETRTS: Record(Path_, Port, SerialSim::Line::RTS, true); break;
+        case CommFunction::CLRRTS: Record(Path_, Port, SerialSim::Line::RTS, false); break;
+        case CommFunction::SETBREAK: Record(Path_, Port, SerialSim::Line::Break, true); break;
+        case CommFunction::CLRBREAK: Record(Path_, Port, SerialSim::Line::Break, false); break;
         }
         return true;
     }
@@ -128,6 +157,7 @@ public:
         SimPort& Port = PortAt(Path_);
         Port.Open = false;
         Port.Watcher = nullptr;
+        HoldSignal().notify_all();
         return true;
     }
 
@@ -164,7 +194,14 @@ void Reset() {
     std::lock_guard Guard(SimLock());
     auto& Ports = SimPorts();
     for (auto It = Ports.begin(); It != Ports.end();) {
-        if (It->second.Open) {
+        if (It->second.Held) {
+            // A switch still held goes on; its thread refers to this entry, so it stays.
+            It->second.Held = false;
+            It->second.HoldCountdown = 0;
+            It->second.Changes.clear();
+            HoldSignal().notify_all();
+            ++It;
+        } else if (It->second.Open) {
             SimPort Fresh;
             Fresh.Open = true;
             Fresh.Watcher = std::move(It->second.Watcher);
@@ -174,6 +211,23 @@ void Reset() {
             It = Ports.erase(It);
         }
     }
+}
+
+void HoldAtLineChange(std::string_view Device, int Count) {
+    std::lock_guard Guard(SimLock());
+    PortAt(Device).HoldCountdown = Count > 0 ? Count : 0;
+}
+
+bool WaitUntilHeld(std::string_view Device, double TimeoutS) {
+    std::unique_lock Guard(SimLock());
+    return HoldSignal().wait_for(Guard, std::chrono::duration<double>(TimeoutS),
+                                 [&] { return PortAt(Device).Held; });
+}
+
+void Release(std::string_view Device) {
+    std::lock_guard Guard(SimLock());
+    PortAt(Device).Held = false;
+    HoldSignal().notify_all();
 }
 
 void SetAbsent(std::string_view Device, bool Absent) {

@@ -90,6 +90,43 @@ TEST(SimulatedFtdiTest, OpensOnlyAttachedAdaptersOnceAtATime) {
     EXPECT_EQ(Sim.OpenEx("anything at all", FT_OPEN_BY_DESCRIPTION, H), FT_OK);
 }
 
+TEST(SimulatedFtdiTest, ListingCountsTheAttachedAdaptersAndCanFail) {
+    SimulatedFtdi Sim;
+    uint32_t Count = 99;
+    EXPECT_EQ(Sim.ListDevices(Count), FT_OK);
+    EXPECT_EQ(Count, 1U);
+    Sim.AttachOnly({"A", "B", "C"});
+    EXPECT_EQ(Sim.ListDevices(Count), FT_OK);
+    EXPECT_EQ(Count, 3U);
+    Sim.AttachOnly({});
+    EXPECT_EQ(Sim.ListDevices(Count), FT_OK);
+    EXPECT_EQ(Count, 0U);
+    Sim.AttachOnly({"A"});
+    Sim.FailNext(FtdiCall::ListDevices, FT_IO_ERROR);
+    EXPECT_EQ(Sim.ListDevices(Count), FT_IO_ERROR);
+    EXPECT_EQ(Count, 0U);
+    const std::vector<std::string> Calls(Sim.Calls().begin(), Sim.Calls().end());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ListDevices 1 -> 0", "ListDevices 3 -> 0", "ListDevices 0 -> 0",
+                                               "ListDevices 0 -> 4"}));
+}
+
+// A copy of the layer inside a plug-in reports through the record file.
+TEST(SimulatedFtdiTest, RecordFileGetsEveryCallAndTheBytesTaken) {
+    testsupport::TempDir Work("orvik-ftdi-log");
+    testsupport::ScopedEnv Log("ORVIKSDR_SIMULATE_LOG", (Work / "sim.log").string());
+    SimulatedFtdi Sim;
+    FT_HANDLE H = 0;
+    ASSERT_EQ(Sim.Open(0, H), FT_OK);
+    Sim.ShortWriteNext(2);
+    const std::vector<uint8_t> Bytes = {0x45, 0x41, 0x0F};
+    uint32_t Written = 0;
+    Sim.Write(H, Bytes, Written);
+    Sim.Write(H, Bytes, Written);
+    EXPECT_EQ(testsupport::SplitLines(testsupport::ReadFile(Work / "sim.log")),
+              (std::vector<std::string>{"ftdi Open 0 -> 0", "ftdi Write 3 (took 2) -> 0: 45 41",
+                                        "ftdi Write 3 -> 0: 45 41 0F"}));
+}
+
 TEST(SimulatedFtdiTest, CallsOnAHandleThatIsNotOpenAnswerInvalidHandle) {
     SimulatedFtdi Sim;
     FT_HANDLE H = 0;
@@ -260,6 +297,9 @@ TEST(LibFtdiBackend, MissingAdapterIsReportedNotFound) {
     EXPECT_EQ(Driver->OpenEx("US232C", 1, H), FT_NOT_SUPPORTED);
     EXPECT_EQ(Driver->Open(-1, H), FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(H, 0U);
+    uint32_t Count = 77;
+    const FT_STATUS Listed = Driver->ListDevices(Count);
+    EXPECT_TRUE(Listed == FT_OK || (Listed == FT_IO_ERROR && Count == 0U)) << Listed;
 }
 
 TEST(LibFtdiBackend, CallsWithoutAnOpenDeviceAnswerInvalidHandle) {

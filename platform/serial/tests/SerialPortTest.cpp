@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/serial/SerialPort.h"
@@ -174,6 +175,32 @@ TEST_F(SerialPortTest, EveryLineSwitchIsRecordedWithItsTime) {
     // Handle 0 is the closed port of the program's transports.
     EXPECT_FALSE(plat::EscapeCommFunction(0, CommFunction::SETDTR));
     EXPECT_EQ(plat::SerialSim::LineChanges("/dev/ttyS0").size(), std::size(Steps));
+}
+
+// A port switched from another thread can be stopped in mid-sequence and let go.
+TEST_F(SerialPortTest, AHeldLineSwitchWaitsOnItsThreadUntilReleased) {
+    const int32_t Handle = Open("COM1");
+    ASSERT_GT(Handle, 0);
+    plat::SerialSim::HoldAtLineChange("/dev/ttyS0", 3);
+    std::thread Switcher([Handle] {
+        for (int I = 0; I < 5; ++I) plat::EscapeCommFunction(Handle, I % 2 ? plat::CommFunction::CLRRTS : plat::CommFunction::SETRTS);
+    });
+    ASSERT_TRUE(plat::SerialSim::WaitUntilHeld("/dev/ttyS0", 10));
+    EXPECT_EQ(plat::SerialSim::LineChanges("/dev/ttyS0").size(), 2U);
+    plat::SerialSim::Release("/dev/ttyS0");
+    Switcher.join();
+    EXPECT_EQ(plat::SerialSim::LineChanges("/dev/ttyS0").size(), 5U);
+    EXPECT_FALSE(plat::SerialSim::WaitUntilHeld("/dev/ttyS0", 0.01));
+}
+
+TEST_F(SerialPortTest, RecordFileGetsEveryLineSwitch) {
+    testsupport::ScopedEnv Log("ORVIKSDR_SIMULATE_LOG", (Dir / "sim.log").string());
+    const int32_t Handle = Open("COM2");
+    ASSERT_GT(Handle, 0);
+    plat::EscapeCommFunction(Handle, plat::CommFunction::SETBREAK);
+    plat::EscapeCommFunction(Handle, plat::CommFunction::CLRDTR);
+    EXPECT_EQ(testsupport::SplitLines(testsupport::ReadFile(Dir / "sim.log")),
+              (std::vector<std::string>{"serial /dev/ttyS1 Break 1", "serial /dev/ttyS1 DTR 0"}));
 }
 
 TEST_F(SerialPortTest, ModeSetsFormatAndLinesAndStatusIsScripted) {
