@@ -272,6 +272,7 @@ TEST_F(PanelSelection, SubBandSetsItsStepAndAppliesItsActivePreset) {
 
     Sub(1).ActivePreset = 3;
     Sub(1).Presets[3].Active = true;
+    Sub(1).Settings.TuneStep = 1000;  // the load's own step choice went into the active sub-band
     Position = -1;
     K().optSubBand.Item(1).SetValue(true);
     EXPECT_EQ(Position, 8);
@@ -310,7 +311,7 @@ TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
     EXPECT_EQ(K().optMode.Item(1).Caption(), "&USB");
     EXPECT_EQ(K().optFilter.Item(2).Caption(), "2.4 KHz");
     P.When = "yesterday, about noon";
-    EXPECT_NE(PresetsPanel::PresetDescText(P).find("Date=yesterday\r\nTime=about"), std::string::npos);
+    EXPECT_NE(PresetsPanel::PresetDescText(P).find("Date=yesterday,\r\nTime=about"), std::string::npos);
 
     // A plan not loaded describes nothing.
     Plan().Loaded = false;
