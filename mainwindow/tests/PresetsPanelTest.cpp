@@ -24,7 +24,17 @@ protected:
     void TearDown() override {
         PresetsPanel::RememberedAGCMode = 0;
         PresetsPanel::LastChosenPreset = -1;
+        PresetsPanel::PresetDescVisible = false;
         StartedProgramFixture::TearDown();
+        // What an apply leaves in the shared receiver variables.
+        BFOOffset = 0;
+        IFCentre = 12000;
+        NRLevelIndex = 0;
+        AGCMode = 0;
+        AGCPresets = {};
+        CurDemodMode = CurFilterMode = CurFilterLo = CurFilterHi = CurFilterWidth = CurIFFilterMode = 0;
+        IFFilterOn = NotchActive = NotchMirror = DynFilterActive = false;
+        NotchMode = NotchType = 0;
     }
     void TuneTo(int32_t Hz) { ReceiverObjects::VFO->LetTunedFrequency(Hz * 10); }
     int32_t Tuned() const { return ReceiverObjects::VFO->TunedFrequency(); }
