@@ -24,7 +24,17 @@ protected:
     void TearDown() override {
         PresetsPanel::RememberedAGCMode = 0;
         PresetsPanel::LastChosenPreset = -1;
+        PresetsPanel::PresetDescVisible = false;
         StartedProgramFixture::TearDown();
+        // What an apply leaves in the shared receiver variables.
+        BFOOffset = 0;
+        IFCentre = 12000;
+        NRLevelIndex = 0;
+        AGCMode = 0;
+        AGCPresets = {};
+        CurDemodMode = CurFilterMode = CurFilterLo = CurFilterHi = CurFilterWidth = CurIFFilterMode = 0;
+        IFFilterOn = NotchActive = NotchMirror = DynFilterActive = false;
+        NotchMode = NotchType = 0;
     }
     void TuneTo(int32_t Hz) { ReceiverObjects::VFO->LetTunedFrequency(Hz * 10); }
     int32_t Tuned() const { return ReceiverObjects::VFO->TunedFrequency(); }
@@ -272,6 +282,7 @@ TEST_F(PanelSelection, SubBandSetsItsStepAndAppliesItsActivePreset) {
 
     Sub(1).ActivePreset = 3;
     Sub(1).Presets[3].Active = true;
+    Sub(1).Settings.TuneStep = 1000;  // the load's own step choice went into the active sub-band
     Position = -1;
     K().optSubBand.Item(1).SetValue(true);
     EXPECT_EQ(Position, 8);
@@ -310,7 +321,7 @@ TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
     EXPECT_EQ(K().optMode.Item(1).Caption(), "&USB");
     EXPECT_EQ(K().optFilter.Item(2).Caption(), "2.4 KHz");
     P.When = "yesterday, about noon";
-    EXPECT_NE(PresetsPanel::PresetDescText(P).find("Date=yesterday\r\nTime=about"), std::string::npos);
+    EXPECT_NE(PresetsPanel::PresetDescText(P).find("Date=yesterday,\r\nTime=about"), std::string::npos);
 
     // A plan not loaded describes nothing.
     Plan().Loaded = false;

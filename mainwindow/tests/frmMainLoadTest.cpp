@@ -376,9 +376,9 @@ TEST_F(MainWindowTest, EveryKeyRoundTripsAndAll48AreWritten) {
     RegisterPlan("A");
     RegisterPlan("B");
     // The load applies plan B's active sub-band: one that holds the stored preselector and
-    // noise-reducer strength.
+    // keeps the noise reducer's strength in use (-1).
     testsupport::WriteFile(Home / "B.bpl", "[MainBand]\r\nNumSubBands=0\r\n[SubBand.0]\r\nFreqMin=1\r\n"
-                                           "CapPF=100\r\nLMSNRStrength=2\r\n");
+                                           "CapPF=100\r\nLMSNRStrength=-1\r\n");
     for (const auto& [Key, Value] : Values) Store(Key.c_str(), Value);
     Main.Show();
     Main.Unload();

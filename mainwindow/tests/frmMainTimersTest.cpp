@@ -143,6 +143,7 @@ protected:
         Sub->Presets[2].Settings.FreqCurrent = 7055000;
         CurrentMainBandIndex = 0;
         K().optPreset.Item(2).SetValue(true);
+        Sub->Settings.Changed = false;  // the load's own tuning-step choice went into it
     }
     void TuneTo(int32_t Hz) {
         ReceiverObjects::VFO->LetTunedFrequency(Hz * 10);
