@@ -18,6 +18,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MsgBox.h"
 #include "recorder/clsWavFile.h"
+#include "tests/support/AllocCount.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WavFile.h"
 
@@ -674,6 +675,25 @@ TEST_F(PlayerTest, PlayFromJumpsToATrackOnlyWhilePlaying) {
     W->PlayFrom(static_cast<int32_t>(TrackLog.size()) - 1);
     W->GetNextSamples(B, Block);
     EXPECT_EQ(B, Expected(0, Block, 1));
+}
+
+TEST_F(PlayerTest, TheBlockCallsAllocateNothing) {
+    auto R = Make();
+    HoldWrites = true;
+    ASSERT_EQ(R->OpenRecording(), 0);
+    std::vector<int16_t> B(Block, 3);
+    {
+        testsupport::AllocCounter Counter;
+        for (int K = 0; K < 100; ++K) R->AddSamples(B, Block);  // past both halves: the overrun path too
+        EXPECT_EQ(Counter.Count(), 0u);
+    }
+    HoldWrites = false;
+    ASSERT_EQ(R->CloseRecording(), 0);
+    auto W = Player(Temp());
+    W->Play();
+    testsupport::AllocCounter Counter;
+    for (int K = 0; K < 100 && W->PlayerMode() == clsWavFile::ModePlaying; ++K) W->GetNextSamples(B, Block);
+    EXPECT_EQ(Counter.Count(), 0u);
 }
 
 TEST_F(RecorderTest, SettingsAndTheMembersNothingCalls) {
