@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -121,6 +122,22 @@ TEST_F(frmConfigTest, OpensOnceWithItsCaptionAndTabs) {
     EXPECT_FALSE(Win.IsLoaded()) << "the main window takes it along";
 }
 
+// A picture of each tab, for a person to look at.
+TEST_F(frmConfigTest, PicturesOfEachTab) {
+    Open();
+    OpenConfig();
+    for (int Tab = 1; Tab <= frmConfig::TabCount; ++Tab) {
+        Win.TabStrip1.SetSelectedItem(Tab);
+        QCoreApplication::processEvents();
+        for (int I = 0; I < frmConfig::TabCount; ++I) EXPECT_EQ(Win.frConfigs[I].Visible(), I == Tab - 1);
+        std::string Name = Win.TabStrip1.TabCaption(Tab);
+        for (char& C : Name)
+            if (C == ' ' || C == '/') C = '_';
+        EXPECT_TRUE(testsupport::SaveWindowPicture(
+            Win.Widget(), testsupport::ScreenshotDir() / ("Config_" + std::to_string(Tab) + "_" + Name + ".png")));
+    }
+}
+
 TEST_F(frmConfigTest, OpensOnTheLastTabShown) {
     Open();
     struct Case {
@@ -168,8 +185,12 @@ TEST_F(frmConfigTest, LoadShowsTheLiveValues) {
     Win.cmdCancel_Click();
 
     Core().LetIFFrequency(45000000);
+    ASSERT_TRUE(Core().OscType->LetClkIn(48000.6).Ok());
     OpenConfig();
     EXPECT_EQ(Win.txtIFFrequency.Text(), "45 000 000");
+    EXPECT_EQ(Win.txtDDSClkin.Text(), "0 048 001") << "a calibrated clock in whole hertz";
+    Win.cmdApply_Click();
+    EXPECT_EQ(Core().OscType->ClkIn().Value(), 48001.0);
     Win.cmdCancel_Click();
 }
 
@@ -349,7 +370,11 @@ TEST_F(frmConfigTest, CorrectionSlidersActAtOnceAndOutliveCancel) {
     int Rebuilds = Main.MakeFiltersCount();
     Win.sldPhaseAngle_MouseDown(1);  // only the right button resets
     EXPECT_EQ(Win.sldPhaseAngle.Value(), 573);
-    Win.sldPhaseAngle_MouseDown(2);
+    QWidget* Phase = Win.sldPhaseAngle.Widget();
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(5, 5), Phase->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Phase, &Press);
+    EXPECT_EQ(Win.sldPhaseAngle.Value(), 0);
     EXPECT_EQ(Win.lblPhaseAngle.Caption(), "00.00 Degrees");
     EXPECT_EQ(Win.sldPhaseAngle.ToolTipText(), "0.0000 Radians");
     EXPECT_EQ(SoundcardCorrection, 0.0);
