@@ -91,8 +91,7 @@ void frmConfig::BuildOptionTabs() {
 
     // "DREAM"
     Place(chkDreamRunOnDRM, "Run DREAM.EXE on DRM", "Run DREAM.EXE when DRM mode selected", Col, 240);
-    Place(chkMuteAFOnDRM, "Mute SDR AF on DRM Mode Selected", "Mute AF Output when DRM selected", Col, 240 + Row,
-          3735);
+    Place(chkMuteAFOnDRM, "Mute SDR AF on DRM Mode Selected", "Mute AF Output when DRM selected", Col, 240 + Row);
     Place(chkCloseSoundCardOnDRM, "Close Soundcard on DRM Mode", "Release Soundcard when DRM Selected - Win98", Col,
           240 + 2 * Row);
     Place(chkDreamCloseOnExit, "Close Dream On SDR Exit", "Kill DREAM.EXE when OrvikSDR exists", Col, 240 + 3 * Row);

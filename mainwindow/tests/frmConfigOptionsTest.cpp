@@ -32,6 +32,7 @@
 #include "spectrum/ReadoutTable.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -617,6 +618,20 @@ TEST_F(ConfigOptions, RecordingsFolderChooser) {
     EXPECT_EQ(SaveRecordingsPath, "/home/radio/rec") << "Apply takes it over";
     Config.cmdApply_Click();
     EXPECT_EQ(SaveRecordingsPath, "/data/takes");
+}
+
+// Pictures of the tabs filled here, for a person to look at.
+TEST_F(ConfigOptions, PicturesOfTheOptionTabs) {
+    OpenConfig();
+    for (const int Tab : {1, 7, 8, 9}) {
+        Config.TabStrip1.SetSelectedItem(Tab);
+        QCoreApplication::processEvents();
+        std::string Name = Config.TabStrip1.TabCaption(Tab);
+        for (char& Ch : Name)
+            if (Ch == ' ') Ch = '_';
+        EXPECT_TRUE(testsupport::SaveWindowPicture(Config.Widget(),
+                                                   testsupport::ScreenshotDir() / ("ConfigOptions_" + Name + ".png")));
+    }
 }
 
 }  // namespace
