@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -15,9 +17,11 @@ namespace plat {
 namespace {
 
 // Never destroyed: transports release their adapters from their own destructors, which may
-// run after this file's statics at exit.
+// run after this file's statics at exit. Static storage rather than the heap, so a plug-in
+// carrying this layer leaves nothing behind when it is unloaded after resetting the driver.
 std::unique_ptr<FtdiDriver>& DriverSlot() {
-    static auto* Slot = new std::unique_ptr<FtdiDriver>();
+    alignas(std::unique_ptr<FtdiDriver>) static std::byte Storage[sizeof(std::unique_ptr<FtdiDriver>)];
+    static auto* Slot = ::new (Storage) std::unique_ptr<FtdiDriver>();
     return *Slot;
 }
 

@@ -1,5 +1,6 @@
 // The FenwaH plug-in's exports: the edition chosen at build time, windows through the host's
 // Qt application where there is one, prompts through the plug-in support routines.
+#include "platform/ftdi/Ftdi.h"
 #include "plugins/extio/ExtIO.h"
 #include "plugins/extio/PluginSupport.h"
 #include "plugins/fenwa_h/ControlPanelWindow.h"
@@ -18,6 +19,12 @@ fenwah::FenwaPlugin::Ui Windows() {
     };
     return Ui;
 }
+
+// Made before the plug-in and destroyed after it: the adapter layer's driver goes with the
+// library instead of staying behind, unreachable, once the library is unloaded.
+struct DriverRelease {
+    ~DriverRelease() { plat::SetFtdiDriver(nullptr); }
+} ReleaseDriverAtUnload;
 
 // Made at the first call, destroyed at unload: a library unloaded without CloseHW still
 // closes its adapter and its window.
