@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <chrono>
+#include <thread>
 
 #include "controls/ReceiverControls.h"
 #include "frame/ProcessingObjects.h"
@@ -69,6 +71,25 @@ TEST_F(MainReceiverControls, DRMHandsTheSoundCardToTheDecoderAndBack) {
     Power(1);
     K().optMode.Item(0).SetValue(true);
     EXPECT_FALSE(SoundCard->Prepared) << "with the receiver off nothing is reopened";
+}
+
+TEST_F(MainReceiverControls, MuteSilencesThePlayedBlocks) {
+    Open();
+    Power(0);
+    ASSERT_TRUE(ReceiverRunning);
+    K().chkMute.SetValue(ui::CheckBox::vbChecked);
+    EXPECT_TRUE(MuteAf);
+    SoundCard->LetOutputAttenuation(0);
+    // The next block played takes the mute's attenuation.
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (SoundCard->OutputAttenuation() == 0 && std::chrono::steady_clock::now() < End) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(SoundCard->OutputAttenuation(), -100);
+    K().chkMute.SetValue(ui::CheckBox::vbUnchecked);
+    EXPECT_FALSE(MuteAf);
+    Power(1);
 }
 
 TEST_F(MainReceiverControls, HoverFocusesOnlyEnabledReadouts) {
