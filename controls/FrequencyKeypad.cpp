@@ -109,6 +109,10 @@ void Install(const Controls& C) {
     K.cmdFKeysKHz.OnClick = [] { EnterFrequency(10000); };
     K.cmdFkeysMHz.OnClick = [] { EnterFrequency(10000000); };
     K.picKeyboard.OnKeyPress = [](int Key) { picKeyboard_KeyPress(Key); };
+    // A button clicked takes the focus from the panel; its keys are still the keypad's.
+    for (int I : K.cmdFKeys.Indexes()) K.cmdFKeys.Item(I).OnKeyPress = [](int Key) { picKeyboard_KeyPress(Key); };
+    for (ui::CommandButton* B : {&K.cmdFKeysDP, &K.cmdFKeysBksp, &K.cmdFkeysClear, &K.cmdFKeysEnter, &K.cmdFKeysKHz, &K.cmdFkeysMHz})
+        B->OnKeyPress = [](int Key) { picKeyboard_KeyPress(Key); };
     K.lblFKeysDismiss.OnClick = [] { Hide(); };
     K.lblFKeysDismiss.OnMouseMove = [](int, int, double, double) {
         if (S) S->K.lblFKeysDismiss.SetForeColor(Red);

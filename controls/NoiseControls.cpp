@@ -85,9 +85,11 @@ void TogglePanel(const char* Tag, ui::CheckBox& Box, clsLMSFilter_S* Object, con
         Panel.ZOrder();
     }
     if (Object) ShowLmsParameters(*Object);
-    K.lblLMSNotchAdjustDismiss->SetForeColor(0x0000FF);
-    K.picLMSNotchAdjustCaption->SetBackColor(0xFF0000);
-    K.lblLMSNotchAdjustCaption->SetForeColor(0xFFFFFF);
+    constexpr uint32_t Red = 0x0000FF, Blue = 0xFF0000, White = 0xFFFFFF;
+    K.lblLMSNotchAdjustDismiss->SetForeColor(Red);
+    K.picLMSNotchAdjustCaption->SetBackColor(Blue);
+    for (ui::Label* L : {K.lblLMSNotchAdjustCaption, K.lblLMSNotchAdjustDismiss}) L->SetBackColor(Blue);
+    K.lblLMSNotchAdjustCaption->SetForeColor(White);
     K.lblLMSNotchAdjustCaption->SetCaption(Caption);
     Panel.SetVisible(true);
     Panel.ZOrder();

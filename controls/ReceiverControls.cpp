@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "controls/ReceiverControlsState.h"
 #include "frame/FiltersChanged.h"
@@ -570,6 +572,65 @@ void DesignSliders() {
     }
 }
 
+void Tip(ui::OptionButtonArray& Group, std::initializer_list<const char*> Tips) {
+    int I = 0;
+    for (const char* T : Tips) {
+        if (ui::OptionButton* B = Group.Find(I)) B->SetToolTipText(T);
+        ++I;
+    }
+}
+
+// The tooltips the controls are created with.
+void GiveToolTips() {
+    Tip(*K.optMode, {"AM Demodulation", "Single Sideband - Upper Sideband", "Single Sideband - Lower Sideband",
+                     "DRM - Set Params in Config, DREAM Tab", "Frequency Demodulation", "AM Demodulation ",
+                     "Synchronous AM", "AM Demodulation", "Pass IF in to AF out"});
+    Tip(*K.optFilter, {"Strong AM Broadcast", "CW", "DX SSB", "Strong SSB", "AM Talk Radio"});
+    Tip(*K.optIFFilter, {"OFF", "Manually Set IF Filter", "Tracks Main Filters"});
+    Tip(*K.optAGC, {"AGC OFF", "Fast (CW)", "Normal (AM)", "Slow (SSB)"});
+    Tip(*K.optNotch, {"Manual Notch", "Auto Notch"});
+    Tip(*K.optNR, {"Low", "Medium", "High"});
+    Tip(*K.optNBlanker, {"Low", "Medium", "High"});
+    const std::pair<ui::Control*, const char*> Tips[] = {
+        {K.chkMusic, "Set LO frequ. cutoff to 50Hz, Bass Boost"},
+        {K.chkDynFilter, "AF Filter centered on the Strongest Peak Frequency"},
+        {K.chkIFFilter, "IF Filter On/Off"},
+        {K.chkAGC, "AGC On/off"},
+        {K.chkMute, "Mute AF Output"},
+        {K.chkNotchOn, "Notch On/Off"},
+        {K.chkNotchAuto, "Auto Notch Mode"},
+        {K.chkNotchType, "AF or IF Notch"},
+        {K.chkNotchMirror, "Notch Mirror"},
+        {K.chkNoiseReducer, "LMS Noise Reduction - Right Click for Manual Configuration"},
+        {K.frNoiseReducer, "Click to Set LMS Algorithm Type"},
+        {K.chkNBlanker, "Impulse Noise Blanker"},
+        {K.frNoiseBlanker, "Click to Set Blanker Type"},
+        {K.chkNB, "Experimental Noise Reducer"},
+        {K.chkLMSNotch, "Adaptive LMS Notch Filter - Right Click for Manual Configuration"},
+        {K.chkLMSAlgorithmB, "Type B LMS Algorithm"},
+        {K.chkLMSNormaliseGain, "Normalise Gain of LMS Filter?"},
+        {K.lblFLo, "Band Pass Lo"},
+        {K.lblFloDesc, "Bandpass LO frequency cutoff point"},
+        {K.lblFHi, "Band Pass High"},
+        {K.lblFHiDesc, "Bandpass High Frequency Cutoff"},
+    };
+    for (const auto& [C, T] : Tips) C->SetToolTipText(T);
+    if (!K.ReadoutLabel) return;
+    const std::pair<int, const char*> ReadoutTips[] = {
+        {lblFilterHiIndex, " HF Cutoff"},      {lblFilterLoIndex, "LF Cutoff"},
+        {lblNBIndex, "Noise Reduction"},       {lblOutVolIndex, "AF Out Level"},
+        {lblNotchCIndex, "Centre Freq"},       {lblNotchWIndex, "Width"},
+        {lblAGCAttackIndex, "Attack"},         {lblAGCDecayIndex, "Decay"},
+        {lblIFHiIndex, "Hi Freq Cutoff"},      {lblIFLoIndex, "Lo Freq Cutoff"},
+        {lblBFOIndex, "RIT Adjust"},           {lblIFShiftIndex, "IF Shift"},
+        {lblLMSMuIndex, "Mu"},                 {lblLMSLeakageFactorIndex, "Leakage Factor"},
+        {lblLMSFilterTapsIndex, "Number of Taps in the FIR filter"},
+        {lblLMSDelayLineLenIndex, "Number of Samples delay line BEFORE FIR Filter"},
+    };
+    for (const auto& [I, T] : ReadoutTips)
+        if (ui::Label* L = K.ReadoutLabel(I)) L->SetToolTipText(T);
+}
+
 void ConnectModeAndFilters() {
     K.optMode->OnClick = [](int I) { optMode_Click(I); };
     K.optFilter->OnClick = [](int I) { optFilter_Click(static_cast<int16_t>(I)); };
@@ -602,6 +663,7 @@ void Install(const Controls& Set, Hooks Hk) {
     Have = true;
     ShownNotchRange = NotchIF;
     DesignSliders();
+    GiveToolTips();
     ConnectModeAndFilters();
     ConnectNoiseControls();
     ConnectReadoutMouse();

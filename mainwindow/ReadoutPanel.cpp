@@ -83,6 +83,15 @@ Panel::Panel(Placement P) : Place(std::move(P)) {
     };
     sldOutVolume.OnMouseMove = [this](int, int, double, double) { sldOutVolume.SetFocus(); };
     sldNB.OnChange = [this] { sldNB_Change(); };
+    dialOutVol.OnChange = [this] {
+        // The slider follows the dial; the slider's own move comes back here and stops.
+        if (DialOutVolBusy) return;
+        DialOutVolBusy = true;
+        CtlArray[lblOutVolIndex].Value = static_cast<float>(dialOutVol.Value());
+        ui::DoEvents();
+        sldOutVolume.SetValue(dialOutVol.Value());
+        DialOutVolBusy = false;
+    };
     dialNB.OnChange = [this] {
         // While the readout's own routine moves both, the dial does not move the slider back.
         if (!CtlArray[lblNBIndex].Busy) sldNB.SetValue(dialNB.Value());

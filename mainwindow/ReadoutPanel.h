@@ -88,7 +88,7 @@ private:
     void sldOutVolume_Change();
     void sldNB_Change();
     bool Installed = false;
-    bool OutVolumeBusy = false, LevelBusy = false;
+    bool OutVolumeBusy = false, LevelBusy = false, DialOutVolBusy = false;
 };
 
 }  // namespace ReadoutPanel

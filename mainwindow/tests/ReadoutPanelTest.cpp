@@ -229,6 +229,17 @@ TEST_F(ReadoutPanelTest, CompanionDialsAndSliders) {
     EXPECT_FLOAT_EQ(PublicVars::OutputAttenuation, 2);
     EXPECT_EQ(P->lblOutVol.Caption(), "+6.0");
 
+    // The dials move their sliders, except the level dial while the level readout moves both.
+    P->dialOutVol.SetValue(-500);
+    EXPECT_FLOAT_EQ(CtlArray[lblOutVolIndex].Value, -500);
+    EXPECT_EQ(P->sldOutVolume.Value(), -500);
+    P->dialNB.SetValue(3000);
+    EXPECT_EQ(P->sldNB.Value(), 3000);
+    CtlArray[lblNBIndex].Busy = true;
+    P->dialNB.SetValue(4000);
+    EXPECT_EQ(P->sldNB.Value(), 3000);
+    CtlArray[lblNBIndex].Busy = false;
+
     // The frequency-display wheel turns the tuning dial round.
     CtlArray[lbl7SegIndex].LastMessage.WParam = -(120 << 16);
     MouseOverS::lbl7Seg_Wheel();

@@ -222,6 +222,11 @@ TEST_F(FrequencyPanel, TypedFrequencyEqualsTheKeypadButtons) {
     for (char Ch : std::string("7050k")) Type(K().picKeyboard.Widget(), Ch);
     EXPECT_EQ(V().TunedFrequency(), 70500000);
     EXPECT_FALSE(K().picKeyboard.Visible());
+    // A keypad button that took the focus passes its keys on to the keypad.
+    K().cmdEnterFreq.OnClick();
+    for (char Ch : std::string("7.1m")) Type(K().cmdFKeys.Item(5).Widget(), Ch);
+    EXPECT_EQ(V().TunedFrequency(), 71000000);
+    EXPECT_FALSE(K().picKeyboard.Visible());
 }
 
 TEST_F(FrequencyPanel, DialTunesOneStepPerMovementTheShortWayRound) {

@@ -549,7 +549,11 @@ QWidget* Frame::CreateWidget(QWidget* Parent) { return new QGroupBox(Qs(Text), P
 void Frame::Realise(QWidget* ParentWidget) {
     Control::Realise(ParentWidget);
     RealiseChildren();
-    if (OnTop && Widget()) Widget()->raise();
+    // Once the controls made after this one have their windows too, so that they do not cover it.
+    if (OnTop && Widget())
+        QTimer::singleShot(0, Widget(), [S = Self(), W = Widget()] {
+            if (Live(S, W)) W->raise();
+        });
 }
 
 void Frame::ZOrder() {
