@@ -40,6 +40,7 @@ void PrepareThemeDialog(clsComDlg& D, const char* Title, int32_t Flags) {
     D.SetFileName("");
     D.SetExtension("*.thm");
     D.SetFilter("SDR Colour Themes (*.thm)|*.thm");
+    D.ClearExistFlags(clsComDlg::OFN_FILEMUSTEXIST | clsComDlg::OFN_CREATEPROMPT);
     D.SetExistFlags(Flags);
     D.SetReadOnlyIsVisible(false);
 }

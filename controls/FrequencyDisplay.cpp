@@ -208,6 +208,9 @@ void SetTuningStepFromList(std::optional<int32_t> Position, bool Force) {
         SetTuningStepDigit(D.Digit, Multiplier);
     }
     V->TuneStepLock = true;
+    // A locked step without the padlock leaves the user no way to see why hovering stopped
+    // choosing steps, nor anything to double-click to unlock it.
+    ShowLock();
 }
 
 void cboTuningSteps_Click() {

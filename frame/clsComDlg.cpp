@@ -139,6 +139,7 @@ void clsComDlg::SetFlag(int32_t Flag, bool Value) {
 void clsComDlg::SetAllowMultiSelect(bool Value) { SetFlag(OFN_ALLOWMULTISELECT, Value); }
 void clsComDlg::SetDialogTitle(std::string_view Title) { Ofn.lpstrTitle = Title; }
 void clsComDlg::SetExistFlags(int32_t Flags) { Ofn.Flags |= Flags; }
+void clsComDlg::ClearExistFlags(int32_t Flags) { Ofn.Flags &= ~Flags; }
 void clsComDlg::SetDirectory(std::string_view Folder) { RequestedFolder = Folder; }
 void clsComDlg::SetRestoreCurDir(bool Value) { SetFlag(OFN_NOCHANGEDIR, Value); }
 void clsComDlg::SetReadOnlyIsVisible(bool Value) { SetFlag(OFN_HIDEREADONLY, !Value); }

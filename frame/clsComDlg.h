@@ -72,6 +72,9 @@ public:
     void SetDialogTitle(std::string_view Title);
     // Adds flags; nothing is cleared.
     void SetExistFlags(int32_t Flags);
+    // Takes flags away: the one shared object would otherwise make a save dialog after an
+    // open one demand a file that already exists.
+    void ClearExistFlags(int32_t Flags);
 
     // The folder of the last choice, without a closing "/" except for the root.
     const std::string& Directory() const { return ChosenFolder; }

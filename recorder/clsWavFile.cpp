@@ -410,6 +410,7 @@ void clsWavFile::Save() {
         clsComDlg& D = clsComDlg::Shared();
         D.SetAllowMultiSelect(false);
         D.SetDialogTitle("Select Filename to Save Recording");
+        D.ClearExistFlags(clsComDlg::OFN_FILEMUSTEXIST);  // left by an earlier open dialog
         D.SetDirectory(LastDirectory);
         D.SetFileName("untitled.wav");
         D.SetExtension("*.wav");

@@ -128,7 +128,7 @@ TEST_F(Display, StepListGivesEveryStepLockedAndStoresItInTheSubBand) {
         EXPECT_EQ(V().TuneStep(), Step) << P;
         EXPECT_EQ(V().TuneStepLSD(), std::min(Step, 10000)) << P;
         EXPECT_TRUE(V().TuneStepLock) << P;
-        EXPECT_FALSE(Lock.Visible()) << "the padlock stays as it was";
+        EXPECT_TRUE(Lock.Visible()) << "the padlock shows the lock the list set";
         EXPECT_EQ(Stored.TuneStep, Step) << P;
         EXPECT_TRUE(Stored.Changed) << P;
     }

@@ -178,6 +178,11 @@ TEST_F(ComDlgTest, FlagsSetBySaveStayForLaterDialogs) {
     EXPECT_TRUE(Requests.back().OverwritePrompt);
     EXPECT_TRUE(Requests.back().FileMustExist);
     EXPECT_EQ(Dlg.Flags(), 2621444 | 2 | 2048 | 4096);
+    Dlg.ClearExistFlags(clsComDlg::OFN_FILEMUSTEXIST);
+    ASSERT_TRUE(Dlg.ShowSave());
+    EXPECT_FALSE(Requests.back().FileMustExist);
+    EXPECT_TRUE(Requests.back().PathMustExist) << "only the flag named is cleared";
+    Dlg.SetExistFlags(clsComDlg::OFN_FILEMUSTEXIST);
 
     Dlg.SetRestoreCurDir(true);
     EXPECT_TRUE(Dlg.Flags() & clsComDlg::OFN_NOCHANGEDIR);

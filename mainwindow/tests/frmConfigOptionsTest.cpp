@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <csignal>
 #include <filesystem>
+#include <filesystem>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
@@ -501,6 +502,11 @@ TEST_F(ConfigOptions, ThemeSaveAndLoadThroughTheWindow) {
     EXPECT_EQ(Config.SwatchColours(), ColourTheme::ControlDefaults());
     EXPECT_EQ(PublicVars::SDRColourSchemes.Background, Config.SavedColours[ColourTheme::Background])
         << "only the swatches change";
+
+    NextFile = (Themes / "Dawn.thm").string();
+    Config.cmdSDRColoursSave.OnClick();
+    EXPECT_FALSE(FileRequests.back().FileMustExist) << "a new theme can still be named after a load";
+    EXPECT_TRUE(std::filesystem::exists(NextFile));
 
     NextFile.clear();
     SetSwatches(Distinct());

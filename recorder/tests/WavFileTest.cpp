@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "frame/clsComDlg.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MsgBox.h"
@@ -316,6 +317,8 @@ TEST_F(RecorderTest, SaveNamesTheFileAsChosen) {
         const char* Chosen;
         const char* Saved;
     } Cases[] = {{"rec", "rec.wav"}, {"rec.wav", "rec.wav"}, {"rec.WAV", "rec.WAV.wav"}};
+    // An earlier open dialog (a file to play, a colour theme) leaves its flag on the shared object.
+    clsComDlg::Shared().SetExistFlags(clsComDlg::OFN_FILEMUSTEXIST);
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Chosen);
         auto W = Make();
@@ -332,6 +335,7 @@ TEST_F(RecorderTest, SaveNamesTheFileAsChosen) {
     ASSERT_FALSE(Dialogs.empty());
     EXPECT_EQ(Dialogs[0].Title, "Select Filename to Save Recording");
     EXPECT_EQ(Dialogs[0].InitialName, "untitled.wav");
+    EXPECT_FALSE(Dialogs[0].FileMustExist) << "a new name must be possible";
 }
 
 TEST_F(RecorderTest, ACancelledSaveKeepsTheRecordingForTheNextSave) {
