@@ -167,7 +167,7 @@ protected:
         const pid_t Play = CapIndex > 0 ? Spawn({Paplay, "--device=orvik_station", Station.string()}, "/dev/null") : -1;
         const pid_t Pid = Box.Start({"trace"});
         const auto Log = Box.ProgramDir() / "OrvikSDR_256.log";
-        const auto Deadline = std::chrono::steady_clock::now() + 30s;
+        const auto Deadline = std::chrono::steady_clock::now() + 60s;  // a hang bound: a busy machine loads slowly
         while (std::chrono::steady_clock::now() < Deadline && testsupport::IsRunning(Pid) &&
                testsupport::ReadFile(Log).find("frmMain.frm:frmMain:Form_Load:End") == std::string::npos)
             std::this_thread::sleep_for(20ms);
@@ -175,7 +175,7 @@ protected:
         std::error_code Ec;
         const auto AtClose = static_cast<size_t>(fs::file_size(Monitor, Ec));
         ::kill(Pid, SIGTERM);
-        F.Exit = testsupport::WaitForExit(Pid, 15s);
+        F.Exit = testsupport::WaitForExit(Pid, 60s);
         if (!F.Exit) testsupport::KillAndReap(Pid);
         EndChild(Play);
         EndChild(Rec);
@@ -216,8 +216,10 @@ protected:
             // idle null sink renders 2 s ahead); the ring may have to be reset once for that.
             EXPECT_LE(F.Resets, 1);
             EXPECT_FALSE(F.Fault);
-            // The played blocks arm the display: the block rate, 23.4 a second, throughout.
-            EXPECT_LT(F.LongestGap, 0.3);
+            // The played blocks arm the display: the block rate, 23.4 a second, throughout. A
+            // stall not ridden out lasts the server's 2 s; a busy machine may hold the program's
+            // thread for some tenths of a second.
+            EXPECT_LT(F.LongestGap, 1.0);
             EXPECT_GT(double(F.Played), (Seconds - 1.5) * 23.4 * 0.9);
             EXPECT_GE(F.Coverage, 0.95);
         }

@@ -393,6 +393,7 @@ TEST_F(SettingsStore, KillDuringSavesLeavesACompleteFile) {
     std::uniform_int_distribution<int> DelayUs(0, 15000);
     int ValuesSeen = 0;
     for (int Run = 0; Run < 20; ++Run) {
+        const std::string Before = ReadFile(StoreFile());
         const pid_t Child = ::fork();
         ASSERT_GE(Child, 0);
         if (Child == 0) {
@@ -400,6 +401,10 @@ TEST_F(SettingsStore, KillDuringSavesLeavesACompleteFile) {
                 plat::SaveSetting(App, SectionOf(N), KeyOf(N), SequenceValue(N));
             ::_exit(0);
         }
+        // On a busy machine the child may not have run at all within the delay: every other
+        // run waits for its first rewrite of the file before the delay.
+        if (Run % 2 == 1)
+            for (int Wait = 0; Wait < 30000 && ReadFile(StoreFile()) == Before; ++Wait) ::usleep(1000);
         ::usleep(static_cast<useconds_t>(DelayUs(Rng)));
         ::kill(Child, SIGKILL);
         int Status = 0;

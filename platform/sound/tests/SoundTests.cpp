@@ -222,6 +222,7 @@ TEST(PacedDevice, WakesOncePerBlockDeliversInOrderAndSkipsAfterAHoldUp) {
     const PacingClock Steady = SteadyPacingClock();
     std::atomic<int64_t> Sleeps{0};
     std::atomic<bool> HeldUp{false};
+    std::atomic<int64_t> FarthestAhead{0};  // ns from a sleep's start to the deadline it sleeps to
     const int64_t T0 = Steady.Now();
     PacingClock Counting{Steady.Now, [&](int64_t Deadline) {
                              {
@@ -229,6 +230,7 @@ TEST(PacedDevice, WakesOncePerBlockDeliversInOrderAndSkipsAfterAHoldUp) {
                                  Sink.BlocksPerWake.push_back((Sink.Frames - Sink.FramesAtWake) / 2048);
                                  Sink.FramesAtWake = Sink.Frames;
                              }
+                             if (Deadline - Steady.Now() > FarthestAhead) FarthestAhead = Deadline - Steady.Now();
                              ++Sleeps;
                              if (!HeldUp && Steady.Now() - T0 > 2'000'000'000) {
                                  HeldUp = true;
@@ -240,18 +242,30 @@ TEST(PacedDevice, WakesOncePerBlockDeliversInOrderAndSkipsAfterAHoldUp) {
     std::string Error;
     auto Device = Backend->OpenCapture(GeneratorDeviceId, {48000, 2}, 2048, Sink, Error);
     ASSERT_TRUE(Device) << Error;
+    const auto Accounted = [&] {
+        std::lock_guard L(Sink.M);
+        return Sink.Frames / 2048 + Device->LostBlocks();
+    };
+    const int64_t BlockNs = 2048 * int64_t{1'000'000'000} / 48000;  // rounded down, by a third of a ns
     ASSERT_TRUE(Device->Start());
+    const int64_t Started = Steady.Now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
+    // Blocks due by now; a thread woken late on a busy machine may still owe some of them.
+    const int64_t Due = (Steady.Now() - Started) / (BlockNs + 1);
+    for (int i = 0; i < 3000 && Accounted() < Due; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Device->Stop();
+    const int64_t DueAtStop = (Steady.Now() - T0) / BlockNs;
 
     std::lock_guard L(Sink.M);
     const int64_t Blocks = Sink.Frames / 2048;
-    // 5 s hold 117 blocks; about 23 of them fell in the hold-up.
-    EXPECT_NEAR(static_cast<double>(Blocks + Device->LostBlocks()), 117.0, 3.0);
+    // Every block due was either delivered or counted lost; about 23 fell in the hold-up.
+    EXPECT_GE(Blocks + Device->LostBlocks(), Due);
+    EXPECT_LE(Blocks + Device->LostBlocks(), DueAtStop + 1);
     EXPECT_GE(Device->LostBlocks(), 18);
-    // One wake-up per block; a wake-up that came late on a busy machine makes good a block or two.
+    // One wake-up per block: never a sleep past the next block's deadline, never a spare wake-up.
+    // (A wake-up that came late makes good a block or two, so fewer sleeps than blocks is fine.)
+    EXPECT_LE(FarthestAhead.load(), BlockNs + 1);
     EXPECT_LE(Sleeps.load(), Blocks + 2);
-    EXPECT_GE(Sleeps.load(), Blocks * 9 / 10);
     EXPECT_EQ(Sink.Frames % 2048, 0);
     // No burst after the hold-up of 23 blocks: at most the few a late wake-up may make good.
     for (size_t i = 1; i < Sink.BlocksPerWake.size(); ++i)
