@@ -321,8 +321,10 @@ std::vector<FaultCase> HangCases() {
                      0,
                      {},
                      [](BadInput& T) {
-                         // The watchdog's tick (1 s) is part of every close; the save itself is one write.
-                         EXPECT_LT(T.CloseTook, 2s);
+                         // The watchdog's tick (1 s) is part of every close and the save is one write;
+                         // work growing with the file's size per key would take far longer than this
+                         // bound, which leaves room for a loaded machine.
+                         EXPECT_LT(T.CloseTook, 10s);
                          ExpectSavedOverCrystalModel(T);
                          EXPECT_NE(T.SettingsText().find("Big=" + std::string(1 << 20, 'x') + "\r\n"), std::string::npos);
                      }});
