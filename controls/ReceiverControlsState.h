@@ -1,30 +1,13 @@
 #pragma once
 // State shared by the receive controls' source files: the installed controls and hooks.
 #include "controls/ReceiverControls.h"
+#include "frame/core/BusyGuard.h"
 
 namespace ReceiverControls::detail {
 
 inline Controls K;     // valid while Have is set
 inline Hooks On;
 inline bool Have = false;
-
-// A handler's own re-entry flag, cleared on every way out.
-class BusyGuard {
-public:
-    explicit BusyGuard(bool& Flag) : Busy(Flag), Entered(!Flag) {
-        if (Entered) Busy = true;
-    }
-    ~BusyGuard() {
-        if (Entered) Busy = false;
-    }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-    explicit operator bool() const { return Entered; }
-
-private:
-    bool& Busy;
-    bool Entered;
-};
 
 // Nearest integer, halves to even.
 int32_t RoundEven(double Value);

@@ -8,6 +8,7 @@
 #include "dsp/Orvik.h"
 #include "frame/FiltersChanged.h"
 #include "frame/ProcessingObjects.h"
+#include "frame/core/BusyGuard.h"
 #include "frame/core/Convert.h"
 #include "frame/core/Format.h"
 #include "frame/core/PublicConstants.h"
@@ -37,25 +38,6 @@ int32_t Round(double Value) {
     if (R <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(R);
 }
-
-// A handler's own re-entry flag, cleared on every way out.
-class BusyGuard {
-public:
-    explicit BusyGuard(bool& Flag) : Busy(Flag), Entered(!Flag) {
-        if (Entered) Busy = true;
-    }
-    ~BusyGuard() {
-        if (Entered) Busy = false;
-    }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-    // False: the handler was already running further up the stack.
-    explicit operator bool() const { return Entered; }
-
-private:
-    bool& Busy;
-    bool Entered;
-};
 
 struct BusyFlags {
     bool lbl7Seg, FilterHi, FilterLo, NB, OutVol, NotchC, NotchW, AGCAttack, AGCDecay, IFHi, IFLo,

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "config/ColourTheme.h"
 #include "platform/process/tests/ForkHelpers.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -195,17 +194,10 @@ TEST_F(ColourThemeFile, FailedSaveLeavesTheOldFileAsItWas) {
 
     const fs::path Halfway = Dir / "Halfway.thm";
     testsupport::WriteFile(Halfway, Old);
-    struct sigaction Ignore {}, Previous {};
-    Ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &Ignore, &Previous);
-    rlimit Saved{};
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    rlimit Limit = Saved;
-    Limit.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &Limit);
-    const SaveResult R = Save(Halfway, Sample());
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    sigaction(SIGXFSZ, &Previous, nullptr);
+    const SaveResult R = [&] {
+        const testsupport::FileSizeLimit Limit(64);
+        return Save(Halfway, Sample());
+    }();
     EXPECT_FALSE(R.Written);
     EXPECT_EQ(R.Reason, "File too large");
     EXPECT_EQ(testsupport::ReadFile(Halfway), Old);

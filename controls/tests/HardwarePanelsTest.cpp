@@ -69,7 +69,29 @@ int ModelNumber(const std::string& Name) {
     return -1;
 }
 
-class Panels : public ::testing::Test {
+// The main window's controls the panels drive, and the panels installed on them.
+struct PanelWidgets {
+    ui::Form Window{"frmMain"};
+    ui::OptionButtonArray RFInput{Window, "optRFInSel"};
+    ui::OptionButtonArray Attenuator{Window, "optIFAttenuation"};
+    ui::CheckBox CloseUSB{Window, "chkCloseUSB"};
+    ui::CheckBox HWReset{Window, "chkHWResetOnFrequChange"};
+    ui::CommandButtonArray Reset{Window, "cmdDRB32HWReset"};
+    ui::OptionButtonArray IPMode{Window, "optDRB32IPMode"};
+    ui::Label TinySCR{Window, "lbllblTinySCR"};
+    ui::Label CapPF{Window, "lblTinySCRCapPF"};
+    ui::CommandButton ExtIO{Window, "cmdExtioShowGUI"};
+    ui::Timer RxTimer{Window, "tmrRxReset"};
+    UiResetTimer RxResetTimer{RxTimer};
+    MSComm Serial;
+
+    void InstallPanels() {
+        HardwarePanels::Install({RFInput, Attenuator, CloseUSB, HWReset, Reset, IPMode, TinySCR, CapPF, ExtIO, RxTimer,
+                                 RxResetTimer, Serial});
+    }
+};
+
+class Panels : public ::testing::Test, protected PanelWidgets {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Window.Load());
@@ -85,8 +107,7 @@ protected:
         ReceiverObjects::FT232IF = std::make_unique<clsFT232IF>();
         ReceiverObjects::DDSParallelIF = std::make_unique<clsDDSParallelIF>();
         ReceiverObjects::FTDIDRB30 = std::make_unique<clsFTDIDRB30>();
-        HardwarePanels::Install({RFInput, Attenuator, CloseUSB, HWReset, Reset, IPMode, TinySCR, CapPF, ExtIO, RxTimer,
-                                 RxResetTimer, Serial});
+        InstallPanels();
     }
     void TearDown() override {
         HardwarePanels::Remove();
@@ -106,19 +127,6 @@ protected:
     uint8_t PortByte() { return ReceiverObjects::FT232IF->PortState().Value(); }
     void Elektor() { V().Name = HardwarePanels::ElektorSection; }
 
-    ui::Form Window{"frmMain"};
-    ui::OptionButtonArray RFInput{Window, "optRFInSel"};
-    ui::OptionButtonArray Attenuator{Window, "optIFAttenuation"};
-    ui::CheckBox CloseUSB{Window, "chkCloseUSB"};
-    ui::CheckBox HWReset{Window, "chkHWResetOnFrequChange"};
-    ui::CommandButtonArray Reset{Window, "cmdDRB32HWReset"};
-    ui::OptionButtonArray IPMode{Window, "optDRB32IPMode"};
-    ui::Label TinySCR{Window, "lbllblTinySCR"};
-    ui::Label CapPF{Window, "lblTinySCRCapPF"};
-    ui::CommandButton ExtIO{Window, "cmdExtioShowGUI"};
-    ui::Timer RxTimer{Window, "tmrRxReset"};
-    UiResetTimer RxResetTimer{RxTimer};
-    MSComm Serial;
     Log Events;
     LoggingOscillator Oscillator{Events};
 };
@@ -250,7 +258,7 @@ TEST_F(Panels, EncoderLineChangesDecodeOneStepEach) {
     Port.ClosePort();
 }
 
-class ExtioButton : public extiotest::PluginFolder {
+class ExtioButton : public extiotest::PluginFolder, protected PanelWidgets {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Window.Load());
@@ -259,8 +267,7 @@ protected:
         ReceiverObjects::EXTIODDS->Initialise();
         ReceiverObjects::EXTIODDS->LetLibraryName("EXTIO_X.dll");
         ForgetCalls();
-        HardwarePanels::Install({RFInput, Attenuator, CloseUSB, HWReset, Reset, IPMode, TinySCR, CapPF, ExtIO, RxTimer,
-                                 RxResetTimer, Serial});
+        InstallPanels();
     }
     void TearDown() override {
         HardwarePanels::Remove();
@@ -268,19 +275,6 @@ protected:
         Window.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ui::Form Window{"frmMain"};
-    ui::OptionButtonArray RFInput{Window, "optRFInSel"};
-    ui::OptionButtonArray Attenuator{Window, "optIFAttenuation"};
-    ui::CheckBox CloseUSB{Window, "chkCloseUSB"};
-    ui::CheckBox HWReset{Window, "chkHWResetOnFrequChange"};
-    ui::CommandButtonArray Reset{Window, "cmdDRB32HWReset"};
-    ui::OptionButtonArray IPMode{Window, "optDRB32IPMode"};
-    ui::Label TinySCR{Window, "lbllblTinySCR"};
-    ui::Label CapPF{Window, "lblTinySCRCapPF"};
-    ui::CommandButton ExtIO{Window, "cmdExtioShowGUI"};
-    ui::Timer RxTimer{Window, "tmrRxReset"};
-    UiResetTimer RxResetTimer{RxTimer};
-    MSComm Serial;
 };
 
 TEST_F(ExtioButton, ShowsThenHidesThePluginWindow) {

@@ -15,6 +15,7 @@
 
 #include "platform/dynlib/DynLib.h"
 #include "platform/settings/Settings.h"
+#include "tests/support/ProcessProbe.h"
 #include "tests/support/TestSupport.h"
 
 namespace extiotest {
@@ -32,13 +33,7 @@ struct Hook {
     }
 };
 
-inline bool IsMapped(const fs::path& File) {
-    std::ifstream Maps("/proc/self/maps");
-    std::string Line;
-    while (std::getline(Maps, Line))
-        if (Line.size() >= File.string().size() && Line.ends_with(File.string())) return true;
-    return false;
-}
+using testsupport::IsMapped;
 
 class PluginFolder : public testing::Test {
 protected:

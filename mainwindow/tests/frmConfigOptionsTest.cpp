@@ -5,12 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <csignal>
 #include <filesystem>
 #include <filesystem>
 #include <sched.h>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "config/ColourTheme.h"
@@ -32,6 +30,7 @@
 #include "receive/OrvikDX8.h"
 #include "spectrum/ReadoutTable.h"
 #include "spectrum/clsSpectrumAnalyser.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowPicture.h"
 
@@ -549,17 +548,10 @@ TEST_F(ConfigOptions, FailedThemeSaveSaysSoAndKeepsTheOldFile) {
     NextFile = (Themes / "Old.thm").string();
     const std::string Old = "[SDRColours]\r\nName=Old.thm\r\nshpScopeY1Colour=1\r\n";
     testsupport::WriteFile(NextFile, Old);
-    struct sigaction Ignore {}, Previous {};
-    Ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &Ignore, &Previous);
-    rlimit Saved{};
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    rlimit Limit = Saved;
-    Limit.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &Limit);
-    Config.cmdSDRColoursSave.OnClick();
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    sigaction(SIGXFSZ, &Previous, nullptr);
+    {
+        const testsupport::FileSizeLimit Limit(64);
+        Config.cmdSDRColoursSave.OnClick();
+    }
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find(NextFile), std::string::npos) << Boxes[0];
     EXPECT_NE(Boxes[0].find("File too large"), std::string::npos) << Boxes[0];

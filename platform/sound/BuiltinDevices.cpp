@@ -95,23 +95,6 @@ namespace {
 // "<file>: <what>", the form of every message about a capture or playback file.
 std::string About(const std::filesystem::path& File, const std::string& What) { return File.string() + ": " + What; }
 
-// Reads Size bytes at Offset; false on a read error or a short read. EINTR is retried.
-bool ReadAt(int Fd, uint64_t Offset, void* Into, size_t Size, int& Errno) {
-    auto* P = static_cast<unsigned char*>(Into);
-    while (Size > 0) {
-        const ssize_t N = pread(Fd, P, Size, static_cast<off_t>(Offset));
-        if (N < 0 && errno == EINTR) continue;
-        if (N <= 0) {
-            Errno = N < 0 ? errno : 0;
-            return false;
-        }
-        P += N;
-        Offset += static_cast<uint64_t>(N);
-        Size -= static_cast<size_t>(N);
-    }
-    return true;
-}
-
 constexpr size_t ReadAheadBytes = 64 * 1024;
 
 }  // namespace
@@ -182,7 +165,7 @@ bool WavLoopSource::Refill() {
     const size_t Want = std::min(ReadAheadBytes / (2 * FrameSamples), Frames - Position);
     std::vector<unsigned char> Raw(Want * 2 * FrameSamples);
     int Errno = 0;
-    const bool Ok = ReadAt(Fd, DataOffset + static_cast<uint64_t>(Position) * 2 * FrameSamples, Raw.data(), Raw.size(), Errno);
+    const bool Ok = ReadFileAt(Fd, DataOffset + static_cast<uint64_t>(Position) * 2 * FrameSamples, Raw.data(), Raw.size(), Errno);
     Ahead.assign(Want * FrameSamples, 0);
     if (Ok) {
         for (size_t i = 0; i < Ahead.size(); ++i) Ahead[i] = static_cast<int16_t>(Le16(Raw.data() + 2 * i));

@@ -30,6 +30,7 @@ struct WavChunkInfo {
 bool ReadWavChunks(int Fd, uint64_t FileBytes, WavChunkInfo& Info, std::string& Why, int& Errno);
 
 // Reads Size bytes at Offset; false on a read error (Errno set) or a short read (Errno 0).
+// EINTR is retried.
 bool ReadFileAt(int Fd, uint64_t Offset, void* Into, size_t Size, int& Errno);
 
 }  // namespace plat

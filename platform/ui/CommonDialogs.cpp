@@ -282,75 +282,58 @@ ColourDialogResult RealColourDialog(const ColourDialogRequest& R) {
     return Res;
 }
 
+// Who answers a dialog, first that applies: a test's responder, the dialog script, nobody while
+// the program closes, the real dialog, nobody without an application. Source names which.
+template <class Result, class Request, class Responder, class Scripted, class Real>
+Result Answer(const Request& R, const Responder& Installed, const Result& ScriptDefault, Scripted FromScript,
+              Real FromDialog, std::string_view& Source) {
+    if (Installed) {
+        const Responder Call = Installed;  // a copy: the responder may replace itself
+        Source = "responder";
+        return Call(R);
+    }
+    if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
+        if (!S.Exhausted && !detail::IsDefaultAnswer(S.Answer)) return FromScript(R, S.Answer, Source);
+        Source = "script-default";
+        return ScriptDefault;
+    }
+    if (detail::ClosingForExit()) {
+        Source = "closing";
+        return Result{};
+    }
+    if (HasApplication()) {
+        Result Res = FromDialog(R);
+        Source = detail::ClosingForExit() ? "closing" : "dialog";
+        return Res;
+    }
+    Source = "no-application";
+    return Result{};
+}
+
 }  // namespace
 
 FileDialogResult ShowFileDialog(const FileDialogRequest& Request) {
-    FileDialogResult Res;
     std::string_view Source;
-    if (FileResponder()) {
-        const FileDialogResponder Answer = FileResponder();
-        Res = Answer(Request);
-        Source = "responder";
-    } else if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
-        if (S.Exhausted || detail::IsDefaultAnswer(S.Answer)) {
-            Res.SelectedFilter = Request.SelectedFilter;
-            Res.ReadOnlyChecked = Request.ReadOnlyChecked;
-            Source = "script-default";
-        } else {
-            Res = ScriptedFileAnswer(Request, S.Answer, Source);
-        }
-    } else if (detail::ClosingForExit()) {
-        Source = "closing";
-    } else if (HasApplication()) {
-        Res = RealFileDialog(Request);
-        Source = detail::ClosingForExit() ? "closing" : "dialog";
-    } else {
-        Source = "no-application";
-    }
+    FileDialogResult KeepChoices;  // the script's default answer: cancelled, with the choices as they were
+    KeepChoices.SelectedFilter = Request.SelectedFilter;
+    KeepChoices.ReadOnlyChecked = Request.ReadOnlyChecked;
+    FileDialogResult Res = Answer(Request, FileResponder(), KeepChoices, ScriptedFileAnswer, RealFileDialog, Source);
     detail::AppendToLog(FileDialogRecord(Request, Res, Source));
     return Res;
 }
 
 ColourDialogResult ShowColourDialog(const ColourDialogRequest& Request) {
-    ColourDialogResult Res;
     std::string_view Source;
-    if (ColourResponder()) {
-        const ColourDialogResponder Answer = ColourResponder();
-        Res = Answer(Request);
-        Source = "responder";
-    } else if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
-        if (S.Exhausted || detail::IsDefaultAnswer(S.Answer)) Source = "script-default";
-        else Res = ScriptedColourAnswer(Request, S.Answer, Source);
-    } else if (detail::ClosingForExit()) {
-        Source = "closing";
-    } else if (HasApplication()) {
-        Res = RealColourDialog(Request);
-        Source = detail::ClosingForExit() ? "closing" : "dialog";
-    } else {
-        Source = "no-application";
-    }
+    ColourDialogResult Res = Answer(Request, ColourResponder(), ColourDialogResult{}, ScriptedColourAnswer,
+                                    RealColourDialog, Source);
     detail::AppendToLog(ColourDialogRecord(Request, Res, Source));
     return Res;
 }
 
 FolderDialogResult ShowFolderDialog(const FolderDialogRequest& Request) {
-    FolderDialogResult Res;
     std::string_view Source;
-    if (FolderResponder()) {
-        const FolderDialogResponder Answer = FolderResponder();
-        Res = Answer(Request);
-        Source = "responder";
-    } else if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
-        if (S.Exhausted || detail::IsDefaultAnswer(S.Answer)) Source = "script-default";
-        else Res = ScriptedFolderAnswer(Request, S.Answer, Source);
-    } else if (detail::ClosingForExit()) {
-        Source = "closing";
-    } else if (HasApplication()) {
-        Res = RealFolderDialog(Request);
-        Source = detail::ClosingForExit() ? "closing" : "dialog";
-    } else {
-        Source = "no-application";
-    }
+    FolderDialogResult Res = Answer(Request, FolderResponder(), FolderDialogResult{}, ScriptedFolderAnswer,
+                                    RealFolderDialog, Source);
     if (!Res.Accepted) Res.Folder.clear();
     detail::AppendToLog(FolderDialogRecord(Request, Res, Source));
     return Res;

@@ -20,27 +20,16 @@
 #include "plugins/corvel/tests/LineFrames.h"
 #include "plugins/fenwa_h/Dss.h"
 #include "plugins/fenwa_h/tests/FrameDecode.h"
+#include "tests/support/ProcessProbe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ThreadCount;
+using testsupport::IsMapped;
 using fenwahtest::ChipWord;
 
-size_t ThreadCount() {
-    size_t Count = 0;
-    for ([[maybe_unused]] const auto& E : fs::directory_iterator("/proc/self/task")) ++Count;
-    return Count;
-}
-
 size_t WidgetCount() { return static_cast<size_t>(QApplication::allWidgets().size()); }
-
-bool IsMapped(const fs::path& File) {
-    std::ifstream Maps("/proc/self/maps");
-    std::string Line;
-    while (std::getline(Maps, Line))
-        if (Line.ends_with(File.string())) return true;
-    return false;
-}
 
 int32_t ModelNamed(const std::string& Name) {
     RXDefinitions::Initialise();

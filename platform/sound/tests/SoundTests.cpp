@@ -1,5 +1,6 @@
 #include "platform/sound/BuiltinDevices.h"
 #include "platform/sound/Sound.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,8 +17,6 @@
 #include <atomic>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/resource.h>
-#include <csignal>
 
 namespace {
 
@@ -367,19 +366,12 @@ TEST(WavRecorder, AFileCutShortByAFullDiskStaysAValidWav) {
     std::string Error;
     ASSERT_TRUE(Rec.Open(File, {48000, 2}, Error)) << Error;
     // The process may not write past 100000 bytes: writes there fail as on a full disk.
-    struct sigaction Ignore {}, Old {};
-    Ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &Ignore, &Old);
-    rlimit Limit{}, Saved{};
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    Limit = Saved;
-    Limit.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &Limit);
     std::vector<int16_t> Block(4096);
     int Written = 0;
-    for (int i = 0; i < 20 && Rec.Write(Block); ++i) ++Written;
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    sigaction(SIGXFSZ, &Old, nullptr);
+    {
+        const testsupport::FileSizeLimit Limit(100000);
+        for (int i = 0; i < 20 && Rec.Write(Block); ++i) ++Written;
+    }
     ASSERT_TRUE(Rec.Failed());
     EXPECT_NE(Rec.FailureText().find(File.string() + ": cannot write: "), std::string::npos) << Rec.FailureText();
     Rec.Close();

@@ -21,19 +21,15 @@
 #include "plugins/corvel/DataFileNotice.h"
 #include "plugins/corvel/tests/LineFrames.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ProcessProbe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ThreadCount;
 using plat::SerialSim::Line;
 using corveltest::BitsOf;
 using corveltest::Frames;
-
-size_t ThreadCount() {
-    size_t Count = 0;
-    for ([[maybe_unused]] const auto& E : fs::directory_iterator("/proc/self/task")) ++Count;
-    return Count;
-}
 
 // Record n of the test data file holds n in 33 hexadecimal digits.
 std::string RecordText(int64_t N) {

@@ -17,24 +17,13 @@
 
 #include "plugins/extio/ExtIO.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ProcessProbe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-size_t ThreadCount() {
-    size_t Count = 0;
-    for ([[maybe_unused]] const auto& E : fs::directory_iterator("/proc/self/task")) ++Count;
-    return Count;
-}
-
-bool IsMapped(const fs::path& File) {
-    std::ifstream Maps("/proc/self/maps");
-    std::string Line;
-    while (std::getline(Maps, Line))
-        if (Line.ends_with(File.string())) return true;
-    return false;
-}
+using testsupport::ThreadCount;
+using testsupport::IsMapped;
 
 std::string Tid() { return std::to_string(static_cast<long>(syscall(SYS_gettid))); }
 

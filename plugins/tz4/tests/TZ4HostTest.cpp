@@ -18,21 +18,15 @@
 #include "hardware/modSetupRX.h"
 #include "hardware/tests/ReceiverObjectsFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ProcessProbe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::IsMapped;
 using Lines = std::vector<std::string>;
 
 constexpr int32_t QuillonTZ4 = 32;
-
-bool IsMapped(const fs::path& File) {
-    std::ifstream Maps("/proc/self/maps");
-    std::string Line;
-    while (std::getline(Maps, Line))
-        if (Line.ends_with(File.string())) return true;
-    return false;
-}
 
 // The plug-in's windows on screen now.
 std::vector<QWidget*> PluginWindows(bool VisibleOnly) {
