@@ -504,7 +504,10 @@ bool RunEditor() {
 // A saved edit into the preset at ActivePreset, marked Changed so the exit save writes its
 // receiver state too, then put on the receiver.
 void TakeEditedPreset(Preset& Target) {
-    const int32_t M = CurrentSubBand()->ActivePreset;
+    SubBand& S = *CurrentSubBand();
+    const int32_t M = S.ActivePreset;
+    if (EditPreset.Active)  // one preset of a sub-band is the one in use
+        for (Preset& Other : S.Presets) Other.Active = false;
     Target = EditPreset;
     Target.Settings.Changed = true;
     if (W.optPreset && W.optPreset->Exists(M)) {

@@ -465,6 +465,7 @@ TEST(EditorFrequency, ReadAndGroupedAsTheBoxShowsIt) {
 
 TEST_F(PresetMenu, EditShowsThePresetAndAnUnchangedSaveKeepsIt) {
     Sub(1).Presets[3].When = "2004-05-05 13:45:09";
+    Sub(1).Presets[7].Active = true;
     TuneTo(7123000);
     const bool Opened = RightClick(3, 1, [](frmEditUserPreset& D) {
         EXPECT_EQ(D.Caption(), "OrvikSDR - Edit Preset 3");
@@ -488,6 +489,7 @@ TEST_F(PresetMenu, EditShowsThePresetAndAnUnchangedSaveKeepsIt) {
     EXPECT_EQ(P.When, "2004-05-05 13:45:09");
     EXPECT_EQ(P.Settings.DemodMode, 1);
     EXPECT_TRUE(P.Active) << "an edited preset is the one in use";
+    EXPECT_FALSE(Sub(1).Presets[7].Active);
     EXPECT_TRUE(P.Settings.Changed) << "else the exit save leaves its receiver state out";
     EXPECT_EQ(Tuned(), 70550000) << "a saved preset goes on the receiver";
     EXPECT_TRUE(K().optPreset.Item(3).Value());
