@@ -10,11 +10,15 @@
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
 #include "controls/ReceiverControls.h"
+#include "controls/frmEditUserPreset.h"
 #include "controls/frmPresetDesc.h"
 #include "frame/frmSplash1.h"
+#include "frame/frmSupervisor.h"
 #include "hardware/clsVFO.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/InputBox.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Pump.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextControls.h"
@@ -406,6 +410,40 @@ void optSubBand_Click(int32_t Index) {
     if (W.cboSubBandSelect && Index < W.cboSubBandSelect->ListCount()) W.cboSubBandSelect->SetListIndex(Index);
 }
 
+void cboBandSelect_KeyDown(int KeyCode, int /*Shift*/) {
+    constexpr int KeyInsert = 45;
+    if (KeyCode != KeyInsert || !W.cboBandSelect) return;
+    const std::string Name = TypedOnOneLine(ui::InputBox("Enter New Band Plan Name", frmSupervisor::ProductName));
+    const int I = W.cboBandSelect->ListIndex();
+    if (Name.empty() || I < 0 || static_cast<size_t>(I) >= modBandPlan::BandPlans.size()) return;
+    modBandPlan::BandPlans[static_cast<size_t>(I)].Caption = Name;
+    W.cboBandSelect->RemoveItem(I);
+    W.cboBandSelect->AddItem(Name, I);
+    W.cboBandSelect->SetListIndex(I);  // shows the plan again under its new name
+}
+
+void optSubBand_MouseDown(int32_t Index, int Button, int /*Shift*/) {
+    constexpr uint32_t Silver = 0xC0C0C0;
+    BandPlan* Plan = CurrentPlan();
+    if (!W.optSubBand || !W.optSubBand->Exists(Index) || !Plan || Index < 0 ||
+        static_cast<size_t>(Index) >= Plan->SubBands.size())
+        return;
+    ui::OptionButton& B = W.optSubBand->Item(Index);
+    for (const int I : W.optSubBand->Indexes()) W.optSubBand->Item(I).SetForeColor(I == Index ? Cyan : Silver);
+    B.SetValue(true);
+    Plan->ActiveSubBand = Index;
+    if (Button == LeftButton) {
+        // Chosen again even when it was already the selected one.
+        B.SetValue(false);
+        B.SetValue(true);
+    } else if (Button == RightButton) {
+        const std::string Name = TypedOnOneLine(ui::InputBox("Enter SubBand Name", frmSupervisor::ProductName));
+        if (Name.empty()) return;
+        Plan->SubBands[static_cast<size_t>(Index)].Caption = Name;  // the lists keep the old one until redrawn
+        B.SetCaption(Name);
+    }
+}
+
 void optPreset_MouseUp(int32_t Index, int Button, int Shift) {
     const Busy Guard(PresetUpBusy);
     if (!Guard) return;
@@ -440,6 +478,93 @@ void optPreset_MouseUp(int32_t Index, int Button, int Shift) {
     } else if (Button == RightButton) {
         if (W.PopupPresetMenu) W.PopupPresetMenu(Index);
     }
+}
+
+// ---- The user-preset menu and editor --------------------------------------------------------
+
+namespace {
+
+bool EditMenuBusy = false, SaveMenuBusy = false;
+
+Preset* ActivePresetRecord() {
+    SubBand* S = CurrentSubBand();
+    if (!S || S->ActivePreset < 0 || S->ActivePreset >= 18 || static_cast<size_t>(S->ActivePreset) >= S->Presets.size())
+        return nullptr;
+    return &S->Presets[static_cast<size_t>(S->ActivePreset)];
+}
+
+// The editor on EditPreset, modal over the main window; true when it was saved.
+bool RunEditor() {
+    frmEditUserPreset Dialog;
+    Dialog.Show(true, W.Main);
+    if (Dialog.IsLoaded()) Dialog.Unload();
+    return EditPresetSaved;
+}
+
+// A saved edit into the preset at ActivePreset, marked Changed so the exit save writes its
+// receiver state too, then put on the receiver.
+void TakeEditedPreset(Preset& Target) {
+    SubBand& S = *CurrentSubBand();
+    const int32_t M = S.ActivePreset;
+    if (EditPreset.Active)  // one preset of a sub-band is the one in use
+        for (Preset& Other : S.Presets) Other.Active = false;
+    Target = EditPreset;
+    Target.Settings.Changed = true;
+    if (W.optPreset && W.optPreset->Exists(M)) {
+        ui::OptionButton& B = W.optPreset->Item(M);
+        if (Target.Settings.FreqCurrent > 0) {
+            B.SetCaption(Target.Caption);
+            B.SetToolTipText(Target.Description);
+        } else {
+            ShowPresetButton(M, Target);  // emptied by the edit
+        }
+        B.SetValue(true);
+    }
+    SelectPreset(Target);
+}
+
+}  // namespace
+
+void PopupUserPresets(int32_t Index) {
+    const SubBand* S = CurrentSubBand();
+    if (!S || Index < 0 || static_cast<size_t>(Index) >= S->Presets.size()) return;
+    const bool Used = S->Presets[static_cast<size_t>(Index)].Settings.FreqCurrent > 0;
+    switch (ui::PopupMenu("mnuUserPresets", {"Save to Preset", "Edit Preset"}, {true, Used})) {
+        case 0: mnuUserPresets_Save_Click(); break;
+        case 1: mnuUserPresets_Edit_Click(); break;
+        default: break;
+    }
+}
+
+void mnuUserPresets_Edit_Click() {
+    const Busy Guard(EditMenuBusy);
+    Preset* P = ActivePresetRecord();
+    if (!Guard || !P) return;
+    EditPreset = *P;
+    EditPreset.Active = true;
+    EditPresetSaved = false;
+    EditPresetTitle = "Edit Preset " + std::to_string(P->Index);
+    EditPresetSaveCaption = "&Update";
+    if (RunEditor()) TakeEditedPreset(*P);
+}
+
+void mnuUserPresets_Save_Click() {
+    const Busy Guard(SaveMenuBusy);
+    Preset* P = ActivePresetRecord();
+    if (!Guard || !P) return;
+    EditPreset = *P;
+    EditPreset.Active = false;
+    EditPreset.When = NowStamp();
+    EditPreset.Settings.FilterMode = CurFilterMode;
+    EditPreset.Settings.DemodMode = CurDemodMode;
+    if (clsVFO* V = W.TuningCore ? W.TuningCore() : nullptr) {
+        EditPreset.Settings.FreqCurrent = static_cast<int32_t>(std::nearbyint(V->TunedFrequency() / 10.0));
+        EditPreset.Settings.HiSideLo = V->HiSideLo;
+    }
+    EditPresetSaved = false;
+    EditPresetTitle = "Save Current Settings to Preset " + std::to_string(P->Index);
+    EditPresetSaveCaption = "&Save";
+    if (RunEditor()) TakeEditedPreset(*P);
 }
 
 void StorePresetFromCurrent(Preset& P) {

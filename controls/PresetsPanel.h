@@ -76,9 +76,20 @@ inline int32_t LastChosenPreset = -1;
 // its active preset or sub-band on the receiver.
 void SelectBandPlan(int32_t Index);
 void optSubBand_Click(int32_t Index);
+// A press chooses the sub-band (again); a right press asks for its new caption.
+void optSubBand_MouseDown(int32_t Index, int Button, int Shift);
+// Insert renames the selected plan.
+void cboBandSelect_KeyDown(int KeyCode, int Shift);
 // Button 1 left, 2 right; Shift 1 Shift, 2 Ctrl, 4 Alt.
 void optPreset_MouseUp(int32_t Index, int Button, int Shift);
 void StorePresetFromCurrent(Preset& P);
+
+// The user-preset menu for preset Index (the right click's): "Save to Preset", and "Edit
+// Preset" for a used preset. Both open the editor on the sub-band's ActivePreset; a saved
+// edit is marked Changed and put on the receiver.
+void PopupUserPresets(int32_t Index);
+void mnuUserPresets_Save_Click();
+void mnuUserPresets_Edit_Click();
 
 // The caption and tooltip a preset button shows.
 std::string PresetButtonCaption(const Preset& P);

@@ -691,6 +691,7 @@ void frmMain::WirePresetsPanel() {
         if (WavFile) WavFile->NewLogRecord(Frequency);
     };
     P.Loading = [] { return FormLoading; };
+    P.PopupPresetMenu = [](int32_t Index) { PresetsPanel::PopupUserPresets(Index); };
     P.Anchor = [this](bool IsPreset, int32_t Index) {
         const std::vector<Anchor>& List = IsPreset ? PresetAnchorList : SubBandAnchorList;
         if (Index < 0 || static_cast<size_t>(Index) >= List.size()) return std::pair<float, float>{0.0f, 0.0f};
@@ -705,8 +706,12 @@ void frmMain::WirePresetsPanel() {
         B.OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optPreset_MouseMove(I, X, Y); };
         B.OnKeyDown = [](int KeyCode, int Shift) { PresetsPanel::optPreset_KeyDown(KeyCode, Shift); };
     }
-    for (const int I : K.optSubBand.Indexes())
-        K.optSubBand.Item(I).OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optSubBand_MouseMove(I, X, Y); };
+    for (const int I : K.optSubBand.Indexes()) {
+        ui::OptionButton& B = K.optSubBand.Item(I);
+        B.OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optSubBand_MouseMove(I, X, Y); };
+        B.OnMouseDown = [I](int Button, int Shift, double, double) { PresetsPanel::optSubBand_MouseDown(I, Button, Shift); };
+    }
+    K.cboBandSelect.OnKeyDown = [](int KeyCode, int Shift) { PresetsPanel::cboBandSelect_KeyDown(KeyCode, Shift); };
 }
 
 // One handler per control for what already works without its own issue's handlers.

@@ -2,10 +2,21 @@
 // controls and captured back, and the band-plan, sub-band and preset selection.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
 #include "controls/PresetsPanel.h"
+#include "controls/frmEditUserPreset.h"
 #include "controls/frmPresetDesc.h"
 #include "frame/frmSplash1.h"
 #include "mainwindow/tests/MainWindowFixture.h"
+#include "platform/ui/InputBox.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextControls.h"
 #include "spectrum/ReadoutTable.h"
@@ -255,8 +266,10 @@ TEST_F(PanelSelection, PresetReleases) {
     EXPECT_EQ(Sub(1).ActivePreset, 3);
     EXPECT_EQ(Tuned(), 70550000);
 
-    // A right click makes the preset the active one even without the menu.
+    // A right click makes the preset the active one even when its menu is dismissed.
+    ui::SetMsgBoxResponder([](const ui::MsgBoxRequest&) { return 0; });
     PresetsPanel::optPreset_MouseUp(5, 2, 0);
+    ui::SetMsgBoxResponder(nullptr);
     EXPECT_EQ(Sub(1).ActivePreset, 5);
 }
 
@@ -333,6 +346,56 @@ TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
     Popup.Hide();
 }
 
+TEST_F(PanelSelection, PressesChooseAndRenameSubBandsAndInsertRenamesThePlan) {
+    // A left press on the selected sub-band chooses it again.
+    TuneTo(7123000);
+    PresetsPanel::optSubBand_MouseDown(1, 1, 0);
+    EXPECT_EQ(Tuned(), 71000000);
+
+    std::vector<std::string> Prompts;
+    std::string Typed;
+    int Answer = ui::vbOK;
+    ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest& R) {
+        Prompts.push_back(R.Prompt);
+        ui::TypeIntoInputBox(Typed);
+        return Answer;
+    });
+    Typed = "Broad\r\ncast";
+    PresetsPanel::optSubBand_MouseDown(0, 2, 0);
+    EXPECT_EQ(Prompts, std::vector<std::string>{"Enter SubBand Name"});
+    EXPECT_EQ(Plan().ActiveSubBand, 0);
+    EXPECT_EQ(Sub(0).Caption, "Broad cast") << "typed line breaks stay on one line";
+    EXPECT_EQ(K().optSubBand.Item(0).Caption(), "Broad cast");
+    EXPECT_EQ(K().lstSubBandSelect.List(0), "Low") << "the lists keep the old caption until redrawn";
+    EXPECT_EQ(K().cboSubBandSelect.List(0), "Low");
+
+    const struct {
+        const char* Typed;
+        int Answer;
+    } NoName[] = {{"", ui::vbOK}, {"Other", ui::vbCancel}};
+    for (const auto& C : NoName) {
+        Typed = C.Typed;
+        Answer = C.Answer;
+        PresetsPanel::optSubBand_MouseDown(0, 2, 0);
+        PresetsPanel::cboBandSelect_KeyDown(45, 0);
+        EXPECT_EQ(Sub(0).Caption, "Broad cast") << C.Typed;
+        EXPECT_EQ(Plan().Caption, "Test") << C.Typed;
+    }
+
+    Typed = "Mine";
+    Answer = ui::vbOK;
+    Prompts.clear();
+    PresetsPanel::cboBandSelect_KeyDown(46, 0);  // Delete: nothing
+    EXPECT_TRUE(Prompts.empty());
+    PresetsPanel::cboBandSelect_KeyDown(45, 0);
+    EXPECT_EQ(Prompts, std::vector<std::string>{"Enter New Band Plan Name"});
+    EXPECT_EQ(Plan().Caption, "Mine");
+    EXPECT_EQ(K().cboBandSelect.List(0), "Mine");
+    EXPECT_EQ(K().cboBandSelect.ListIndex(), 0);
+    EXPECT_EQ(K().frPresets.Caption(), "Mine") << "the plan is shown again";
+    ui::SetMsgBoxResponder(nullptr);
+}
+
 // Saved at unload and read again: the stored preset survives.
 TEST_F(PanelSelection, StoredPresetSurvivesARestart) {
     TuneTo(7077000);
@@ -349,6 +412,185 @@ TEST_F(PanelSelection, StoredPresetSurvivesARestart) {
     modBandPlan::LoadPresetRadioSettings(0, 1, 0);
     EXPECT_EQ(P.Settings.FreqCurrent, 7077000);
     EXPECT_EQ(Again.ActiveSubBand, 1);
+}
+
+// ---- The user-preset menu and editor ----
+
+class PresetMenu : public PanelSelection {
+protected:
+    void TearDown() override {
+        ui::SetMsgBoxResponder(nullptr);
+        PanelSelection::TearDown();
+    }
+    // A right click on preset Index choosing menu entry Entry (0 "Save to Preset", 1 "Edit
+    // Preset"); Act answers the editor from the loop its modal show runs. False when no editor
+    // opened.
+    bool RightClick(int32_t Index, int Entry, std::function<void(frmEditUserPreset&)> Act) {
+        ui::SetMsgBoxResponder([this, Entry](const ui::MsgBoxRequest& R) {
+            if (R.Buttons != ui::vbPopupMenu) {
+                Boxes.push_back(R.Prompt);
+                return static_cast<int>(ui::vbOK);
+            }
+            Menus.push_back(R.Prompt);
+            return Entry + 1;
+        });
+        bool Opened = false;
+        QTimer::singleShot(0, [&Opened, Act] {
+            for (ui::Form* F : ui::Forms())
+                if (auto* D = dynamic_cast<frmEditUserPreset*>(F)) {
+                    Opened = true;
+                    Act(*D);
+                    if (D->IsLoaded()) D->cmdCancel_Click();  // never left hanging
+                    return;
+                }
+        });
+        PresetsPanel::optPreset_MouseUp(Index, 2, 0);
+        QCoreApplication::processEvents();  // the answer, when no editor took it
+        return Opened;
+    }
+    std::vector<std::string> Menus, Boxes;
+};
+
+TEST(EditorFrequency, ReadAndGroupedAsTheBoxShowsIt) {
+    const struct {
+        const char* Text;
+        std::optional<int32_t> Hz;
+    } Cases[] = {{"7 055 000", 7055000}, {"7055.5", 7056},         {"7054.5", 7054},       {"abc", 0},
+                 {"", 0},                {"\t7 055\n001 Hz", 7055001}, {"214748364", 214748364}, {"300000000", std::nullopt},
+                 {"99999999999", std::nullopt}};
+    for (const auto& C : Cases) EXPECT_EQ(frmEditUserPreset::ReadFrequency(C.Text), C.Hz) << '"' << C.Text << '"';
+    EXPECT_EQ(frmEditUserPreset::GroupedFrequency(7055000), "7 055 000");
+    EXPECT_EQ(frmEditUserPreset::GroupedFrequency(214748364), "214 748 364");
+}
+
+TEST_F(PresetMenu, EditShowsThePresetAndAnUnchangedSaveKeepsIt) {
+    Sub(1).Presets[3].When = "2004-05-05 13:45:09";
+    Sub(1).Presets[7].Active = true;
+    TuneTo(7123000);
+    const bool Opened = RightClick(3, 1, [](frmEditUserPreset& D) {
+        EXPECT_EQ(D.Caption(), "OrvikSDR - Edit Preset 3");
+        EXPECT_EQ(D.cmdSave.Caption(), "&Update");
+        EXPECT_EQ(D.lblPresetIndex.Caption(), "3");
+        EXPECT_EQ(D.txtPresetValues.Item(0).Text(), "Net");
+        EXPECT_EQ(D.txtPresetValues.Item(1).Text(), "7 055 000");
+        EXPECT_EQ(D.txtPresetValues.Item(2).Text(), "2004-05-05");
+        EXPECT_EQ(D.txtPresetValues.Item(3).Text(), "13:45:09");
+        EXPECT_TRUE(D.optDemodulationValue.Item(1).Value());
+        EXPECT_FALSE(D.txtPresetValues.Item(4).Visible());
+        EXPECT_TRUE(testsupport::SaveWindowPicture(D.Widget(), testsupport::ScreenshotDir() / "edit-user-preset.png"));
+        D.cmdSave_Click();
+    });
+    ASSERT_TRUE(Opened);
+    ASSERT_EQ(Menus.size(), 1u);
+    EXPECT_EQ(Menus[0], "Save to Preset\nEdit Preset");
+    const Preset& P = Sub(1).Presets[3];
+    EXPECT_EQ(P.Settings.FreqCurrent, 7055000);
+    EXPECT_EQ(P.Caption, "7055");
+    EXPECT_EQ(P.When, "2004-05-05 13:45:09");
+    EXPECT_EQ(P.Settings.DemodMode, 1);
+    EXPECT_TRUE(P.Active) << "an edited preset is the one in use";
+    EXPECT_FALSE(Sub(1).Presets[7].Active);
+    EXPECT_TRUE(P.Settings.Changed) << "else the exit save leaves its receiver state out";
+    EXPECT_EQ(Tuned(), 70550000) << "a saved preset goes on the receiver";
+    EXPECT_TRUE(K().optPreset.Item(3).Value());
+}
+
+TEST_F(PresetMenu, AModeTheDialogHasNoOptionForIsKept) {
+    PresetsPanel::optPreset_MouseUp(3, 1, 0);  // read from the file first
+    Sub(1).Presets[3].Settings.DemodMode = 4;  // FM
+    ASSERT_TRUE(RightClick(3, 1, [](frmEditUserPreset& D) {
+        for (int I = 0; I < 4; ++I) EXPECT_FALSE(D.optDemodulationValue.Item(I).Value()) << I;
+        D.cmdSave_Click();
+    }));
+    EXPECT_EQ(Sub(1).Presets[3].Settings.DemodMode, 4);
+
+    ASSERT_TRUE(RightClick(3, 1, [](frmEditUserPreset& D) {
+        D.optDemodulationValue.Item(2).SetValue(true);  // the user picks one
+        D.cmdSave_Click();
+    }));
+    EXPECT_EQ(Sub(1).Presets[3].Settings.DemodMode, 2);
+}
+
+TEST_F(PresetMenu, FrequencyTooLargeIsRefusedAndTheDialogStaysOpen) {
+    ASSERT_TRUE(RightClick(3, 1, [this](frmEditUserPreset& D) {
+        for (const char* Text : {"300000000", "99999999999"}) {
+            D.txtPresetValues.Item(1).SetText(Text);
+            D.cmdSave_Click();
+            EXPECT_TRUE(D.IsLoaded()) << Text;
+            EXPECT_FALSE(EditPresetSaved);
+        }
+        ASSERT_EQ(Boxes.size(), 2u);
+        EXPECT_NE(Boxes[0].find("214,748,364 Hz"), std::string::npos) << Boxes[0];
+        D.txtPresetValues.Item(1).SetText("abc");
+        D.cmdSave_Click();
+    }));
+    EXPECT_EQ(Sub(1).Presets[3].Settings.FreqCurrent, 0) << "stored as typed: the preset is unused";
+    EXPECT_EQ(K().optPreset.Item(3).Caption(), "P4");
+}
+
+TEST_F(PresetMenu, EnterOrEscCancels) {
+    for (const int Key : {Qt::Key_Return, Qt::Key_Escape}) {
+        ASSERT_TRUE(RightClick(3, 1, [Key](frmEditUserPreset& D) {
+            D.txtPresetValues.Item(1).SetText("7100000");
+            QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+            QCoreApplication::sendEvent(D.txtPresetValues.Item(1).Widget(), &Press);
+            EXPECT_FALSE(D.IsLoaded()) << Key;
+        }));
+        EXPECT_EQ(Sub(1).Presets[3].Settings.FreqCurrent, 7055000) << Key;
+    }
+}
+
+TEST_F(PresetMenu, SaveToPresetTakesTheLiveStateAndKeepsTheLOSide) {
+    Preset& P = Sub(1).Presets[9];
+    P.Settings.LowSideLO = true;
+    // "Edit Preset" cannot be chosen on an unused preset.
+    EXPECT_FALSE(RightClick(9, 1, [](frmEditUserPreset&) {}));
+    EXPECT_LE(P.Settings.FreqCurrent, 0);
+
+    ReceiverObjects::VFO->LetTunedFrequency(71234565);  // 7,123,456.5 Hz: halves to even
+    const int32_t Mode = CurDemodMode, Filter = CurFilterMode;
+    ASSERT_TRUE(RightClick(9, 0, [](frmEditUserPreset& D) {
+        EXPECT_EQ(D.Caption(), "OrvikSDR - Save Current Settings to Preset 9");
+        EXPECT_EQ(D.cmdSave.Caption(), "&Save");
+        EXPECT_EQ(D.txtPresetValues.Item(1).Text(), "7 123 456");
+        EXPECT_EQ(D.chkPresetTuneImage.Value(), ui::CheckBox::vbChecked);
+        D.cmdSave_Click();
+    }));
+    EXPECT_EQ(P.Settings.FreqCurrent, 7123456);
+    EXPECT_EQ(P.Settings.DemodMode, Mode);
+    EXPECT_EQ(P.Settings.FilterMode, Filter);
+    EXPECT_TRUE(P.Settings.LowSideLO);
+    EXPECT_FALSE(P.Active);
+    EXPECT_EQ(P.When.size(), 19u);
+    EXPECT_EQ(K().optPreset.Item(9).Caption(), "7123");
+
+    // Dismissed: the preset stays as it is, yet it is the active one.
+    ASSERT_TRUE(RightClick(9, 0, [](frmEditUserPreset& D) { D.cmdCancel_Click(); }));
+    EXPECT_EQ(P.Settings.FreqCurrent, 7123456);
+}
+
+// The edited receiver state reaches the file at exit (it is marked Changed).
+TEST_F(PresetMenu, SavedEditSurvivesARestart) {
+    ASSERT_TRUE(RightClick(3, 1, [](frmEditUserPreset& D) {
+        D.txtPresetValues.Item(0).SetText("Net\nevening");
+        D.txtPresetValues.Item(1).SetText("7 060 000");
+        D.optDemodulationValue.Item(2).SetValue(true);
+        D.optFilteringValues.Item(3).SetValue(true);
+        D.cmdSave_Click();
+    }));
+    Main.Unload();
+    modBandPlan::BandPlans.clear();
+    modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
+    BandPlan& Again = modBandPlan::BandPlans[0];
+    modBandPlan::InitSubBands(Again);
+    ASSERT_TRUE(modBandPlan::LoadBandPlan(Again));
+    modBandPlan::LoadPresetRadioSettings(0, 1, 3);
+    const Preset& P = Again.SubBands[1].Presets[3];
+    EXPECT_EQ(P.Caption, "7060");
+    EXPECT_EQ(P.Description, "Net evening");
+    EXPECT_EQ(P.Settings.FreqCurrent, 7060000);
+    EXPECT_EQ(P.Settings.DemodMode, 2);
+    EXPECT_EQ(P.Settings.FilterMode, 3);
 }
 
 }  // namespace

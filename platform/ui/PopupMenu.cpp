@@ -12,11 +12,16 @@ namespace ui {
 
 namespace {
 
-bool Choosable(const std::vector<std::string>& Entries, int Index) {
-    return Index >= 0 && Index < static_cast<int>(Entries.size()) && Entries[static_cast<size_t>(Index)] != "-";
+bool IsEnabled(const std::vector<bool>& Enabled, size_t Index) {
+    return Index >= Enabled.size() || Enabled[Index];
 }
 
-int ShowRealMenu(std::string_view Name, const std::vector<std::string>& Entries) {
+bool Choosable(const std::vector<std::string>& Entries, const std::vector<bool>& Enabled, int Index) {
+    return Index >= 0 && Index < static_cast<int>(Entries.size()) && Entries[static_cast<size_t>(Index)] != "-" &&
+           IsEnabled(Enabled, static_cast<size_t>(Index));
+}
+
+int ShowRealMenu(std::string_view Name, const std::vector<std::string>& Entries, const std::vector<bool>& Enabled) {
     QMenu Menu(QApplication::activeWindow());
     Menu.setObjectName(QString::fromUtf8(Name.data(), static_cast<qsizetype>(Name.size())));
     std::vector<QAction*> Actions;
@@ -26,6 +31,7 @@ int ShowRealMenu(std::string_view Name, const std::vector<std::string>& Entries)
             continue;
         }
         Actions.push_back(Menu.addAction(QString::fromStdString(Entry)));
+        Actions.back()->setEnabled(IsEnabled(Enabled, Actions.size() - 1));
     }
     const QAction* Chosen = Menu.exec(QCursor::pos());
     for (size_t I = 0; I < Actions.size(); ++I)
@@ -40,7 +46,7 @@ std::string Record(std::string_view Name, const std::string& Prompt, int Result,
 
 }  // namespace
 
-int PopupMenu(std::string_view Name, const std::vector<std::string>& Entries) {
+int PopupMenu(std::string_view Name, const std::vector<std::string>& Entries, const std::vector<bool>& Enabled) {
     std::string Prompt;
     for (size_t I = 0; I < Entries.size(); ++I) Prompt += (I ? "\n" : "") + Entries[I];
     int Result = -1;
@@ -62,12 +68,12 @@ int PopupMenu(std::string_view Name, const std::vector<std::string>& Entries) {
     } else if (detail::ClosingForExit()) {
         Source = "closing";
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        Result = ShowRealMenu(Name, Entries);
+        Result = ShowRealMenu(Name, Entries, Enabled);
         Source = "dialog";
     } else {
         Source = "no-application";
     }
-    if (!Choosable(Entries, Result)) Result = -1;
+    if (!Choosable(Entries, Enabled, Result)) Result = -1;
     detail::AppendToLog(Record(Name, Prompt, Result, Source));
     return Result;
 }

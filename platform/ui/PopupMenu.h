@@ -20,7 +20,8 @@ namespace ui {
 inline constexpr int vbPopupMenu = 0x10000;
 
 // The index of the entry chosen (a separator or a disabled entry is never chosen); -1 when
-// the menu was dismissed.
-int PopupMenu(std::string_view Name, const std::vector<std::string>& Entries);
+// the menu was dismissed. Enabled, when given, holds one flag per entry (missing ones are
+// enabled); a disabled entry is greyed on a real menu.
+int PopupMenu(std::string_view Name, const std::vector<std::string>& Entries, const std::vector<bool>& Enabled = {});
 
 }  // namespace ui

@@ -105,6 +105,17 @@ void ComboBox::SetStyle(ComboStyle Value) {
     }
 }
 
+void ComboBox::RemoveItem(int Index) {
+    if (Index < 0 || Index >= ListCount()) return;
+    Rows.Remove(Index);
+    Data.erase(Data.begin() + Index);
+    if (auto* B = As<QComboBox>()) {
+        const QSignalBlocker Block(B);
+        B->removeItem(Index);
+    }
+    ShowCurrent();
+}
+
 void ComboBox::Clear() {
     Rows.Clear();
     Data.clear();

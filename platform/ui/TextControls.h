@@ -34,6 +34,8 @@ public:
     void SetSorted(bool Value) { IsSorted = Value; }
     ComboStyle Style() const { return BoxStyle; }
     void SetStyle(ComboStyle Value);
+    // Out-of-range indexes do nothing; the selection of a removed item goes (no Click).
+    void RemoveItem(int Index);
     void Clear();
     int ListCount() const { return Rows.Count(); }
     // "" for an index out of range.

@@ -16,6 +16,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/InputBox.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextControls.h"
@@ -149,6 +150,9 @@ TEST(PopupMenu, ChosenByResponderOrScriptAndLogged) {
     EXPECT_EQ(Asked.Prompt, "Cancel\n-\nSet Tuning Rate\nLock Tune Rate");
     ui::SetMsgBoxResponder([](const ui::MsgBoxRequest&) { return 2; });
     EXPECT_EQ(ui::PopupMenu("mnuVFOControl", Entries), -1) << "a separator is never chosen";
+    ui::SetMsgBoxResponder([](const ui::MsgBoxRequest&) { return 4; });
+    EXPECT_EQ(ui::PopupMenu("mnuVFOControl", Entries, {true, true, true, false}), -1) << "a disabled entry";
+    EXPECT_EQ(ui::PopupMenu("mnuVFOControl", Entries, {true, true}), 3) << "missing flags are enabled";
     ui::SetMsgBoxResponder(nullptr);
     {
         testsupport::ScopedEnv Script{"ORVIKSDR_MSGBOX_ANSWERS", "menu:2, cancel, menu:9"};
@@ -164,6 +168,44 @@ TEST(PopupMenu, ChosenByResponderOrScriptAndLogged) {
               std::string::npos)
         << Text;
     EXPECT_NE(Text.find("\"result\":2,\"source\":\"script\"}"), std::string::npos) << Text;
+}
+
+TEST(InputBox, TypedByResponderOrScriptAndLogged) {
+    testsupport::TempDir Dir{"orvik-input"};
+    const std::string Log = (Dir.Path() / "boxes.log").string();
+    testsupport::ScopedEnv LogEnv{"ORVIKSDR_MSGBOX_LOG", Log};
+    ui::MsgBoxRequest Asked;
+    ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest& R) {
+        Asked = R;
+        ui::TypeIntoInputBox("Broadcast");
+        return static_cast<int>(ui::vbOK);
+    });
+    EXPECT_EQ(ui::InputBox("Enter SubBand Name"), "Broadcast");
+    EXPECT_EQ(Asked.Buttons, ui::vbInputBox);
+    EXPECT_EQ(Asked.Title, "OrvikSDR");
+    EXPECT_EQ(Asked.Prompt, "Enter SubBand Name");
+    ui::SetMsgBoxResponder([](const ui::MsgBoxRequest&) { return static_cast<int>(ui::vbOK); });
+    EXPECT_EQ(ui::InputBox("Name", "T", "kept"), "kept") << "nothing typed: the default";
+    ui::SetMsgBoxResponder([](const ui::MsgBoxRequest&) {
+        ui::TypeIntoInputBox("typed");
+        return static_cast<int>(ui::vbCancel);
+    });
+    EXPECT_EQ(ui::InputBox("Name", "T", "kept"), "") << "cancelled";
+    ui::SetMsgBoxResponder(nullptr);
+    {
+        testsupport::ScopedEnv Script{"ORVIKSDR_MSGBOX_ANSWERS", "text:Top Band, ok, cancel"};
+        ui::ResetAnswerScript();
+        EXPECT_EQ(ui::InputBox("Name"), "Top Band");
+        EXPECT_EQ(ui::InputBox("Name", "", "given"), "given");
+        EXPECT_EQ(ui::InputBox("Name", "", "given"), "");
+    }
+    ui::ResetAnswerScript();
+    const std::string Text = testsupport::ReadFile(Log);
+    EXPECT_NE(Text.find("{\"kind\":\"input\",\"title\":\"OrvikSDR\",\"prompt\":\"Enter SubBand Name\",\"result\":"
+                        "\"Broadcast\",\"source\":\"responder\"}\n"),
+              std::string::npos)
+        << Text;
+    EXPECT_NE(Text.find("\"result\":\"Top Band\",\"source\":\"script\"}"), std::string::npos) << Text;
 }
 
 TEST_F(KeyPreview, DialGoesRoundOnlyWhenTheUserTurnsIt) {

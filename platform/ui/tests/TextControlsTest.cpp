@@ -50,6 +50,18 @@ TEST_F(TextControlsTest, ComboBoxItemDataFollowsItsItem) {
     Plain.AddItem("a", 0);
     EXPECT_EQ(Plain.NewIndex(), 0);
     EXPECT_EQ(Plain.List(0), "a") << "an unsorted box takes the index given";
+    // Removing the selected item: its data and the selection go with it, without a Click.
+    int Clicks = 0;
+    C.OnClick = [&] { ++Clicks; };
+    C.SetListIndex(1);
+    C.RemoveItem(1);
+    C.RemoveItem(7);  // ignored
+    EXPECT_EQ(C.ListCount(), 3);
+    EXPECT_EQ(C.ListIndex(), -1);
+    EXPECT_EQ(C.ItemData(1), 311);
+    EXPECT_EQ(W->count(), 3);
+    EXPECT_EQ(W->itemText(1).toStdString(), "Icom:IC-706");
+    EXPECT_EQ(Clicks, 1);
     C.Clear();
     EXPECT_EQ(C.NewIndex(), -1);
 }
