@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,8 @@ TEST_F(RecorderCrashTest, AKilledRecordingIsKeptByTheNextRecordSampleForSample) 
     ::kill(Pid, SIGKILL);
     testsupport::WaitForExit(Pid, 10s);
     const std::string Logged = testsupport::ReadFile(BlockLog);
+    const uint64_t OnDisk = std::stoull(testsupport::ReadFile(Ready)) * 2;  // 16-bit samples written at Pause
+    EXPECT_GE(OnDisk, 3u * 8192 * 2);
     const fs::path File = Temp();
     ASSERT_FALSE(File.empty());
     EXPECT_EQ(Le32(testsupport::ReadFile(File), 40), 0u) << "a killed recording still has its placeholder header";
@@ -105,7 +108,7 @@ TEST_F(RecorderCrashTest, AKilledRecordingIsKeptByTheNextRecordSampleForSample) 
     ASSERT_FALSE(Kept.empty());
     const std::string F = testsupport::ReadFile(Kept);
     const uint32_t Data = Le32(F, 40);
-    EXPECT_EQ(Data, 3u * 8192 * 2) << "exactly the three halves written";
+    EXPECT_EQ(Data, OnDisk) << "exactly the halves written before the kill";
     EXPECT_EQ(Le32(F, 4), 36 + Data);
     ASSERT_EQ(F.size(), 44 + Data);
     EXPECT_EQ(F.compare(44, Data, Logged.substr(0, Data)), 0);

@@ -1,7 +1,8 @@
 // The program itself with a hand on the recorder strip: once the receiver runs it presses
 // Record, retunes twice (a track each) and appends every block the recorder takes to the file named by
-// ORVIK_DRIVER_BLOCKS. When three halves are on disk it writes ORVIK_DRIVER_READY (and with
-// ORVIK_DRIVER_PAUSE=1 presses Pause first, so nothing more is taken). The test then ends it.
+// ORVIK_DRIVER_BLOCKS. When three halves are on disk it writes ORVIK_DRIVER_READY, holding the
+// number of samples written out (and with ORVIK_DRIVER_PAUSE=1 presses Pause first, so nothing
+// more is taken). The test then ends it.
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdlib>
@@ -48,8 +49,13 @@ void Step() {
         Stage = 3;
     } else if (Stage == 3 && TrackLog.size() == 4 && W->TotSamplesOut >= 3 * W->RecBlockSizeInSamples()) {
         if (const char* P = std::getenv("ORVIK_DRIVER_PAUSE"); P && std::string(P) == "1") Main.cmdWavCtls_Click(2);
+        // On a loaded machine more than three halves may be out by now: say how many samples are.
         const int R = ::open(std::getenv("ORVIK_DRIVER_READY"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (R >= 0) ::close(R);
+        if (R >= 0) {
+            const std::string Out = std::to_string(W->TotSamplesOut);
+            [[maybe_unused]] const ssize_t N = ::write(R, Out.data(), Out.size());
+            ::close(R);
+        }
         Stage = 4;
     }
 }
