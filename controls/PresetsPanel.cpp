@@ -661,4 +661,58 @@ void optPreset_KeyDown(int /*KeyCode*/, int Shift) {
     if (!PresetDescVisible) frmPresetDesc::Instance().Hide();
 }
 
+namespace {
+bool PresetFocusBusy = false;
+
+bool Over(const ui::Control& C, double X, double Y) {
+    return X > C.Left() && X < C.Left() + C.Width() && Y < C.Height() / 2.0;
+}
+}  // namespace
+
+void frPresets_MouseMove(double X, double Y) {
+    if (W.UnFocusFrames) W.UnFocusFrames();
+    if (W.frPresets) W.frPresets->SetForeColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.FrameFocus));
+    if (W.cboBandSelect) W.cboBandSelect->SetVisible(false);
+    if (W.cboSubBandSelect) W.cboSubBandSelect->SetVisible(false);
+    if (W.lstSubBandSelect) {
+        W.lstSubBandSelect->SetVisible(false);
+        W.lstSubBandSelect->SetEnabled(false);
+    }
+    if (W.lblSubBand) W.lblSubBand->SetVisible(true);
+    if (W.cboBandSelect && Over(*W.cboBandSelect, X, Y)) W.cboBandSelect->SetVisible(true);
+    if (W.cboSubBandSelect && W.cboSubBandSelect->Enabled() && Over(*W.cboSubBandSelect, X, Y)) {
+        W.cboSubBandSelect->SetVisible(true);
+        if (W.lblSubBand) W.lblSubBand->SetVisible(false);
+    }
+    frmPresetDesc::Instance().Hide();
+    if (W.UnhighlightReadout) W.UnhighlightReadout(0);
+}
+
+void lblSubBand_MouseMove() {
+    if (W.lblSubBand) W.lblSubBand->SetVisible(false);
+    if (!W.cboSubBandSelect) return;
+    W.cboSubBandSelect->SetVisible(true);
+    W.cboSubBandSelect->SetEnabled(true);
+    W.cboSubBandSelect->SetFocus();
+}
+
+void lstSubBandSelect_MouseMove(double X, double Y) {
+    ui::ListBox* L = W.lstSubBandSelect;
+    if (L && X > 0 && X < L->Width() && L->Top() + Y < L->Height() / 2.0) L->SetFocus();
+}
+
+void cboBandSelect_LostFocus() {
+    if (W.cboBandSelect) W.cboBandSelect->SetVisible(false);
+}
+
+void cboSubBandSelect_LostFocus() {
+    if (W.cboBandSelect) W.cboBandSelect->SetVisible(false);
+}
+
+void optPreset_GotFocus(int32_t Index, bool ByKeyboard) {
+    const Busy Guard(PresetFocusBusy);
+    if (!Guard || !ByKeyboard) return;
+    optPreset_MouseUp(Index, LeftButton, 0);
+}
+
 }  // namespace PresetsPanel

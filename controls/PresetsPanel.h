@@ -53,6 +53,8 @@ struct Window {
     std::function<bool()> Loading;                        // the main window's load is running
     // Where a sub-band's or preset's description pops up: its anchor in the window (twips).
     std::function<std::pair<float, float>(bool IsPreset, int32_t Index)> Anchor;
+    std::function<void()> UnFocusFrames;                  // every frame back to the normal colour
+    std::function<void(int32_t Index)> UnhighlightReadout;
 };
 
 void Install(Window W);
@@ -105,5 +107,18 @@ void optPreset_MouseMove(int32_t Index, double X, double Y);
 void optSubBand_MouseMove(int32_t Index, double X, double Y);
 // Ctrl alone (Shift state exactly Ctrl) switches the pop-up on or off.
 void optPreset_KeyDown(int KeyCode, int Shift);
+
+// ---- Hover and focus ----
+// The pointer over the frame (X, Y within it): the plan list shows only over the upper half of
+// its place, the sub-band combo only while enabled; everything else hides them.
+void frPresets_MouseMove(double X, double Y);
+void lblSubBand_MouseMove();
+void lstSubBandSelect_MouseMove(double X, double Y);
+void cboBandSelect_LostFocus();
+void cboSubBandSelect_LostFocus();
+// The focus reached preset Index: only a keyboard move (Tab, arrows) applies it as a left
+// release would; a mouse press or the program's own focus does not, so that a right click
+// stores or edits the preset without applying it first.
+void optPreset_GotFocus(int32_t Index, bool ByKeyboard);
 
 }  // namespace PresetsPanel

@@ -697,7 +697,14 @@ void frmMain::WirePresetsPanel() {
         if (Index < 0 || static_cast<size_t>(Index) >= List.size()) return std::pair<float, float>{0.0f, 0.0f};
         return std::pair<float, float>{List[static_cast<size_t>(Index)].X, List[static_cast<size_t>(Index)].Y};
     };
+    P.UnFocusFrames = [this] { UnFocusFrames(); };
+    P.UnhighlightReadout = [this](int32_t Index) { UnhighlightReadout(static_cast<int16_t>(Index)); };
     PresetsPanel::Install(std::move(P));
+    K.frPresets.OnMouseMove = [](int, int, double X, double Y) { PresetsPanel::frPresets_MouseMove(X, Y); };
+    K.lblSubBand.OnMouseMove = [](int, int, double, double) { PresetsPanel::lblSubBand_MouseMove(); };
+    K.lstSubBandSelect.OnMouseMove = [](int, int, double X, double Y) { PresetsPanel::lstSubBandSelect_MouseMove(X, Y); };
+    K.cboBandSelect.OnLostFocus = [] { PresetsPanel::cboBandSelect_LostFocus(); };
+    K.cboSubBandSelect.OnLostFocus = [] { PresetsPanel::cboSubBandSelect_LostFocus(); };
     K.cboBandSelect.OnClick = [this] { PresetsPanel::SelectBandPlan(C->cboBandSelect.ListIndex()); };
     K.optSubBand.OnClick = [](int Index) { PresetsPanel::optSubBand_Click(Index); };
     for (const int I : K.optPreset.Indexes()) {
@@ -705,6 +712,7 @@ void frmMain::WirePresetsPanel() {
         B.OnMouseUp = [I](int Button, int Shift, double, double) { PresetsPanel::optPreset_MouseUp(I, Button, Shift); };
         B.OnMouseMove = [I](int, int, double X, double Y) { PresetsPanel::optPreset_MouseMove(I, X, Y); };
         B.OnKeyDown = [](int KeyCode, int Shift) { PresetsPanel::optPreset_KeyDown(KeyCode, Shift); };
+        B.OnGotFocus = [I](bool ByKeyboard) { PresetsPanel::optPreset_GotFocus(I, ByKeyboard); };
     }
     for (const int I : K.optSubBand.Indexes()) {
         ui::OptionButton& B = K.optSubBand.Item(I);

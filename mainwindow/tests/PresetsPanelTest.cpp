@@ -346,6 +346,79 @@ TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
     Popup.Hide();
 }
 
+TEST_F(PanelSelection, FrameHoverRevealsTheListsOnlyOverTheirPlace) {
+    ui::ComboBox& Plans = K().cboBandSelect;
+    ui::ComboBox& SubBands = K().cboSubBandSelect;
+    const double Inside = Plans.Left() + Plans.Width() / 2.0;
+    struct Case {
+        const char* Where;
+        double X, Y;
+        bool Shown;
+    } Cases[] = {
+        {"over its upper half", Inside, Plans.Height() / 4.0, true},
+        {"on the frame below it", Inside, Plans.Height() * 2.0, false},
+        {"at its lower half", Inside, Plans.Height() * 0.75, false},
+        {"left of it", Plans.Left() - 10.0, 0, false},
+        {"on its left edge", static_cast<double>(Plans.Left()), 0, false},
+        {"right of it", Plans.Left() + Plans.Width() + 10.0, 0, false},
+    };
+    for (const Case& C : Cases) {
+        PresetsPanel::frPresets_MouseMove(C.X, C.Y);
+        EXPECT_EQ(Plans.Visible(), C.Shown) << C.Where;
+        EXPECT_TRUE(K().lblSubBand.Visible()) << C.Where;
+        EXPECT_FALSE(K().lstSubBandSelect.Visible()) << C.Where;
+    }
+
+    // The sub-band combo shows over its place only once the label's hover has enabled it.
+    const double SubX = SubBands.Left() + SubBands.Width() / 2.0;
+    SubBands.SetEnabled(false);
+    PresetsPanel::frPresets_MouseMove(SubX, 0);
+    EXPECT_FALSE(SubBands.Visible());
+    PresetsPanel::lblSubBand_MouseMove();
+    EXPECT_TRUE(SubBands.Enabled());
+    PresetsPanel::frPresets_MouseMove(SubX, 0);
+    EXPECT_TRUE(SubBands.Visible());
+    EXPECT_FALSE(K().lblSubBand.Visible());
+    PresetsPanel::frPresets_MouseMove(SubX, SubBands.Height() * 2.0);
+    EXPECT_FALSE(SubBands.Visible());
+    EXPECT_TRUE(K().lblSubBand.Visible());
+
+    // The frame hover takes the pop-up away; the plan list goes when it loses the focus.
+    frmPresetDesc& Popup = frmPresetDesc::Instance();
+    PresetsPanel::PresetDescVisible = true;
+    PresetsPanel::optPreset_MouseMove(3, 0, 0);
+    ASSERT_TRUE(Popup.Visible());
+    PresetsPanel::frPresets_MouseMove(Inside, 0);
+    EXPECT_FALSE(Popup.Visible());
+    EXPECT_TRUE(Plans.Visible());
+    PresetsPanel::cboSubBandSelect_LostFocus();
+    EXPECT_FALSE(Plans.Visible());
+    PresetsPanel::PresetDescVisible = false;
+}
+
+TEST_F(PanelSelection, OnlyTheKeyboardsFocusAppliesAPreset) {
+    const auto FocusIn = [&](int Index, Qt::FocusReason Why) {
+        QFocusEvent In(QEvent::FocusIn, Why);
+        QCoreApplication::sendEvent(K().optPreset.Item(Index).Widget(), &In);
+    };
+    // Tab onto a used preset applies it as a left click would.
+    TuneTo(7123000);
+    FocusIn(3, Qt::TabFocusReason);
+    EXPECT_EQ(Tuned(), 70550000);
+    EXPECT_TRUE(Sub(1).Presets[3].Active);
+
+    // A right click on an unfocused preset: its press gives the focus without applying, and
+    // Shift+right stores the live state, not the preset's old one.
+    Sub(1).Presets[3].Active = false;
+    TuneTo(7123000);
+    FocusIn(3, Qt::MouseFocusReason);
+    FocusIn(3, Qt::OtherFocusReason);  // nor the program's own focus
+    EXPECT_EQ(Tuned(), 71230000);
+    EXPECT_FALSE(Sub(1).Presets[3].Active);
+    PresetsPanel::optPreset_MouseUp(3, 2, 1);
+    EXPECT_EQ(Sub(1).Presets[3].Settings.FreqCurrent, 7123000);
+}
+
 TEST_F(PanelSelection, PressesChooseAndRenameSubBandsAndInsertRenamesThePlan) {
     // A left press on the selected sub-band chooses it again.
     TuneTo(7123000);

@@ -143,6 +143,14 @@ protected:
             if (const std::function<void(int)> Press = C->OnKeyPress; Press && Character != 0) Press(Character);
             return false;
         }
+        case QEvent::FocusIn:
+            if (auto* B = dynamic_cast<OptionButton*>(C)) {
+                // Qt moves the focus between option buttons on an arrow key with a (back)tab reason.
+                const Qt::FocusReason Why = static_cast<QFocusEvent*>(E)->reason();
+                if (const std::function<void(bool)> Got = B->OnGotFocus)
+                    Got(Why == Qt::TabFocusReason || Why == Qt::BacktabFocusReason);
+            }
+            return false;
         case QEvent::FocusOut:
             Raise(C->OnLostFocus);
             return false;
@@ -650,7 +658,39 @@ QWidget* ListBox::CreateWidget(QWidget* Parent) {
     return L;
 }
 
-void ListBox::Realised() { ShowCurrent(); }
+namespace {
+// A list's own widget does not see the pointer over its rows (its viewport does): the
+// viewport's moves go to the list's OnMouseMove, in the list's scale.
+class ViewportMoves final : public QObject {
+public:
+    ViewportMoves(std::shared_ptr<Control*> Self, QAbstractScrollArea* A) : QObject(A), Target(std::move(Self)), Area(A) {
+        A->viewport()->setMouseTracking(true);
+        A->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* E) override {
+        Control* C = Target ? *Target : nullptr;
+        if (Object != Area->viewport() || E->type() != QEvent::MouseMove || !C || !C->OnMouseMove) return false;
+        const auto* M = static_cast<QMouseEvent*>(E);
+        const QPointF At = Area->viewport()->mapTo(Area, M->position());
+        double X = 0, Y = 0;
+        C->FromPixels(At.x(), At.y(), X, Y);
+        const std::function<void(int, int, double, double)> Handler = C->OnMouseMove;
+        Handler(ButtonsOf(M->buttons()), ShiftOf(M->modifiers()), X, Y);
+        return false;
+    }
+
+private:
+    std::shared_ptr<Control*> Target;
+    QAbstractScrollArea* Area;
+};
+}  // namespace
+
+void ListBox::Realised() {
+    if (auto* L = As<QListWidget>()) new ViewportMoves(Self(), L);
+    ShowCurrent();
+}
 
 void ListBox::ShowCurrent() {
     auto* L = As<QListWidget>();

@@ -262,6 +262,9 @@ public:
     void SetValue(bool Value);
 
     std::function<void()> OnClick;
+    // The focus arrived; ByKeyboard when Tab, Shift+Tab or an arrow key moved it here (not a
+    // mouse press, nor the program's SetFocus).
+    std::function<void(bool ByKeyboard)> OnGotFocus;
 
 protected:
     QWidget* CreateWidget(QWidget* Parent) override;

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 
 #include "platform/ui/Controls.h"
@@ -127,4 +128,48 @@ TEST_F(MouseKeysTest, OnlyTheControlUnderTheMouseSeesIt) {
     F.OnMouseMove = nullptr;
 }
 
+TEST_F(MouseKeysTest, OptionButtonTellsAKeyboardFocusFromOthers) {
+    ui::OptionButton B(F, "optPreset");
+    std::vector<bool> Seen;
+    B.OnGotFocus = [&](bool ByKeyboard) { Seen.push_back(ByKeyboard); };
+    const struct {
+        Qt::FocusReason Why;
+        bool ByKeyboard;
+    } Cases[] = {
+        {Qt::TabFocusReason, true},       // Tab, and the arrow keys between option buttons
+        {Qt::BacktabFocusReason, true},   // Shift+Tab
+        {Qt::MouseFocusReason, false},    // a press, before its click or right click
+        {Qt::OtherFocusReason, false},    // the program's SetFocus
+        {Qt::ActiveWindowFocusReason, false},
+    };
+    for (const auto& C : Cases) {
+        Seen.clear();
+        QFocusEvent In(QEvent::FocusIn, C.Why);
+        QCoreApplication::sendEvent(B.Widget(), &In);
+        ASSERT_EQ(Seen.size(), 1u) << C.Why;
+        EXPECT_EQ(Seen[0], C.ByKeyboard) << C.Why;
+    }
+}
+
+TEST_F(MouseKeysTest, ListBoxReportsMouseMovesAndLosingTheFocus) {
+    ui::ListBox L(F, "lstSubBandSelect");
+    L.Move(0, 0, 1500, 1500);
+    Seen Move;
+    int Lost = 0;
+    L.OnMouseMove = [&](int Button, int Shift, double X, double Y) { Move = {Button, Shift, X, Y}; };
+    L.OnLostFocus = [&] { ++Lost; };
+    // Over its rows the pointer is on the list's viewport; it reports in the list's own scale.
+    QWidget* Rows = static_cast<QAbstractScrollArea*>(L.Widget())->viewport();
+    const QPoint At = Rows->mapTo(L.Widget(), QPoint(10, 20));
+    Send(Rows, QEvent::MouseMove, QPointF(10, 20), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(Move.Button, 1);
+    EXPECT_EQ(Move.Shift, 1);
+    EXPECT_DOUBLE_EQ(Move.X, At.x() * ui::TwipsPerPixelX());
+    EXPECT_DOUBLE_EQ(Move.Y, At.y() * ui::TwipsPerPixelY());
+    QFocusEvent Out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(L.Widget(), &Out);
+    EXPECT_EQ(Lost, 1);
+}
+
 }  // namespace
+
