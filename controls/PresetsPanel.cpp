@@ -98,15 +98,6 @@ void ColourPresets(uint32_t Colour) {
     for (const int I : W.optPreset->Indexes()) W.optPreset->Item(I).SetForeColor(Colour);
 }
 
-std::string NowStamp() {
-    const std::time_t T = std::time(nullptr);
-    std::tm Local{};
-    localtime_r(&T, &Local);
-    char Text[32];
-    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Local);
-    return Text;
-}
-
 }  // namespace
 
 void Install(Window Parts) { W = std::move(Parts); }
@@ -554,7 +545,7 @@ void mnuUserPresets_Save_Click() {
     if (!Guard || !P) return;
     EditPreset = *P;
     EditPreset.Active = false;
-    EditPreset.When = NowStamp();
+    EditPreset.When = modBandPlan::NowStamp();
     EditPreset.Settings.FilterMode = CurFilterMode;
     EditPreset.Settings.DemodMode = CurDemodMode;
     if (clsVFO* V = W.TuningCore ? W.TuningCore() : nullptr) {
@@ -570,7 +561,7 @@ void mnuUserPresets_Save_Click() {
 void StorePresetFromCurrent(Preset& P) {
     CaptureRadioSettings(P.Settings);
     P.Caption = Format(P.Settings.FreqCurrent / 1000.0, "#0");
-    P.When = NowStamp();
+    P.When = modBandPlan::NowStamp();
     P.Description = Format(P.Settings.FreqCurrent, "#,###0 Hz");
 }
 

@@ -31,15 +31,6 @@ clsINIFile BandPlanIni;
 constexpr size_t SubBandCaptionLength = 6;
 constexpr size_t PresetCaptionLength = 7;
 
-std::string Now() {
-    const std::time_t T = std::time(nullptr);
-    std::tm Local{};
-    localtime_r(&T, &Local);
-    char Text[32];
-    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Local);
-    return Text;
-}
-
 template <class Number>
 std::string ShortestText(Number Value) {
     if (Value == 0) return "0";  // no "-0"
@@ -283,7 +274,7 @@ bool InitSubBands(BandPlan& Plan) {
     if (Plan.Loaded) return true;
     Plan.NumSubBands = Plan.SubBandCount - 1;
     Plan.SubBands.resize(static_cast<size_t>(Plan.SubBandCount) + 1);
-    const std::string Stamp = Now();
+    const std::string Stamp = NowStamp();
     for (int32_t N = 0; N <= Plan.SubBandCount; ++N) {
         SubBand& S = Plan.SubBands[static_cast<size_t>(N)];
         const std::string Number = std::to_string(N);
@@ -479,6 +470,15 @@ bool SaveBandPlan(BandPlan& Plan) {
     if (!Old.empty() && New == Old) return true;
     if (!plat::WriteFileAtomically(File, New, true, &Ec)) return ReportNotSaved(Plan, plat::FileErrorText(Ec));
     return true;
+}
+
+std::string NowStamp() {
+    const std::time_t T = std::time(nullptr);
+    std::tm Local{};
+    localtime_r(&T, &Local);
+    char Text[32];
+    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Local);
+    return Text;
 }
 
 }  // namespace modBandPlan

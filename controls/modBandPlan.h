@@ -111,6 +111,9 @@ namespace modBandPlan {
 
 inline std::vector<BandPlan> BandPlans;
 
+// Local date and time as presets store it ("2004-05-05 13:45:09").
+std::string NowStamp();
+
 // The file and section being read; BandPlanIni holds the plan file loaded last.
 inline std::string CurrentBandPlanFile;
 inline std::string CurrentBandPlanSection;
