@@ -3,6 +3,7 @@
 # Every test runs with the simulated device backends: a test must never drive a real port of
 # the machine it runs on. Tests of a real backend select it themselves.
 # QT: the binary gets the shared main that makes one offscreen QApplication.
+# OWN_MAIN: the binary brings its own main (e.g. one that starts an X server first).
 if(ORVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)
   enable_testing()
@@ -13,10 +14,12 @@ function(orvik_add_test)
   if(NOT ORVIK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT;SERIAL" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL;OWN_MAIN" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support_qtmain)
+  elseif(T_OWN_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest_main)
   endif()

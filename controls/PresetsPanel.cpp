@@ -589,13 +589,21 @@ void ShowPopup(bool IsPreset, int32_t Index, double X, double Y, const std::stri
     const double Left = AX + X + (W.Main ? W.Main->Left() : 0);
     const double Top = AY + Y + (W.Main ? W.Main->Top() : 0);
     Popup.Move(static_cast<int>(std::lround(Left)), static_cast<int>(std::lround(Top)), Popup.Width(), Popup.Height());
-    if (!Popup.Visible()) Popup.Show(false, W.Main);
+    Popup.Show(false, W.Main);  // to the front as well
     ui::DoEvents();
     Popup.lblCaption.SetCaption(Title);
     Popup.lblPresetDesc.SetCaption(Text);
+    // The keys stay with the main window (a window system may activate the pop-up anyway).
+    if (W.Main) W.Main->SetFocus();
 }
 
 bool PresetHoverBusy = false;
+
+void HideLists() {
+    if (W.cboBandSelect) W.cboBandSelect->SetVisible(false);
+    if (W.cboSubBandSelect) W.cboSubBandSelect->SetVisible(false);
+    if (W.lstSubBandSelect) W.lstSubBandSelect->SetVisible(false);
+}
 
 }  // namespace
 
@@ -630,13 +638,14 @@ void optPreset_MouseMove(int32_t Index, double X, double Y) {
     const Preset& P = S->Presets[static_cast<size_t>(Index)];
     if (PresetDescVisible) ShowPopup(true, Index, X, Y, P.Description, PresetDescText(P));
     else frmPresetDesc::Instance().Hide();
-    if (W.lblPresetDesc) W.lblPresetDesc->SetCaption(" " + P.Description);
+    if (W.lblPresetDesc) {
+        W.lblPresetDesc->SetCaption(" " + P.Description);
+        W.lblPresetDesc->SetVisible(true);
+    }
 }
 
 void optSubBand_MouseMove(int32_t Index, double X, double Y) {
-    if (W.cboBandSelect) W.cboBandSelect->SetVisible(false);
-    if (W.cboSubBandSelect) W.cboSubBandSelect->SetVisible(false);
-    if (W.lstSubBandSelect) W.lstSubBandSelect->SetVisible(false);
+    HideLists();
     if (W.lblSubBand) W.lblSubBand->SetVisible(true);
     const BandPlan* Plan = CurrentPlan();
     if (!Plan || !Plan->Loaded || Index < 0 || static_cast<size_t>(Index) >= Plan->SubBands.size()) return;
@@ -663,12 +672,8 @@ bool Over(const ui::Control& C, double X, double Y) {
 void frPresets_MouseMove(double X, double Y) {
     if (W.UnFocusFrames) W.UnFocusFrames();
     if (W.frPresets) W.frPresets->SetForeColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.FrameFocus));
-    if (W.cboBandSelect) W.cboBandSelect->SetVisible(false);
-    if (W.cboSubBandSelect) W.cboSubBandSelect->SetVisible(false);
-    if (W.lstSubBandSelect) {
-        W.lstSubBandSelect->SetVisible(false);
-        W.lstSubBandSelect->SetEnabled(false);
-    }
+    HideLists();
+    if (W.lstSubBandSelect) W.lstSubBandSelect->SetEnabled(false);
     if (W.lblSubBand) W.lblSubBand->SetVisible(true);
     if (W.cboBandSelect && Over(*W.cboBandSelect, X, Y)) W.cboBandSelect->SetVisible(true);
     if (W.cboSubBandSelect && W.cboSubBandSelect->Enabled() && Over(*W.cboSubBandSelect, X, Y)) {
@@ -677,6 +682,15 @@ void frPresets_MouseMove(double X, double Y) {
     }
     frmPresetDesc::Instance().Hide();
     if (W.UnhighlightReadout) W.UnhighlightReadout(0);
+}
+
+void picSubBands_MouseMove() {
+    frmPresetDesc::Instance().Hide();
+    HideLists();
+}
+
+void picPresets_MouseMove() {
+    if (W.lblPresetDesc) W.lblPresetDesc->SetVisible(false);
 }
 
 void lblSubBand_MouseMove() {

@@ -113,6 +113,10 @@ void optPreset_KeyDown(int KeyCode, int Shift);
 // its place, the sub-band combo only while enabled; everything else hides them.
 void frPresets_MouseMove(double X, double Y);
 void lblSubBand_MouseMove();
+// Between the sub-band buttons the pop-up and the lists go; between the preset buttons the
+// panel's description goes.
+void picSubBands_MouseMove();
+void picPresets_MouseMove();
 void lstSubBandSelect_MouseMove(double X, double Y);
 void cboBandSelect_LostFocus();
 void cboSubBandSelect_LostFocus();

@@ -702,6 +702,8 @@ void frmMain::WirePresetsPanel() {
     PresetsPanel::Install(std::move(P));
     K.frPresets.OnMouseMove = [](int, int, double X, double Y) { PresetsPanel::frPresets_MouseMove(X, Y); };
     K.lblSubBand.OnMouseMove = [](int, int, double, double) { PresetsPanel::lblSubBand_MouseMove(); };
+    K.picSubBands.OnMouseMove = [](int, int, double, double) { PresetsPanel::picSubBands_MouseMove(); };
+    K.picPresets.OnMouseMove = [](int, int, double, double) { PresetsPanel::picPresets_MouseMove(); };
     K.lstSubBandSelect.OnMouseMove = [](int, int, double X, double Y) { PresetsPanel::lstSubBandSelect_MouseMove(X, Y); };
     K.cboBandSelect.OnLostFocus = [] { PresetsPanel::cboBandSelect_LostFocus(); };
     K.cboSubBandSelect.OnLostFocus = [] { PresetsPanel::cboSubBandSelect_LostFocus(); };

@@ -2,7 +2,10 @@
 // controls and captured back, and the band-plan, sub-band and preset selection.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QTimer>
@@ -226,6 +229,13 @@ protected:
         Open(0);
     }
     BandPlan& Plan() { return modBandPlan::BandPlans[0]; }
+    // The main window active with nothing pending (the offscreen platform activates every
+    // window it shows, the load's hidden pop-up too).
+    bool ActivateMain() {
+        QCoreApplication::processEvents();
+        Main.SetFocus();
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == Main.Widget(); }, 2000);
+    }
     SubBand& Sub(int N) { return Plan().SubBands[static_cast<size_t>(N)]; }
 };
 
@@ -309,17 +319,35 @@ TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
     EXPECT_EQ(K().lblPresetDesc.Caption(), " Net");
     EXPECT_FALSE(Popup.Visible());
 
-    // Ctrl on a preset button: the pop-up from the next hover on, until the next Ctrl.
+    // Ctrl on a preset button: the pop-up from the next hover on, until the next Ctrl. It does
+    // not take the keys from the main window.
+    ASSERT_TRUE(ActivateMain());
+    const auto MainKeepsTheKeys = [&] {
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == Main.Widget(); }, 2000);
+    };
     PresetsPanel::optPreset_KeyDown(17, 2);
     PresetsPanel::optPreset_MouseMove(3, 100, 50);
     EXPECT_TRUE(Popup.Visible());
+    EXPECT_TRUE(Popup.Widget()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(MainKeepsTheKeys());
     EXPECT_EQ(Popup.lblCaption.Caption(), "Net");
     EXPECT_EQ(Popup.lblPresetDesc.Caption().rfind("Frequency=7.055 MHz\r\nModulation=", 0), 0u);
     EXPECT_TRUE(testsupport::SaveWindowPicture(Popup.Widget(), testsupport::ScreenshotDir() / "preset-description.png"));
     PresetsPanel::optSubBand_MouseMove(2, 10, 10);
     EXPECT_EQ(Popup.lblPresetDesc.Caption(), "Band=S3\r\nFreq Lo=-1\r\nFreq Hi=-1");
+    EXPECT_TRUE(MainKeepsTheKeys());
     PresetsPanel::optPreset_KeyDown(17, 2);
     EXPECT_FALSE(Popup.Visible());
+
+    // Clicked, the pop-up has the keys: Ctrl there switches the descriptions off.
+    PresetsPanel::optPreset_KeyDown(17, 2);
+    PresetsPanel::optPreset_MouseMove(3, 100, 50);
+    ASSERT_TRUE(Popup.Visible());
+    // As the X server reports a Ctrl press: the state before it, which Qt turns into Ctrl.
+    QKeyEvent Ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(Popup.Widget(), &Ctrl);
+    EXPECT_FALSE(Popup.Visible());
+    EXPECT_FALSE(PresetsPanel::PresetDescVisible);
     PresetsPanel::optPreset_KeyDown(17, 1);  // Shift alone does nothing
     EXPECT_FALSE(PresetsPanel::PresetDescVisible);
 
@@ -344,6 +372,30 @@ TEST_F(PanelSelection, HoverDescribesPresetsAndSubBands) {
     Plan().Loaded = true;
     PresetsPanel::PresetDescVisible = false;
     Popup.Hide();
+}
+
+TEST_F(PanelSelection, PointerBetweenTheButtonsHidesDescriptionsAndLists) {
+    // The buttons leave next to nothing of the pictures free: their own handlers as wired.
+    const auto MoveOver = [](ui::Control& Over) {
+        ASSERT_TRUE(Over.OnMouseMove);
+        Over.OnMouseMove(0, 0, 0, 0);
+    };
+    frmPresetDesc& Popup = frmPresetDesc::Instance();
+    PresetsPanel::optPreset_MouseMove(3, 0, 0);
+    EXPECT_TRUE(K().lblPresetDesc.Visible()) << "a preset's hover shows the panel's description";
+    MoveOver(K().picPresets);
+    EXPECT_FALSE(K().lblPresetDesc.Visible());
+
+    PresetsPanel::PresetDescVisible = true;
+    PresetsPanel::optSubBand_MouseMove(1, 0, 0);
+    ASSERT_TRUE(Popup.Visible());
+    K().cboBandSelect.SetVisible(true);
+    K().lstSubBandSelect.SetVisible(true);
+    MoveOver(K().picSubBands);
+    EXPECT_FALSE(Popup.Visible());
+    EXPECT_FALSE(K().cboBandSelect.Visible());
+    EXPECT_FALSE(K().lstSubBandSelect.Visible());
+    PresetsPanel::PresetDescVisible = false;
 }
 
 TEST_F(PanelSelection, FrameHoverRevealsTheListsOnlyOverTheirPlace) {
@@ -417,6 +469,24 @@ TEST_F(PanelSelection, OnlyTheKeyboardsFocusAppliesAPreset) {
     EXPECT_FALSE(Sub(1).Presets[3].Active);
     PresetsPanel::optPreset_MouseUp(3, 2, 1);
     EXPECT_EQ(Sub(1).Presets[3].Settings.FreqCurrent, 7123000);
+}
+
+TEST_F(PanelSelection, ArrowKeysBetweenPresetsApplyTheOneReached) {
+    Sub(1).Presets[4].Settings = Sub(1).Presets[3].Settings;
+    Sub(1).Presets[4].Settings.FreqCurrent = 7074000;
+    Sub(1).Presets[4].Settings.Loaded = true;
+    ASSERT_TRUE(ActivateMain());
+    K().optPreset.Item(3).SetFocus();  // the program's focus applies nothing
+    ASSERT_EQ(QApplication::focusWidget(), K().optPreset.Item(3).Widget());
+    TuneTo(7123000);
+    QTest::keyClick(K().optPreset.Item(3).Widget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), K().optPreset.Item(4).Widget());
+    EXPECT_EQ(Tuned(), 70740000);
+    EXPECT_TRUE(Sub(1).Presets[4].Active);
+    QTest::keyClick(K().optPreset.Item(4).Widget(), Qt::Key_Left);
+    EXPECT_EQ(Tuned(), 70550000);
+    EXPECT_TRUE(Sub(1).Presets[3].Active);
+    EXPECT_FALSE(Sub(1).Presets[4].Active);
 }
 
 TEST_F(PanelSelection, PressesChooseAndRenameSubBandsAndInsertRenamesThePlan) {

@@ -202,7 +202,9 @@ TEST_F(frmConfigTest, ValuesNoListCanShowAreKept) {
     const int32_t Pll = Core().PLLMultiplier();
     ReceiverObjects::DDSSerialIF->LetPortNo(17);
     OpenConfig();
-    if (Pll <= 0) EXPECT_EQ(Win.cboPLLMultiplier.ListIndex(), -1);
+    if (Pll <= 0) {
+        EXPECT_EQ(Win.cboPLLMultiplier.ListIndex(), -1);
+    }
     EXPECT_EQ(Win.cboComPort.ListIndex(), -1);
     Win.optIF[0].SetValue(true);
     Win.cmdApply_Click();
@@ -457,7 +459,9 @@ TEST_F(frmConfigTest, SoundDeviceChange) {
         EXPECT_EQ(Sound.CurrentPlaybackDevice(), Play == 1 ? 2 : 1);
         EXPECT_EQ(Sound.InAction(), Running);
         EXPECT_TRUE(Sound.Prepared);
-        if (Running) EXPECT_LT(Sound.Health().BlocksCaptured, 4) << "prepared afresh";
+        if (Running) {
+            EXPECT_LT(Sound.Health().BlocksCaptured, 4) << "prepared afresh";
+        }
         // The next Apply finds nothing to change.
         const int64_t Starts = Sound.Health().DeviceStarts;
         Win.cmdApply_Click();

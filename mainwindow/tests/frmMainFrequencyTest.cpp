@@ -139,7 +139,9 @@ TEST_F(FrequencyPanel, CtrlFGoesRoundTheTargetsAndFTunesAtOnce) {
     EXPECT_EQ(HotReadout, 0);
     for (int I = 1; I < CtlArrayCount; ++I) {
         const CtlArrayEntry& E = CtlArray[static_cast<size_t>(I)];
-        if (E.Control && I != lbl7SegIndex) EXPECT_EQ(E.Control->ForeColor(), static_cast<uint32_t>(E.NormalColour)) << I;
+        if (E.Control && I != lbl7SegIndex) {
+            EXPECT_EQ(E.Control->ForeColor(), static_cast<uint32_t>(E.NormalColour)) << I;
+        }
     }
     V().LetTunedFrequency(70500000);
     TuneRequestStep = 1000;

@@ -350,13 +350,13 @@ TEST_F(DreamLaunch, StartsWithoutAShellAndWritesItsTwoIniKeys) {
 TEST_F(DreamLaunch, WordsTypedInTheConfigurationWindowReachTheDecoderAsTyped) {
     PathToDream.clear();
     DreamProgArgs.clear();
-    frmConfig& Config = frmConfig::Instance();
+    frmConfig& ConfigWindow = frmConfig::Instance();
     K().cmdConfig.OnClick();
-    ASSERT_TRUE(Config.IsLoaded());
-    Config.txtPathToDream.SetText(Decoder.string());
-    Config.txtDreamProgArgs.SetText("a;b $(touch Made) \"c d\" 'e' `id`");
-    Config.cmdOK_Click();
-    ASSERT_FALSE(Config.IsLoaded());
+    ASSERT_TRUE(ConfigWindow.IsLoaded());
+    ConfigWindow.txtPathToDream.SetText(Decoder.string());
+    ConfigWindow.txtDreamProgArgs.SetText("a;b $(touch Made) \"c d\" 'e' `id`");
+    ConfigWindow.cmdOK_Click();
+    ASSERT_FALSE(ConfigWindow.IsLoaded());
     Main.RunDREAM();
     const std::vector<std::string> Want = {"-M", "0",       "-I",    "0",     "-O",  "0",    "-c",
                                            "4",  "a;b",     "$(touch", "Made)", "c d", "'e'", "`id`"};

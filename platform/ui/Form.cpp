@@ -152,6 +152,7 @@ bool Form::Load() {
     if (!HasApplication()) return false;
     Fs.Wid = new detail::FormWidget(this);
     Fs.Wid->setMouseTracking(true);
+    Fs.Wid->setAttribute(Qt::WA_ShowWithoutActivating, !Fs.ActivateOnShow);
     Fs.Wid->setWindowTitle(QString::fromStdString(Fs.CaptionText));
     ApplyWindowFlags();
     ApplyBackColor();
@@ -388,6 +389,16 @@ void Form::SetMaxButton(bool Value) {
 void Form::SetShowInTaskbar(bool Value) {
     Fs.InTaskbar = Value;
     ApplyWindowFlags();
+}
+
+void Form::SetActivatesOnShow(bool Value) {
+    Fs.ActivateOnShow = Value;
+    if (Fs.Wid) Fs.Wid->setAttribute(Qt::WA_ShowWithoutActivating, !Value);
+}
+
+void Form::SetFocus() {
+    if (!Fs.Wid || !Fs.Wid->isVisible()) return;
+    Fs.Wid->activateWindow();
 }
 
 void Form::SetTitleBar(bool Value) {

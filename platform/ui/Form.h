@@ -129,6 +129,13 @@ public:
     uint32_t BackColor() const { return Fs.Back; }
     void SetBackColor(uint32_t Colour);
 
+    // False: showing the window leaves the active window active (a pop-up beside the pointer
+    // that must not take the keys); a click still activates it.
+    bool ActivatesOnShow() const { return Fs.ActivateOnShow; }
+    void SetActivatesOnShow(bool Value);
+    // Makes the window the active one, with the keyboard focus.
+    void SetFocus();
+
     StartUpPosition GetStartUpPosition() const { return Fs.StartPosition; }
     void SetStartUpPosition(StartUpPosition Position);
     void SetStartUpPositionCentreScreen() { SetStartUpPosition(StartUpPosition::CenterScreen); }
@@ -195,6 +202,7 @@ private:
         bool InTaskbar = true;
         bool HasTitleBar = true;
         bool PreviewKeys = false;
+        bool ActivateOnShow = true;
         uint32_t Back = 0x8000000Fu;
         StartUpPosition StartPosition = StartUpPosition::WindowsDefault;
         QEventLoop* ModalLoop = nullptr;

@@ -19,61 +19,20 @@
 #include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WavFile.h"
+#include "tests/support/XServer.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::EndChild;
 using testsupport::FindOnPath;
 using testsupport::PrivatePulse;
 using testsupport::ScopedEnv;
+using testsupport::Spawn;
 using testsupport::TempDir;
-
-// Runs a program with stdout and stderr into a file; returns its pid or -1.
-pid_t Spawn(const std::vector<std::string>& Args, const fs::path& Out) {
-    std::vector<char*> Argv;
-    for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Files;
-    posix_spawn_file_actions_init(&Files);
-    posix_spawn_file_actions_addopen(&Files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Files, 1, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&Files, 2, "/dev/null", O_WRONLY, 0);
-    pid_t Pid = -1;
-    if (posix_spawn(&Pid, Args[0].c_str(), &Files, nullptr, Argv.data(), environ) != 0) Pid = -1;
-    posix_spawn_file_actions_destroy(&Files);
-    return Pid;
-}
-
-void EndChild(pid_t Pid) {
-    if (Pid <= 0) return;
-    ::kill(Pid, SIGTERM);
-    if (!testsupport::WaitForExit(Pid, 5s)) testsupport::KillAndReap(Pid);
-}
-
-// An X server of the test's own on a free display.
-class XServer {
-public:
-    XServer() {
-        const std::string Exe = FindOnPath("Xvfb");
-        if (Exe.empty()) return;
-        for (int N = 90 + getpid() % 50; N < 200 && Display.empty(); ++N) {
-            const fs::path Socket = "/tmp/.X11-unix/X" + std::to_string(N);
-            if (fs::exists(Socket) || fs::exists("/tmp/.X" + std::to_string(N) + "-lock")) continue;
-            Pid = Spawn({Exe, ":" + std::to_string(N), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, "/dev/null");
-            for (int i = 0; i < 250 && !fs::exists(Socket) && testsupport::IsRunning(Pid); ++i)
-                std::this_thread::sleep_for(20ms);
-            if (fs::exists(Socket)) Display = ":" + std::to_string(N);
-            else EndChild(std::exchange(Pid, -1));
-        }
-    }
-    ~XServer() { EndChild(Pid); }
-    std::string Display;
-
-private:
-    pid_t Pid = -1;
-};
+using testsupport::XServer;
 
 constexpr int Rate = 48000;
 

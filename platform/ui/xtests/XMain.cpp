@@ -1,0 +1,28 @@
+// main() for the tests of windows on an X server: a private Xvfb with a window manager, and
+// the application on Qt's xcb platform. Without Xvfb or the window manager every test skips.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/ui/xtests/XEnvironment.h"
+#include "tests/support/XServer.h"
+
+bool XDesktopReady = false;
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no X server.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    testsupport::XServer X(true);
+    std::unique_ptr<QApplication> App;
+    if (!X.Display.empty() && X.WindowManager) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("DISPLAY", X.Display.c_str(), 1);
+        App = std::make_unique<QApplication>(argc, argv);
+        XDesktopReady = true;
+    }
+    const int Result = RUN_ALL_TESTS();
+    App.reset();
+    return Result;
+}

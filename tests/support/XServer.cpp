@@ -1,0 +1,83 @@
+#include "tests/support/XServer.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+#include "tests/support/PrivatePulse.h"
+#include "tests/support/ProgramRunner.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+pid_t Spawn(const std::vector<std::string>& Args, const fs::path& Out) {
+    std::vector<char*> Argv;
+    for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Files;
+    posix_spawn_file_actions_init(&Files);
+    posix_spawn_file_actions_addopen(&Files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Files, 1, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&Files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t Pid = -1;
+    if (posix_spawn(&Pid, Args[0].c_str(), &Files, nullptr, Argv.data(), environ) != 0) Pid = -1;
+    posix_spawn_file_actions_destroy(&Files);
+    return Pid;
+}
+
+void EndChild(pid_t Pid) {
+    if (Pid <= 0) return;
+    ::kill(Pid, SIGTERM);
+    if (!WaitForExit(Pid, 5s)) KillAndReap(Pid);
+}
+
+namespace {
+
+// The window manager's selection on screen 0 is owned: it has taken the display.
+bool Managed(const std::string& Display) {
+    const std::string Probe = FindOnPath("xprop");
+    if (Probe.empty()) return true;  // nothing to ask: trust the pause below
+    const fs::path Out = fs::temp_directory_path() / ("orvik-xprop-" + std::to_string(getpid()));
+    const pid_t Pid = Spawn({Probe, "-display", Display, "-root", "_NET_SUPPORTING_WM_CHECK"}, Out);
+    const bool Exited = WaitForExit(Pid, 5s).value_or(1) == 0;
+    const std::string Text = Exited ? ReadFile(Out) : std::string();
+    fs::remove(Out);
+    return Text.find("window id") != std::string::npos;
+}
+
+}  // namespace
+
+XServer::XServer(bool WithWindowManager) {
+    const std::string Exe = FindOnPath("Xvfb");
+    if (Exe.empty()) return;
+    for (int N = 90 + getpid() % 50; N < 200 && Display.empty(); ++N) {
+        const fs::path Socket = "/tmp/.X11-unix/X" + std::to_string(N);
+        if (fs::exists(Socket) || fs::exists("/tmp/.X" + std::to_string(N) + "-lock")) continue;
+        ServerPid = Spawn({Exe, ":" + std::to_string(N), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, "/dev/null");
+        for (int I = 0; I < 250 && !fs::exists(Socket) && IsRunning(ServerPid); ++I) std::this_thread::sleep_for(20ms);
+        if (fs::exists(Socket)) Display = ":" + std::to_string(N);
+        else EndChild(std::exchange(ServerPid, -1));
+    }
+    if (Display.empty() || !WithWindowManager) return;
+    const std::string Manager = FindOnPath("openbox");
+    if (Manager.empty()) return;
+    ManagerPid = Spawn({"/usr/bin/env", "DISPLAY=" + Display, Manager, "--sm-disable"}, "/dev/null");
+    for (int I = 0; I < 100 && IsRunning(ManagerPid) && !WindowManager; ++I) {
+        std::this_thread::sleep_for(50ms);
+        WindowManager = I >= 10 && Managed(Display);
+    }
+}
+
+XServer::~XServer() {
+    EndChild(ManagerPid);
+    EndChild(ServerPid);
+}
+
+}  // namespace testsupport
