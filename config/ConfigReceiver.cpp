@@ -510,6 +510,7 @@ void frmConfig::Step02_ModelChange() {
     if (BFOReadout::SetValue) BFOReadout::SetValue(0.0f);
     if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
     modSetupRX::InitialiseRX(-1);
+    if (MainHooks.TuningCoreReplaced) MainHooks.TuningCoreReplaced();
 }
 
 void frmConfig::Step03_HamlibRig() {

@@ -37,6 +37,9 @@ public:
         std::function<void()> RecolourMain;
         // A handler of the main window is on the stack below a pump.
         std::function<bool()> MainHandlersRunning;
+        // A new tuning core replaced the old one (step 2): the main window hands it its
+        // hardware-reset timer, as its load does.
+        std::function<void()> TuningCoreReplaced;
     };
     static inline Hooks MainHooks;
 

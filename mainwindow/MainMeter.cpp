@@ -84,6 +84,7 @@ void frmMain::WireMeterAndSliders() {
     };
     frmConfig::MainHooks.SetMainCaption = [this](const std::string& Text) { SetCaption(Text); };
     frmConfig::MainHooks.MainHandlersRunning = [this] { return HandlersRunning(); };
+    frmConfig::MainHooks.TuningCoreReplaced = [this] { ArmResetTimer(); };
     frmConfig::MainHooks.RecolourMain = [this] {
         SetBackColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Background));
         ReColour();

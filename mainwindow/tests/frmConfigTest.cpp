@@ -265,6 +265,31 @@ TEST_F(frmConfigTest, ChoosingAModelShowsItsValuesAndChangesNothingYet) {
     EXPECT_EQ(Win.txtBitPeriod.Text(), "0.000005000");
 }
 
+// A model that resets its hardware gets the main window's reset timer when the
+// configuration window changes to it, not only at the next start; a model that cannot
+// reset stops it.
+TEST_F(frmConfigTest, AModelChangeArmsOrStopsTheResetTimer) {
+    const int Drb = ModelNamed("NTI DRB 32");
+    plat::SaveSetting("OrvikSDR", "RXModel.NTI DRB 32", "CanDoRxHWReset", "True");
+    Open();
+    ASSERT_FALSE(K().tmrRxReset.Enabled());
+    OpenConfig();
+    Choose(Win.cboSDRModel, ModelPosition(Drb));
+    Win.cmdApply_Click();
+    ASSERT_EQ(SDRModelNo, Drb);
+    ASSERT_NE(ReceiverObjects::VFO->RXResetTimer, nullptr);
+    EXPECT_TRUE(K().tmrRxReset.Enabled());
+    EXPECT_EQ(K().tmrRxReset.Interval(), 10000);
+    EXPECT_EQ(ReceiverObjects::VFO->RxResetTimeOut, 10000);
+    EXPECT_EQ(K().chkHWResetOnFrequChange.Value(), ui::CheckBox::vbChecked);
+
+    Choose(Win.cboSDRModel, ModelPosition(13));
+    Win.cmdApply_Click();
+    ASSERT_EQ(SDRModelNo, 13);
+    EXPECT_FALSE(K().tmrRxReset.Enabled());
+    EXPECT_EQ(ReceiverObjects::VFO->RXResetTimer, nullptr);
+}
+
 TEST_F(frmConfigTest, IFAndClockChecks) {
     Open();
     // IF "-1" in an Apply that also changes the model, the devices, the transport and the port.
