@@ -156,8 +156,8 @@ void frmMainControls::LayFrequencyFrame() {
     Put(picPresets, 60, 840, 4110, 450);
     for (int I = 0; I < 18; ++I) {
         const int RowTop = I < 9 ? 0 : 225;
-        Put(optSubBand.Add(I), 0, RowTop, 456, 220);
-        Put(optPreset.Add(I), 0, RowTop, 456, 220);
+        Put(optSubBand.Add(I), 0, RowTop, 456, 220).SetGraphical(true);
+        Put(optPreset.Add(I), 0, RowTop, 456, 220).SetGraphical(true);
     }
     Small(Put(lblPresetDesc, 60, 1335, 4110, 480));
     Put(picRecorderTrackList, 60, 960, 4230, 1875).SetVisible(false);

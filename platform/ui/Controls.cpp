@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QIcon>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -526,10 +527,47 @@ void CheckBox::SetValue(int Value) {
 
 // ---- OptionButton -------------------------------------------------------------------------
 
+namespace {
+
+// An option button drawn as a push button: the panel pressed in while checked, the caption
+// centred over the whole button, which takes clicks anywhere.
+class GraphicalRadio final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+    bool Graphical = false;
+
+protected:
+    bool hitButton(const QPoint& Pos) const override {
+        return Graphical ? rect().contains(Pos) : QRadioButton::hitButton(Pos);
+    }
+    void paintEvent(QPaintEvent* E) override {
+        if (!Graphical) {
+            QRadioButton::paintEvent(E);
+            return;
+        }
+        QPainter P(this);
+        QStyleOptionButton O;
+        O.initFrom(this);
+        O.state |= isChecked() || isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &O, &P, this);
+        P.setPen(palette().color(QPalette::ButtonText));
+        P.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        if (hasFocus()) {
+            QStyleOptionFocusRect F;
+            F.initFrom(this);
+            F.rect = rect().adjusted(2, 2, -2, -2);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &F, &P, this);
+        }
+    }
+};
+
+}  // namespace
+
 OptionButton::OptionButton(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
 
 QWidget* OptionButton::CreateWidget(QWidget* Parent) {
-    auto* B = new QRadioButton(Qs(Text), Parent);
+    auto* B = new GraphicalRadio(Qs(Text), Parent);
+    B->Graphical = ButtonLook;
     QObject::connect(B, &QRadioButton::clicked, B, [S = Self(), B] {
         auto* C = static_cast<OptionButton*>(Live(S, B));
         if (C && !C->Selected) C->Select(true);
@@ -564,6 +602,14 @@ void OptionButton::Select(bool RaiseEvent) {
         O->ShowState();
     }
     if (RaiseEvent) Raise(OnClick);
+}
+
+void OptionButton::SetGraphical(bool Value) {
+    ButtonLook = Value;
+    if (auto* B = dynamic_cast<GraphicalRadio*>(Widget())) {
+        B->Graphical = Value;
+        B->update();
+    }
 }
 
 void OptionButton::SetCaption(std::string_view Caption) {

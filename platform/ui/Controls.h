@@ -260,6 +260,10 @@ public:
     void SetCaption(std::string_view Caption);
     bool Value() const { return Selected; }
     void SetValue(bool Value);
+    // Graphical style: a push button with its caption centred, pressed in while selected,
+    // and no round box (narrow buttons keep their whole caption).
+    bool Graphical() const { return ButtonLook; }
+    void SetGraphical(bool Value);
 
     std::function<void()> OnClick;
     // The focus arrived; ByKeyboard when Tab, Shift+Tab or an arrow key moved it here (not a
@@ -275,6 +279,7 @@ private:
     void ShowState();
     std::string Text;
     bool Selected = false;
+    bool ButtonLook = false;
 };
 
 class Frame : public Control, public Container {

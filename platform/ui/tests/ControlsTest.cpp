@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
@@ -190,6 +191,33 @@ TEST_F(ControlsTest, OptionButtonsOfOneContainerExcludeEachOther) {
     Opt.Item(2).SetValue(false);  // all clear is allowed
     EXPECT_FALSE(Radio2->isChecked());
     EXPECT_EQ(Clicked.size(), 2u);
+}
+
+// A graphical option button is a push button: a click anywhere on it selects it; an
+// ordinary one only takes clicks on its round box and caption.
+TEST_F(ControlsTest, GraphicalOptionButtonTakesClicksAnywhere) {
+    const auto ClickAt = [](QWidget* W, QPoint At) {
+        QMouseEvent Press(QEvent::MouseButtonPress, At, W->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent Release(QEvent::MouseButtonRelease, At, W->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(W, &Press);
+        QCoreApplication::sendEvent(W, &Release);
+    };
+    for (const bool Graphical : {false, true}) {
+        ui::Frame Box(F, "picSubBands");
+        ui::OptionButton Other(Box, "optOther");
+        ui::OptionButton Wide(Box, "optWide");
+        Other.SetValue(true);
+        Wide.SetGraphical(Graphical);
+        Wide.Move(0, 0, 4500, 300);
+        Wide.SetCaption("160m");
+        EXPECT_EQ(Wide.Graphical(), Graphical);
+        QWidget* W = Wide.Widget();
+        ASSERT_NE(W, nullptr);
+        ClickAt(W, QPoint(W->width() - 3, W->height() / 2));
+        EXPECT_EQ(Wide.Value(), Graphical) << Graphical;
+        EXPECT_EQ(Other.Value(), !Graphical) << Graphical;
+    }
 }
 
 TEST_F(ControlsTest, OptionValueSetBeforeLoadShowsAtLoad) {

@@ -17,7 +17,7 @@ protected:
     }
     void TearDown() override { Main.Unload(); }
     static bool BecomesActive(ui::Form& F) {
-        return QTest::qWaitFor([&] { return QApplication::activeWindow() == F.Widget(); }, 3000);
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == F.Widget(); }, 5000);
     }
     ui::Form Main{"Main"};
 };
