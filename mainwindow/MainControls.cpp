@@ -8,6 +8,7 @@ namespace {
 
 constexpr double SmallFont = 7.0;
 constexpr double DesignFont = 7.5;
+constexpr const char* DesignFontName = "DejaVu Sans Condensed";
 
 template <class C>
 C& Put(C& Control, int Left, int Top, int Width, int Height) {
@@ -39,11 +40,12 @@ C& Small(C& Control) {
     return Control;
 }
 
-// The window was designed for a small dialog font: controls without a font of their own
-// get it, so captions fit the designed sizes.
+// The window was designed for a small, narrow dialog font: controls without a font of their
+// own get it, so captions fit the designed sizes.
 void DefaultFont(const ui::Container& In) {
     for (ui::Control* Child : In.Controls()) {
         if (Child->FontSize() <= 0) Child->SetFontSize(DesignFont);
+        if (Child->FontName().empty()) Child->SetFontName(DesignFontName);
         if (const auto* Inner = dynamic_cast<const ui::Container*>(Child)) DefaultFont(*Inner);
     }
 }
