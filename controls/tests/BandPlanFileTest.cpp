@@ -443,7 +443,7 @@ TEST_F(BandPlanFileTest, DamagedFilesLoadWhatTheyCanAndKeepForeignLines) {
     std::mt19937 Random(7);
     std::string Noise;
     for (int I = 0; I < 5000; ++I) Noise += static_cast<char>(1 + Random() % 255);
-    const std::string Full = ReadFile(testsupport::BuildProgramDir() / "HF_Bands.bpl");
+    const std::string Full = ReadFile(testsupport::ShippedFile("HF_Bands.bpl"));
     const struct {
         const char* Name;
         std::string Text;
@@ -626,7 +626,7 @@ TEST_F(BandPlanFileTest, KillDuringSaveLeavesAWholeFile) {
 // ---- The shipped plan -------------------------------------------------------------------------
 
 TEST_F(BandPlanFileTest, ShippedPlanIsValid) {
-    const fs::path Shipped = testsupport::BuildProgramDir() / "HF_Bands.bpl";
+    const fs::path Shipped = testsupport::ShippedFile("HF_Bands.bpl");
     const std::string Text = ReadFile(Shipped);
     ASSERT_FALSE(Text.empty());
     EXPECT_TRUE(std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }));

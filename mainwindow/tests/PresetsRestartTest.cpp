@@ -19,7 +19,7 @@ protected:
         PresetsPanel::RememberedAGCMode = 0;
         PresetsPanel::LastChosenPreset = -1;
         std::filesystem::create_directories(plat::DataDir());
-        std::filesystem::copy_file(testsupport::BuildProgramDir() / "HF_Bands.bpl", plat::DataDir() / "HF_Bands.bpl");
+        std::filesystem::copy_file(testsupport::ShippedFile("HF_Bands.bpl"), plat::DataDir() / "HF_Bands.bpl");
     }
     void TearDown() override {
         PresetsPanel::RememberedAGCMode = 0;

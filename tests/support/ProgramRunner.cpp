@@ -45,7 +45,7 @@ ProgramSandbox::ProgramSandbox() {
 void ProgramSandbox::AddDspLibrary() { AddFile(BuildProgramDir() / "libOrvik.so", "libOrvik.so"); }
 
 void ProgramSandbox::AddBandPlan(const std::string& FileName) {
-    AddFile(BuildProgramDir() / "HF_Bands.bpl", FileName);
+    AddFile(ShippedFile("HF_Bands.bpl"), FileName);
 }
 
 void ProgramSandbox::AddFile(const std::filesystem::path& From, const std::string& FileName) {

@@ -69,4 +69,6 @@ std::filesystem::path BuildProgramDir() {
 #endif
 }
 
+std::filesystem::path ShippedFile(const std::string& Name) { return std::filesystem::path(ORVIK_DATA_SOURCE_DIR) / Name; }
+
 }  // namespace testsupport

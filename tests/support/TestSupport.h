@@ -42,5 +42,8 @@ std::vector<std::string> SplitLines(const std::string& Text);
 
 // The build's program folder (executable, libraries, shipped data).
 std::filesystem::path BuildProgramDir();
+// A file as shipped (the source tree's data folder): the build's program folder is also the
+// running program's data folder, where its copies change as the program is used.
+std::filesystem::path ShippedFile(const std::string& Name);
 
 }  // namespace testsupport
