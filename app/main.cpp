@@ -13,6 +13,7 @@
 #include "frame/frmSupervisor.h"
 #include "mainwindow/frmMain.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/Style.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void InstallSignalHandlers(QApplication& App) {
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
     App.setApplicationName("OrvikSDR");
+    ui::InstallStyle();
     App.setQuitOnLastWindowClosed(false);  // the watchdog ends the process
     InstallSignalHandlers(App);
     InstallStartupHooks();

@@ -248,7 +248,7 @@ void frmMainControls::LayPanelsAndRecorder() {
     Options(optRFInSel, 0, {"Wide", "MW", "SW", "EXT", "AUX1", "AUX2", "AUX3", "CAL"}, 60, 195, 795, 240, 810, true);
     Put(frIFAttenuation, 8280, 0, 2400, 480, "IF Attenuator");
     Options(optIFAttenuation, 0, {"0dB", "-10dB", "-20dB"}, 60, 195, 765, 240, 780, true);
-    Put(chkCloseUSB, 10740, 120, 1560, 255, "Close USB Port Always");
+    Put(chkCloseUSB, 10740, 120, 1650, 255, "Close USB Port Always");
     Small(chkCloseUSB);
 
     Put(picDRB32, 120, 7920, 12345, 495);

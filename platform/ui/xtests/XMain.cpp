@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/ui/Style.h"
 #include "platform/ui/xtests/XEnvironment.h"
 #include "tests/support/XServer.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("DISPLAY", X.Display.c_str(), 1);
         App = std::make_unique<QApplication>(argc, argv);
+        ui::InstallStyle();
         XDesktopReady = true;
     }
     const int Result = RUN_ALL_TESTS();
