@@ -548,7 +548,14 @@ protected:
         QPainter P(this);
         QStyleOptionButton O;
         O.initFrom(this);
-        O.state |= isChecked() || isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+        const bool In = isChecked() || isDown();
+        O.state |= In ? QStyle::State_Sunken : QStyle::State_Raised;
+        if (In) {
+            // Pressed in shows on any background, a black one too: a step towards grey.
+            const QColor Face = palette().color(QPalette::Button);
+            const auto Towards = [](int From) { return From + (128 - From) * 2 / 5; };
+            O.palette.setColor(QPalette::Button, QColor(Towards(Face.red()), Towards(Face.green()), Towards(Face.blue())));
+        }
         style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &O, &P, this);
         P.setPen(palette().color(QPalette::ButtonText));
         P.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
