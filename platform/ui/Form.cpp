@@ -397,7 +397,8 @@ void Form::SetActivatesOnShow(bool Value) {
 }
 
 void Form::SetFocus() {
-    if (!Fs.Wid || !Fs.Wid->isVisible()) return;
+    // Hovers call this on every pointer move: ask the window system only when needed.
+    if (!Fs.Wid || !Fs.Wid->isVisible() || Fs.Wid->isActiveWindow()) return;
     Fs.Wid->activateWindow();
 }
 
