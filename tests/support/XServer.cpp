@@ -40,10 +40,8 @@ void EndChild(pid_t Pid) {
 
 namespace {
 
-// The window manager's selection on screen 0 is owned: it has taken the display.
-bool Managed(const std::string& Display) {
-    const std::string Probe = FindOnPath("xprop");
-    if (Probe.empty()) return true;  // nothing to ask: trust the pause below
+// The window manager has announced itself on the root window (needs xprop).
+bool Managed(const std::string& Probe, const std::string& Display) {
     const fs::path Out = fs::temp_directory_path() / ("orvik-xprop-" + std::to_string(getpid()));
     const pid_t Pid = Spawn({Probe, "-display", Display, "-root", "_NET_SUPPORTING_WM_CHECK"}, Out);
     const bool Exited = WaitForExit(Pid, 5s).value_or(1) == 0;
@@ -69,9 +67,15 @@ XServer::XServer(bool WithWindowManager) {
     const std::string Manager = FindOnPath("openbox");
     if (Manager.empty()) return;
     ManagerPid = Spawn({"/usr/bin/env", "DISPLAY=" + Display, Manager, "--sm-disable"}, "/dev/null");
+    const std::string Probe = FindOnPath("xprop");
+    if (Probe.empty()) {  // nothing to ask: give it the time it usually needs
+        std::this_thread::sleep_for(1s);
+        WindowManager = IsRunning(ManagerPid);
+        return;
+    }
     for (int I = 0; I < 100 && IsRunning(ManagerPid) && !WindowManager; ++I) {
         std::this_thread::sleep_for(50ms);
-        WindowManager = I >= 10 && Managed(Display);
+        WindowManager = Managed(Probe, Display);
     }
 }
 
