@@ -92,5 +92,9 @@ int main(int argc, char** argv) {
     Supervisor.Start(Args);
     MainWindowReady = true;
     if (CloseRequested) CloseMainWindow();
-    return App.exec();
+    // The event loop ends only when something outside quits it: end as the watchdog does, so
+    // no static object's destructor runs after the application is gone.
+    const int Code = App.exec();
+    Supervisor.End(Code);
+    return Code;
 }

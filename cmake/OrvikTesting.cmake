@@ -3,7 +3,9 @@
 # Every test runs with the simulated device backends: a test must never drive a real port of
 # the machine it runs on. Tests of a real backend select it themselves.
 # QT: the binary gets the shared main that makes one offscreen QApplication.
-# OWN_MAIN: the binary brings its own main (e.g. one that starts an X server first).
+# OWN_MAIN: the binary brings its own main (e.g. one that starts an X server first); it calls
+# testsupport::SealTestHome() first, as the shared mains do.
+# Every test process runs in a home of its own under the build tree (tests/support/SealedHome).
 if(ORVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)
   enable_testing()
@@ -21,7 +23,7 @@ function(orvik_add_test)
   elseif(T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest)
   else()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gtest_main)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE orvik_warnings)
   # Tests load the numeric libraries from the build's program folder.

@@ -47,9 +47,10 @@ frmConfig::frmConfig() : ui::Form("frmConfig") {
 
 frmConfig::~frmConfig() = default;
 
+// Never destroyed, like the main window: nothing of it may run after the other layers.
 frmConfig& frmConfig::Instance() {
-    static frmConfig Window;
-    return Window;
+    static auto* Window = new frmConfig;
+    return *Window;
 }
 
 void frmConfig::Build() {

@@ -23,9 +23,10 @@ frmPresetDesc::frmPresetDesc() : ui::Form("frmPresetDesc") {
     OnKeyDown = [this](int KeyCode, int Shift) { Form_KeyDown(KeyCode, Shift); };
 }
 
+// Never destroyed: its widgets must not outlive the application at the process's end.
 frmPresetDesc& frmPresetDesc::Instance() {
-    static frmPresetDesc Popup;
-    return Popup;
+    static auto* Popup = new frmPresetDesc;
+    return *Popup;
 }
 
 void frmPresetDesc::Form_Load() {

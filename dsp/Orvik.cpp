@@ -19,9 +19,11 @@ struct Binding {
     bool Tried = false;
 };
 
+// Never destroyed: the library stays loaded while any object may still call into it,
+// including destructors that run as the process ends.
 Binding& Bound() {
-    static Binding B;
-    return B;
+    static auto* B = new Binding;
+    return *B;
 }
 
 // Kept for the program's life, as the probe's look-ups leave it.

@@ -119,11 +119,9 @@ clsComDlg::clsComDlg() {
     }
 }
 
-clsComDlg::~clsComDlg() { StoreCustomColours(); }
-
 clsComDlg& clsComDlg::Shared() {
-    static clsComDlg Dlg;
-    return Dlg;
+    static auto* Dlg = new clsComDlg;
+    return *Dlg;
 }
 
 void clsComDlg::StoreCustomColours() const {
@@ -239,7 +237,7 @@ int32_t clsComDlg::SelectColour(QWidget* hWndParent, int32_t DefColour, bool Sho
     const ui::ColourDialogResult Res = ui::ShowColourDialog(R);
     if (Res.CustomColours) {
         for (size_t I = 0; I < Custom.size(); ++I) Custom[I] = static_cast<int32_t>((*Res.CustomColours)[I]);
-        // Kept at once: the program ends without destroying this object.
+        // Kept at once, while the settings are there to take them.
         StoreCustomColours();
     }
     return Res.Accepted ? static_cast<int32_t>(Res.Colour) : -1;

@@ -58,7 +58,9 @@ public:
     };
 
     clsComDlg();
-    ~clsComDlg();
+    // Stores nothing: the custom colours are kept when the colour dialog closes, since the
+    // shared object outlives the settings it would write to.
+    ~clsComDlg() = default;
     clsComDlg(const clsComDlg&) = delete;
     clsComDlg& operator=(const clsComDlg&) = delete;
 

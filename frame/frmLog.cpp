@@ -11,7 +11,8 @@
 
 namespace {
 
-std::unique_ptr<frmLog> TheLog;
+// Never destroyed at the process's end: the window's widgets must not outlive the application.
+std::unique_ptr<frmLog>& TheLog = *new std::unique_ptr<frmLog>;
 
 // Opens the log file without following a symbolic link: a link planted in the program
 // folder must not redirect our writes to some other file.

@@ -43,6 +43,9 @@ public:
 
     int Initialise();
     void Timer1_Timer();
+    // Saves what is collected and ends the process (EndProcess): the watchdog's end, and the
+    // end when the event loop stops for another reason.
+    void End(int ExitCode);
 
     int32_t AppStatus = 0;
     bool frmMainIsLoaded = false;
@@ -56,7 +59,6 @@ protected:
     void Form_Load() override;
 
 private:
-    void End(int ExitCode);
     bool RegisterBandPlans();
     // Writes the collected settings; when any change of the run could not be stored, says
     // so once (stderr, trace log and a message box naming the file and the reason).

@@ -23,22 +23,24 @@
 
 namespace ReceiverObjects {
 
-inline std::unique_ptr<clsVFO> VFO;
-inline std::unique_ptr<clsDDSSerialIF> DDSSerialIF;
-inline std::unique_ptr<clsDDSParallelIF> DDSParallelIF;
-inline std::unique_ptr<clsDDSNullIF> DDSNullIF;
-inline std::unique_ptr<clsFTDIDRB30> FTDIDRB30;
-inline std::unique_ptr<clsFTDIUS232C> FTDIUS232C;
-inline std::unique_ptr<clsFT232IF> FT232IF;
-inline std::unique_ptr<clsFTDIUSB> FTDIUSB;
-inline std::unique_ptr<clsAD9834> AD9834;
-inline std::unique_ptr<clsAD9835> AD9835;
-inline std::unique_ptr<clsAD9850> AD9850;
-inline std::unique_ptr<clsAD9851> AD9851;
-inline std::unique_ptr<clsAD9951> AD9951;
-inline std::unique_ptr<clsSoftDDS> SoftDDS;
-inline std::unique_ptr<clsHamlib> Hamlib;
-inline std::unique_ptr<clsEXTIODDS> EXTIODDS;
+// Each holder is never destroyed: the objects save their settings when released, which the
+// main window's unload does; nothing may do so after the process's end began.
+inline std::unique_ptr<clsVFO>& VFO = *new std::unique_ptr<clsVFO>;
+inline std::unique_ptr<clsDDSSerialIF>& DDSSerialIF = *new std::unique_ptr<clsDDSSerialIF>;
+inline std::unique_ptr<clsDDSParallelIF>& DDSParallelIF = *new std::unique_ptr<clsDDSParallelIF>;
+inline std::unique_ptr<clsDDSNullIF>& DDSNullIF = *new std::unique_ptr<clsDDSNullIF>;
+inline std::unique_ptr<clsFTDIDRB30>& FTDIDRB30 = *new std::unique_ptr<clsFTDIDRB30>;
+inline std::unique_ptr<clsFTDIUS232C>& FTDIUS232C = *new std::unique_ptr<clsFTDIUS232C>;
+inline std::unique_ptr<clsFT232IF>& FT232IF = *new std::unique_ptr<clsFT232IF>;
+inline std::unique_ptr<clsFTDIUSB>& FTDIUSB = *new std::unique_ptr<clsFTDIUSB>;
+inline std::unique_ptr<clsAD9834>& AD9834 = *new std::unique_ptr<clsAD9834>;
+inline std::unique_ptr<clsAD9835>& AD9835 = *new std::unique_ptr<clsAD9835>;
+inline std::unique_ptr<clsAD9850>& AD9850 = *new std::unique_ptr<clsAD9850>;
+inline std::unique_ptr<clsAD9851>& AD9851 = *new std::unique_ptr<clsAD9851>;
+inline std::unique_ptr<clsAD9951>& AD9951 = *new std::unique_ptr<clsAD9951>;
+inline std::unique_ptr<clsSoftDDS>& SoftDDS = *new std::unique_ptr<clsSoftDDS>;
+inline std::unique_ptr<clsHamlib>& Hamlib = *new std::unique_ptr<clsHamlib>;
+inline std::unique_ptr<clsEXTIODDS>& EXTIODDS = *new std::unique_ptr<clsEXTIODDS>;
 
 // The clock-generator oscillator lives in its own folder beside this one; start-up hands it
 // in here so the receiver set-up can choose it. Not owned.

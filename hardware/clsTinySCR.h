@@ -110,5 +110,5 @@ private:
 namespace ReceiverObjects {
 // The program's preselector: made by the main window's load, released (which writes the
 // calibration file) by its unload.
-inline std::unique_ptr<clsTinySCR> TinySCR;
+inline std::unique_ptr<clsTinySCR>& TinySCR = *new std::unique_ptr<clsTinySCR>;
 }  // namespace ReceiverObjects

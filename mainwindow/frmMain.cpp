@@ -128,9 +128,11 @@ frmMain::frmMain() : ui::Form("frmMain") {}
 
 frmMain::~frmMain() = default;
 
+// Never destroyed: the window's unload is where the program stores and releases; no
+// destructor may do either after the other layers have gone.
 frmMain& frmMain::Instance() {
-    static frmMain Main;
-    return Main;
+    static auto* Main = new frmMain;
+    return *Main;
 }
 
 void frmMain::Form_Load() {

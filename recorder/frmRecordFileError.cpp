@@ -2,9 +2,10 @@
 
 frmRecordFileError::frmRecordFileError() : ui::Form("frmRecordFileError") {}
 
+// Never destroyed: its widgets must not outlive the application at the process's end.
 frmRecordFileError& frmRecordFileError::Instance() {
-    static frmRecordFileError Window;
-    return Window;
+    static auto* Window = new frmRecordFileError;
+    return *Window;
 }
 
 void frmRecordFileError::Report(const std::string& Text) {

@@ -17,8 +17,33 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 echo "Installing: ${missing[*]}"
+echo "(if another package manager is running, this waits for it, five minutes at most)"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# On a new machine another package manager often runs for the first minutes: wait for its
+# lock (five minutes at most) instead of failing at once.
+LockWait=300
+apt_get() {
+  local Deadline=$((SECONDS + LockWait)) Log
+  Log=$(mktemp)
+  while true; do
+    # apt-get says itself while it waits for the lock; its messages show as they come.
+    local Status=0
+    $SUDO apt-get -o DPkg::Lock::Timeout="$LockWait" "$@" 2> >(tee "$Log" >&2) || Status=$?
+    wait $! 2>/dev/null || true
+    if [ "$Status" -eq 0 ]; then
+      rm -f "$Log"
+      return 0
+    fi
+    if grep -q "Could not get lock" "$Log" && [ "$SECONDS" -lt "$Deadline" ]; then
+      echo "Another package manager is running; waiting for it to finish..." >&2
+      sleep 10
+      continue
+    fi
+    rm -f "$Log"
+    return 1
+  done
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -4,4 +4,37 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# Every test process makes a home of its own under build/test-homes. The tests are started
+# with an empty outer home besides, which must stay empty: a test that writes there would
+# have written into the user's home.
+RealHome="${HOME:-}"
+Guard="$PWD/build/test-guard-home"
+rm -rf "$Guard" build/test-homes
+mkdir -p "$Guard"
+ownFiles() {
+  # The program's own folders in the real home, with sizes, times and contents.
+  local D
+  for D in .config/OrvikSDR .local/share/OrvikSDR .cache/OrvikSDR; do
+    [ -n "$RealHome" ] && [ -d "$RealHome/$D" ] || continue
+    find "$RealHome/$D" -type f -printf '%p %s %T@\n' -exec md5sum {} \; 2>/dev/null
+  done | sort
+}
+Before=$(ownFiles)
+
+Status=0
+env -u ORVIKSDR_CONFIG_DIR HOME="$Guard" XDG_CONFIG_HOME="$Guard/.config" \
+    XDG_DATA_HOME="$Guard/.local/share" XDG_CACHE_HOME="$Guard/.cache" XDG_STATE_HOME="$Guard/.local/state" \
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 || Status=$?
+
+Leaked=$(find "$Guard" -mindepth 1 2>/dev/null | head -20)
+if [ -n "$Leaked" ]; then
+  echo "Tests wrote outside their own homes:" >&2
+  echo "$Leaked" >&2
+  Status=1
+fi
+if [ "$(ownFiles)" != "$Before" ]; then
+  echo "Tests changed OrvikSDR's files in $RealHome" >&2
+  Status=1
+fi
+exit "$Status"

@@ -280,9 +280,9 @@ TEST_F(ComDlgTest, CustomColoursPersistThroughTheSettingsStore) {
         EXPECT_EQ(plat::GetSetting("OrvikSDR", "ComDlg", "CustomColour(15)", ""), std::to_string(0x123456));
         Dlg.SetName("OtherDialogs");
     }
-    // Destruction writes every colour under the object's Name.
-    EXPECT_EQ(plat::GetSetting("OrvikSDR", "OtherDialogs", "CustomColour(2)", ""), "255");
-    EXPECT_EQ(plat::GetSetting("OrvikSDR", "OtherDialogs", "CustomColour(3)", ""), "16777215");
+    // Destruction stores nothing: the shared object is destroyed, if at all, after the
+    // settings layer at the process's end.
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", "OtherDialogs", "CustomColour(2)", "none"), "none");
     plat::ReloadSettings();
     clsComDlg Again;
     EXPECT_EQ(Again.CustomColour(15), 0x123456);

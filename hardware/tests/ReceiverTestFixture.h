@@ -41,6 +41,7 @@ protected:
         return Lines;
     }
 
+    testsupport::ScopedCurrentFolder Cwd;  // the ExtIO host moves into the program folder
     testsupport::TempDir Dir{"orvik-hw"};
     testsupport::ScopedEnv ConfigEnv{"ORVIKSDR_CONFIG_DIR", (Dir / "config").string()};
     testsupport::ScopedEnv HomeEnv{"ORVIKSDR_HOME", (Dir / "home").string()};

@@ -35,6 +35,7 @@ protected:
     }
     void TearDown() override { plat::ReloadSettings(); }
 
+    testsupport::ScopedCurrentFolder Cwd;  // the supervisor and the ExtIO host move into the program folder
     testsupport::TempDir Config{"orvik-main"};
     testsupport::ScopedEnv ConfigEnv{"ORVIKSDR_CONFIG_DIR", Config.Path().string()};
     testsupport::TempDir Home{"orvik-main-home"};

@@ -41,6 +41,7 @@ protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
         PublicConstants::InitConstants();
+        AGCOn = false;  // a fixed gain, whatever a test before this one left in force
         ProcessingObjects::BlockProfiler = std::make_unique<Profiler>();
         Blocks = std::make_unique<ReceiveBlocks>();
         Blocks->IQChain = [this](SampleBlock& A, SampleBlock& B, int32_t N) { Calls.push_back({true, A, B, N}); };

@@ -56,9 +56,10 @@ struct State {
     std::vector<ParportSim::Write> SimWrites;
 };
 
+// Never destroyed: open ports stay usable to the process's end.
 State& Ports() {
-    static State S;
-    return S;
+    static auto* S = new State;
+    return *S;
 }
 
 ParportResult OpenReal(const std::string& Device, OpenDevice& Opened) {

@@ -64,9 +64,10 @@ struct HandleTable {
     int32_t Next = 1;
 };
 
+// Never destroyed: a port closes when its user closes it, not after the process's end.
 HandleTable& Handles() {
-    static HandleTable Table;
-    return Table;
+    static auto* Table = new HandleTable;
+    return *Table;
 }
 
 std::shared_ptr<serialdetail::SerialDevice> Find(int32_t Handle) {

@@ -31,14 +31,16 @@ struct SimPort {
 
 // Recursive: a watcher runs under the lock (so none runs once it is replaced) and may read
 // the port it watches.
+// Never destroyed (nor the ports and signal below): a watcher thread may still use them
+// while the process ends.
 std::recursive_mutex& SimLock() {
-    static std::recursive_mutex Lock;
-    return Lock;
+    static auto* Lock = new std::recursive_mutex;
+    return *Lock;
 }
 
 std::map<std::string, SimPort, std::less<>>& SimPorts() {
-    static std::map<std::string, SimPort, std::less<>> Ports;
-    return Ports;
+    static auto* Ports = new std::map<std::string, SimPort, std::less<>>;
+    return *Ports;
 }
 
 SimPort& PortAt(std::string_view Device) {
@@ -49,8 +51,8 @@ SimPort& PortAt(std::string_view Device) {
 }
 
 std::condition_variable_any& HoldSignal() {
-    static std::condition_variable_any Signal;
-    return Signal;
+    static auto* Signal = new std::condition_variable_any;
+    return *Signal;
 }
 
 double NowUs() {

@@ -62,15 +62,17 @@ struct StoreFile {
 };
 
 // Keyed by the resolved file, so a changed ORVIKSDR_CONFIG_DIR is a different store.
+// Never destroyed: the store stays usable to the end of the process, whatever static object
+// still holds on to it.
 std::map<std::filesystem::path, StoreFile>& Cache() {
-    static std::map<std::filesystem::path, StoreFile> Files;
-    return Files;
+    static auto* Files = new std::map<std::filesystem::path, StoreFile>;
+    return *Files;
 }
 
 // Folders with renames not yet flushed to the disk.
 std::set<std::filesystem::path>& UnsyncedFolders() {
-    static std::set<std::filesystem::path> Folders;
-    return Folders;
+    static auto* Folders = new std::set<std::filesystem::path>;
+    return *Folders;
 }
 
 std::chrono::milliseconds WriteDelay{0};

@@ -24,9 +24,10 @@ public:
     int32_t Close() override { return 0; }
 };
 
+// Never destroyed: a device closes when its user closes it, not after the process's end.
 std::unique_ptr<TinySCRDevice>& Current() {
-    static std::unique_ptr<TinySCRDevice> Device;
-    return Device;
+    static auto* Device = new std::unique_ptr<TinySCRDevice>;
+    return *Device;
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ public:
     int32_t SetTimeouts(int32_t, int32_t) override { return UsbxSuccess; }
 };
 
+// Never destroyed: a device closes when its user closes it, not after the process's end.
 std::unique_ptr<UsbXpressLibrary>& Current() {
-    static std::unique_ptr<UsbXpressLibrary> Library;
-    return Library;
+    static auto* Library = new std::unique_ptr<UsbXpressLibrary>;
+    return *Library;
 }
 
 std::string_view Trim(std::string_view Text) {

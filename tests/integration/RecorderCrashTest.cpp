@@ -85,6 +85,30 @@ TEST_F(RecorderCrashTest, ATerminationRequestFinishesTheRecordingWithEverySample
     EXPECT_EQ(Records, 3u);
 }
 
+// The program's own home, as a user has it: settings in ~/.config/OrvikSDR and nothing else
+// set. A recording ended by a termination request exits cleanly and the settings saved at
+// the end stay inside that home.
+TEST_F(RecorderCrashTest, ATerminationFromTheUsersHomeStoresOnlyItsSettingsThere) {
+    const testsupport::TempDir Home("orvik-user-home");
+    const fs::path Settings = Home.Path() / ".config" / "OrvikSDR" / "OrvikSDR.ini";
+    fs::create_directories(Settings.parent_path());
+    fs::copy_file(Box.ConfigDir() / "OrvikSDR.ini", Settings);
+    const std::string Seeded = testsupport::ReadFile(Settings);
+    for (const char* Name : {"ORVIKSDR_CONFIG_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        Box.ExtraEnv.push_back(std::string(Name) + "=");
+    Box.ExtraEnv.push_back("HOME=" + Home.Path().string());
+    RunUntilReady(false);
+    ::kill(Pid, SIGTERM);
+    ASSERT_EQ(testsupport::WaitForExit(Pid, 20s), 0) << testsupport::ReadFile(Box.StderrLog());
+    EXPECT_NE(testsupport::ReadFile(Settings), Seeded) << "the settings were saved at the end";
+    EXPECT_EQ(testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini"), Seeded) << "the sandbox's own store is unused";
+    for (const auto& Entry : fs::recursive_directory_iterator(Home.Path())) {
+        if (!Entry.is_regular_file()) continue;
+        const fs::path Relative = fs::relative(Entry.path(), Home.Path());
+        EXPECT_EQ(Relative.parent_path(), fs::path(".config/OrvikSDR")) << Relative;
+    }
+}
+
 TEST_F(RecorderCrashTest, AKilledRecordingIsKeptByTheNextRecordSampleForSample) {
     RunUntilReady(true);
     ::kill(Pid, SIGKILL);

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Style.h"
+#include "tests/support/SealedHome.h"
 
 int main(int argc, char** argv) {
+    testsupport::SealTestHome();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication App(argc, argv);
-    ui::InstallStyle();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int Result = 0;
+    {
+        QApplication App(argc, argv);
+        ui::InstallStyle();
+        ::testing::InitGoogleTest(&argc, argv);
+        Result = RUN_ALL_TESTS();
+    }
+    return testsupport::TestsEnded(Result);
 }

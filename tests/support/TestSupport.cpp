@@ -39,6 +39,13 @@ ScopedEnv::~ScopedEnv() {
     else ::unsetenv(VarName.c_str());
 }
 
+ScopedCurrentFolder::ScopedCurrentFolder() : Previous(std::filesystem::current_path()) {}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() {
+    std::error_code Ec;
+    std::filesystem::current_path(Previous, Ec);
+}
+
 std::string ReadFile(const std::filesystem::path& File) {
     std::ifstream In(File, std::ios::binary);
     std::ostringstream Ss;

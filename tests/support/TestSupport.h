@@ -35,6 +35,19 @@ private:
     std::optional<std::string> Previous;
 };
 
+// Puts the current folder back on destruction: code under test that changes it (plug-in
+// hosts move into the program folder) must not move the tests after it.
+class ScopedCurrentFolder {
+public:
+    ScopedCurrentFolder();
+    ~ScopedCurrentFolder();
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path Previous;
+};
+
 std::string ReadFile(const std::filesystem::path& File);
 void WriteFile(const std::filesystem::path& File, std::string_view Text);
 // The lines of a text, each without its line end (LF or CR LF).

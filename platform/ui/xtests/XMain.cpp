@@ -7,24 +7,28 @@
 
 #include "platform/ui/Style.h"
 #include "platform/ui/xtests/XEnvironment.h"
+#include "tests/support/SealedHome.h"
 #include "tests/support/XServer.h"
 
 bool XDesktopReady = false;
 
 int main(int argc, char** argv) {
+    testsupport::SealTestHome();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no X server.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    testsupport::XServer X(true);
-    std::unique_ptr<QApplication> App;
-    if (!X.Display.empty() && X.WindowManager) {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("DISPLAY", X.Display.c_str(), 1);
-        App = std::make_unique<QApplication>(argc, argv);
-        ui::InstallStyle();
-        XDesktopReady = true;
+    int Result = 0;
+    {
+        testsupport::XServer X(true);
+        std::unique_ptr<QApplication> App;
+        if (!X.Display.empty() && X.WindowManager) {
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("DISPLAY", X.Display.c_str(), 1);
+            App = std::make_unique<QApplication>(argc, argv);
+            ui::InstallStyle();
+            XDesktopReady = true;
+        }
+        Result = RUN_ALL_TESTS();
     }
-    const int Result = RUN_ALL_TESTS();
-    App.reset();
-    return Result;
+    return testsupport::TestsEnded(Result);
 }
