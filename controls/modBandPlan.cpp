@@ -49,7 +49,6 @@ void NoteRead(std::string_view Key, const T& Field) {
         Reading->AsRead[ItemKey(CurrentBandPlanSection, Key)] = ItemText(Field);
 }
 
-
 template <class Number>
 std::string ShortestText(Number Value) {
     if (Value == 0) return "0";  // no "-0"
@@ -120,7 +119,9 @@ void ForEachBlockField(Settings& R, F&& Visit) {
     Visit("CapPF", R.CapPF);
 }
 
-void NoteBlock(BandPlan& Plan, std::string_view Section, const RadioSettings& R, const std::function<bool(const char*)>& Held) {
+// Notes the block's keys that Held says the file holds.
+void NoteBlock(BandPlan& Plan, std::string_view Section, const RadioSettings& R,
+               const std::function<bool(const char*)>& Held) {
     ForEachBlockField(R, [&](const char* Key, const auto& Field) {
         if (Held(Key)) Plan.AsRead[ItemKey(Section, Key)] = ItemText(Field);
     });
@@ -366,8 +367,8 @@ bool LoadBandPlan(BandPlan& Plan) {
         switch (BandPlanIni.State()) {
             case clsINIFile::FileState::NotText: Reason = "it holds no text"; break;
             case clsINIFile::FileState::TooLarge:
-                Reason = "it is " + std::to_string((BandPlanIni.FileBytes() + (1u << 20) - 1) >> 20) + " MB, more than a band plan can be (" +
-                         std::to_string(clsINIFile::MaxFileBytes >> 20) + " MB)";
+                Reason = "it is " + std::to_string((BandPlanIni.FileBytes() + (1u << 20) - 1) >> 20) +
+                         " MB, more than a band plan can be (" + std::to_string(clsINIFile::MaxFileBytes >> 20) + " MB)";
                 break;
             default: Reason = plat::FileErrorText(BandPlanIni.Error()); break;
         }

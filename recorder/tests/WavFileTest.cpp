@@ -2,6 +2,7 @@
 // exit, a full disk and a crash, and what playback hands to the receive chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "frame/clsComDlg.h"
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MsgBox.h"
@@ -744,9 +747,22 @@ TEST_F(PlayerTest, TheBlockCallsAllocateNothing) {
 // settings said before.
 TEST_F(RecorderTest, TheHeaderStatesTheRateTheSamplesAreWrittenAt) {
     plat::SaveSetting("OrvikSDR", "WavFile", "SamplingRate", "17");
+    frmLog::Reset();
+    TraceOn = true;
+    frmLog::Instance().Show(false);
     auto W = Make();
     W->init();
     EXPECT_EQ(W->SamplingRate, 48000);
+    ASSERT_NE(frmLog::Instance().lstLog(), nullptr);
+    std::vector<std::string> Lines;
+    for (int I = 0; I < frmLog::Instance().lstLog()->ListCount(); ++I) Lines.push_back(frmLog::Instance().lstLog()->List(I));
+    frmLog::Instance().Hide();
+    TraceOn = false;
+    frmLog::Reset();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(),
+                        "clsWavFile.init: stored SamplingRate 17 ignored; the receive chain runs at 48000 Hz"),
+              Lines.end())
+        << ::testing::PrintToString(Lines);
     testsupport::WriteWav16(Dir / "cd.wav", std::vector<int16_t>(441, 1), 1, 44100);
     W->FileName = (Dir / "cd.wav").string();
     ASSERT_GT(W->OpenFile(), 0);

@@ -272,8 +272,10 @@ TEST_F(FileFaults, OddRateFilesPlayAtTheirPitch) {
     EXPECT_NEAR(testsupport::ToneFrequencyHz(Tone, 48000), 1000.0, 2.0);
 }
 
-// A recording made after a 44.1 kHz file was loaded states 48000 Hz, and its tone reads right.
+// A recording made after a 44.1 kHz file was loaded states 48000 Hz, and its tone reads right;
+// a rate stored in the settings changes neither.
 TEST_F(FileFaults, ARecordingAfterA44kFileStatesTheRateItWasWrittenAt) {
+    Store("[WavFile]\r\nSamplingRate=17\r\n");
     Capture(true);
     const fs::path Saved = Box.ScratchDir() / "rec.wav";
     Drive("7,9,0,wait:2500,8,ready", "file:" + Tone(44100, 1.0).string() + ",file:" + Saved.string());
