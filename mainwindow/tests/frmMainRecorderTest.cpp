@@ -319,7 +319,8 @@ TEST_F(RecorderStripTest, LeavingTheFileNameBoxSetsTheRecordFileName) {
     W().RecordFileName.clear();
     ASSERT_TRUE(K().txtRecordFileName.OnLostFocus);
     K().txtRecordFileName.OnLostFocus();
-    EXPECT_EQ(W().RecordFileName, fs::current_path().string() + "/take1.wav");
+    std::error_code Ec;  // an earlier test may have removed the working folder
+    EXPECT_EQ(W().RecordFileName, fs::current_path(Ec).string() + "/take1.wav");
     W().RecordFileName = "/data/old/take0.wav";
     K().txtRecordFileName.SetText("take2.wav");
     K().txtRecordFileName.OnLostFocus();
