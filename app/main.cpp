@@ -58,6 +58,9 @@ void OnTerminationRequest() {
 void InstallSignalHandlers(QApplication& App) {
     // A write to a closed pipe or socket (a rig daemon that went away) fails with EPIPE instead.
     ::signal(SIGPIPE, SIG_IGN);
+    // A write past a file-size limit fails with EFBIG instead, and takes the paths of a full
+    // disk: the recording is finalised and the settings and band plans are saved or reported.
+    ::signal(SIGXFSZ, SIG_IGN);
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction Action {};
     Action.sa_handler = OnTerminationSignal;

@@ -19,43 +19,9 @@ std::string Lowered(std::string_view S) {
     return Out;
 }
 
-// The line kinds as IniDocument reads them.
-enum class Kind { Blank, Comment, Header, Key, Other };
-
-struct Info {
-    Kind K = Kind::Blank;
-    std::string_view Name;
-    size_t Equals = 0, ValueStart = 0, ValueEnd = 0;
-};
-
-Info Classify(std::string_view Text) {
-    Info I;
-    const std::string_view T = Trim(Text);
-    if (T.empty()) return I;
-    if (T.front() == ';') {
-        I.K = Kind::Comment;
-        return I;
-    }
-    if (T.front() == '[') {
-        I.K = Kind::Header;
-        std::string_view Name = T.substr(1);
-        I.Name = Trim(Name.substr(0, Name.find(']')));
-        return I;
-    }
-    I.K = Kind::Other;
-    const size_t Eq = Text.find('=');
-    if (Eq == std::string_view::npos) return I;
-    I.Name = Trim(Text.substr(0, Eq));
-    if (I.Name.empty()) return I;
-    I.K = Kind::Key;
-    I.Equals = Eq;
-    size_t B = Eq + 1, E = Text.size();
-    while (B < E && IsBlank(Text[B])) ++B;
-    while (E > B && IsBlank(Text[E - 1])) --E;
-    I.ValueStart = B;
-    I.ValueEnd = E;
-    return I;
-}
+using Kind = plat::IniLineKind;
+using Info = plat::IniLine;
+Info Classify(std::string_view Text) { return plat::ClassifyIniLine(Text); }
 
 }  // namespace
 
@@ -85,7 +51,7 @@ IniEdits::IniEdits(std::string_view Text) {
         if (First && !L.Eol.empty()) NewEol = L.Eol;
         First = First && L.Eol.empty();
         const Info I = Classify(L.Content);
-        if (I.K == Kind::Header) {
+        if (I.Kind == Kind::Header) {
             Sections.emplace(Lowered(I.Name), Blocks.size());
             Blocks.emplace_back();
         }
@@ -102,8 +68,8 @@ void IniEdits::Index(Block& B) const {
     B.LastEntry = 0;
     for (size_t I = 1; I < B.Lines.size(); ++I) {
         const Info L = Classify(B.Lines[I].Content);
-        if (L.K == Kind::Key) B.Keys.emplace(Lowered(L.Name), I);
-        if (L.K == Kind::Key || L.K == Kind::Other) B.LastEntry = I;
+        if (L.Kind == Kind::Key) B.Keys.emplace(Lowered(L.Name), I);
+        if (L.Kind == Kind::Key || L.Kind == Kind::Other) B.LastEntry = I;
     }
 }
 

@@ -1,7 +1,10 @@
 #include "controls/clsINIFile.h"
 
+#include <sys/stat.h>
+
 #include "controls/AnsiText.h"
 #include "platform/profile/AtomicFile.h"
+#include "platform/profile/IniDocument.h"
 
 namespace {
 
@@ -12,9 +15,9 @@ std::string Lowered(std::string_view S) {
     return Out;
 }
 
-std::string_view TrimSpaces(std::string_view S) {
-    while (!S.empty() && S.front() == ' ') S.remove_prefix(1);
-    while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
+std::string_view TrimBlanks(std::string_view S) {
+    while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+    while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
     return S;
 }
 
@@ -23,6 +26,15 @@ std::string_view TrimSpaces(std::string_view S) {
 bool clsINIFile::init(const std::filesystem::path& IniFilename) {
     std::string Bytes;
     LastError.clear();
+    LastSize = 0;
+    struct stat St {};
+    if (::stat(IniFilename.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
+        static_cast<uintmax_t>(St.st_size) > MaxFileBytes) {
+        Parse({});
+        LastSize = static_cast<uintmax_t>(St.st_size);
+        LastState = FileState::TooLarge;
+        return false;
+    }
     if (!plat::ReadWholeFile(IniFilename, Bytes, LastError)) {
         Parse({});
         LastState = LastError == std::errc::no_such_file_or_directory ? FileState::Missing : FileState::Unreadable;
@@ -38,8 +50,7 @@ bool clsINIFile::init(const std::filesystem::path& IniFilename) {
 }
 
 void clsINIFile::Parse(std::string_view Bytes) {
-    Lines.clear();
-    LowerLines.clear();
+    Entries.clear();
     SectionIndex.clear();
     CacheValid = false;
     LastState = FileState::Read;
@@ -51,52 +62,45 @@ void clsINIFile::Parse(std::string_view Bytes) {
     if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
 
     size_t Pos = 0;
-    for (;;) {
-        const size_t Nl = Bytes.find('\n', Pos);
-        if (Nl == std::string_view::npos) {
-            Lines.emplace_back(Bytes.substr(Pos));  // the last line, empty after a final line end
-            break;
-        }
+    while (Pos < Bytes.size()) {
+        size_t Nl = Bytes.find('\n', Pos);
+        if (Nl == std::string_view::npos) Nl = Bytes.size();
         size_t End = Nl;
-        if (End > Pos && Bytes[End - 1] == '\r') --End;
-        Lines.emplace_back(Bytes.substr(Pos, End - Pos));
+        if (End > Pos && End < Bytes.size() && Bytes[End - 1] == '\r') --End;
+        const std::string_view Line = Bytes.substr(Pos, End - Pos);
         Pos = Nl + 1;
-    }
-    if (Bytes.empty()) Lines.clear();
-    LowerLines.reserve(Lines.size());
-    for (size_t I = 0; I < Lines.size(); ++I) {
-        if (!Lines[I].empty() && Lines[I][0] == '[') {
-            Lines[I] = std::string(TrimSpaces(Lines[I]));
-            SectionIndex.push_back(I);
+        const plat::IniLine L = plat::ClassifyIniLine(Line);
+        if (L.Kind == plat::IniLineKind::Header) {
+            SectionIndex.push_back(Entries.size());
+            Entries.push_back({Lowered(L.Name), std::string()});
+        } else if (L.Kind == plat::IniLineKind::Key && !SectionIndex.empty()) {
+            Entries.push_back({Lowered(L.Name), std::string(Line.substr(L.ValueStart, L.ValueEnd - L.ValueStart))});
         }
-        LowerLines.push_back(Lowered(Lines[I]));
     }
-    SectionIndex.push_back(Lines.size());
+    SectionIndex.push_back(Entries.size());
 }
 
 std::string clsINIFile::GetItem(std::string_view Section, std::string_view Key, std::string_view DefaultValue) const {
-    if (SectionIndex.size() < 2) return std::string(DefaultValue);
-    const std::string Header = Lowered("[" + std::string(Section) + "]");
+    auto Value = Find(Section, Key);
+    return Value ? std::move(*Value) : std::string(DefaultValue);
+}
+
+std::optional<std::string> clsINIFile::Find(std::string_view Section, std::string_view Key) const {
+    if (SectionIndex.size() < 2) return std::nullopt;
+    const std::string Name = Lowered(TrimBlanks(Section));
     size_t K = 0;
-    if (CacheValid && CachedSection == Header) {
+    if (CacheValid && CachedSection == Name) {
         K = CachedHeader;
     } else {
         const size_t Count = SectionIndex.size() - 1;
-        while (K < Count && LowerLines[SectionIndex[K]].find(Header) == std::string::npos) ++K;
-        if (K == Count) return std::string(DefaultValue);
-        CachedSection = Header;
+        while (K < Count && Entries[SectionIndex[K]].Name != Name) ++K;
+        if (K == Count) return std::nullopt;
+        CachedSection = Name;
         CachedHeader = K;
         CacheValid = true;
     }
-    const std::string LowKey = Lowered(Key);
-    for (size_t I = SectionIndex[K] + 1; I < SectionIndex[K + 1]; ++I) {
-        if (LowerLines[I].find(LowKey) == std::string::npos) continue;
-        std::string_view Rest = std::string_view(Lines[I]).substr(std::min(Key.size(), Lines[I].size()));
-        while (!Rest.empty() && Rest.front() == ' ') Rest.remove_prefix(1);
-        if (Rest.empty() || Rest.front() != '=') continue;
-        Rest.remove_prefix(1);
-        while (!Rest.empty() && Rest.front() == ' ') Rest.remove_prefix(1);
-        return std::string(Rest);
-    }
-    return std::string(DefaultValue);
+    const std::string LowKey = Lowered(TrimBlanks(Key));
+    for (size_t I = SectionIndex[K] + 1; I < SectionIndex[K + 1]; ++I)
+        if (Entries[I].Name == LowKey) return Entries[I].Value;
+    return std::nullopt;
 }

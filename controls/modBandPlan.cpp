@@ -19,6 +19,7 @@
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "platform/profile/AtomicFile.h"
+#include "platform/profile/IniDocument.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "spectrum/ReadoutTable.h"
@@ -30,6 +31,23 @@ clsINIFile BandPlanIni;
 
 constexpr size_t SubBandCaptionLength = 6;
 constexpr size_t PresetCaptionLength = 7;
+// The plan's caption titles the presets frame and names the plan in its list; a longer one
+// shows no more and makes every redraw of them slow.
+constexpr size_t PlanCaptionLength = 64;
+
+// The plan being loaded: every item read is noted in its AsRead.
+BandPlan* Reading = nullptr;
+
+std::string ItemKey(std::string_view Section, std::string_view Key) {
+    return std::string(Section) + '\n' + std::string(Key);
+}
+
+// Only keys the file holds are noted: a missing one is written with the value it got.
+template <class T>
+void NoteRead(std::string_view Key, const T& Field) {
+    if (Reading && BandPlanIni.Find(CurrentBandPlanSection, Key))
+        Reading->AsRead[ItemKey(CurrentBandPlanSection, Key)] = ItemText(Field);
+}
 
 template <class Number>
 std::string ShortestText(Number Value) {
@@ -99,6 +117,14 @@ void ForEachBlockField(Settings& R, F&& Visit) {
     Visit("NoiseBlankerThreshold", R.NoiseBlankerThreshold);
     Visit("NoiseBlankingOpt", R.NoiseBlankingOpt);
     Visit("CapPF", R.CapPF);
+}
+
+// Notes the block's keys that Held says the file holds.
+void NoteBlock(BandPlan& Plan, std::string_view Section, const RadioSettings& R,
+               const std::function<bool(const char*)>& Held) {
+    ForEachBlockField(R, [&](const char* Key, const auto& Field) {
+        if (Held(Key)) Plan.AsRead[ItemKey(Section, Key)] = ItemText(Field);
+    });
 }
 
 // The readers' defaults: a record holding them, so that a missing key leaves each field at it.
@@ -172,16 +198,19 @@ void ReadBlock(RadioSettings& R, bool ForPreset, Reader&& Read) {
 void ReadText(std::string_view Key, std::string& Field, size_t MaxChars = 0) {
     std::string Value = ReadBandPlanItem(Key, Field);
     Field = MaxChars ? AnsiText::LeftChars(Value, MaxChars) : std::move(Value);
+    NoteRead(Key, std::string_view(Field));
 }
 
 template <class T>
 void ReadField(std::string_view Key, T& Field) {
     ReadValue(ReadBandPlanItem(Key, ItemText(Field)), Field);
+    NoteRead(Key, Field);
 }
 
 void ReadInRange(std::string_view Key, int32_t& Field, int32_t Min, int32_t Max) {
-    ReadField(Key, Field);
+    ReadValue(ReadBandPlanItem(Key, ItemText(Field)), Field);
     Field = std::clamp(Field, Min, Max);
+    NoteRead(Key, Field);
 }
 
 std::string SubBandSection(int32_t N) { return "SubBand." + std::to_string(N); }
@@ -326,12 +355,23 @@ bool LoadBandPlan(BandPlan& Plan) {
 
     CurrentBandPlanFile = Plan.FullPath;
     CurrentBandPlanSection = "MainBand";
+    Plan.AsRead.clear();
+    Reading = &Plan;
+    struct StopNoting {
+        ~StopNoting() { Reading = nullptr; }
+    } StopNotingGuard;
     if (!BandPlanIni.init(Plan.FullPath) && BandPlanIni.State() != clsINIFile::FileState::Missing) {
         // Writing the skeleton over a file we could not read would lose it.
         Plan.KeepFile = true;
-        const std::string Reason = BandPlanIni.State() == clsINIFile::FileState::NotText
-                                       ? "it holds no text"
-                                       : plat::FileErrorText(BandPlanIni.Error());
+        std::string Reason;
+        switch (BandPlanIni.State()) {
+            case clsINIFile::FileState::NotText: Reason = "it holds no text"; break;
+            case clsINIFile::FileState::TooLarge:
+                Reason = "it is " + std::to_string((BandPlanIni.FileBytes() + (1u << 20) - 1) >> 20) +
+                         " MB, more than a band plan can be (" + std::to_string(clsINIFile::MaxFileBytes >> 20) + " MB)";
+                break;
+            default: Reason = plat::FileErrorText(BandPlanIni.Error()); break;
+        }
         frmLog::AddLog("modBandPlan.LoadBandPlan : " + Plan.FullPath + " cannot be read: " + Reason);
         ui::MsgBox("The band plan " + Plan.FullPath + " cannot be read: " + Reason +
                        ".\nIts sub-bands and presets start empty and the file is left as it is.",
@@ -339,7 +379,7 @@ bool LoadBandPlan(BandPlan& Plan) {
     }
 
     const int32_t LastSlot = Plan.SubBandCount - 1;
-    ReadText("Caption", Plan.Caption);
+    ReadText("Caption", Plan.Caption, PlanCaptionLength);
     ReadText("Description", Plan.Description);
     ReadField("Active", Plan.Active);
     ReadInRange("ActiveSubBand", Plan.ActiveSubBand, 0, LastSlot);
@@ -357,6 +397,8 @@ bool LoadBandPlan(BandPlan& Plan) {
         S.Used = !(S.FreqMax < 0 && S.FreqMin < 0 && S.Settings.FreqCurrent < 0);
         S.Settings.Loaded = false;
         LoadRadioSettings(S.Settings);
+        NoteBlock(Plan, CurrentBandPlanSection, S.Settings,
+                  [](const char* Key) { return BandPlanIni.Find(CurrentBandPlanSection, Key).has_value(); });
         ui::DoEvents();
         if (S.Used) {
             for (size_t M = 0; M < S.Presets.size(); ++M) {
@@ -388,16 +430,30 @@ void LoadPresetRadioSettings(int32_t PlanIndex, int32_t SubBandIndex, int32_t Pr
     if (R.Loaded) return;
     const std::string Section = CurrentBandPlanSection;
     const std::filesystem::path File = Plan.FullPath;
+    // A file the plan's load refused is not read here either.
+    const bool ReadFile = !Plan.KeepFile;
     ReadBlock(R, true, [&](const char* Key, const std::string& Default) {
-        return modIniFiles::ProfileGetItem(Section, Key, Default, File);
+        return ReadFile ? modIniFiles::ProfileGetItem(Section, Key, Default, File) : Default;
     });
+    if (!ReadFile) return;
+    std::string Text;
+    std::error_code Ec;
+    plat::ReadWholeFile(File, Text, Ec);
+    const plat::IniDocument Doc(AnsiText::IsUtf8(Text) ? Text : AnsiText::Cp1252ToUtf8(Text));
+    NoteBlock(Plan, Section, R, [&](const char* Key) { return Doc.Find(Section, Key).has_value(); });
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
 
 void ForEachBandPlanItem(const BandPlan& Plan, const ItemSink& Sink) {
     std::string Section = "MainBand";
-    const auto Write = [&](const char* Key, const auto& Value) { Sink(Section, Key, ItemText(Value)); };
+    const auto Write = [&](const char* Key, const auto& Value) {
+        std::string Text = ItemText(Value);
+        // A key the file holds with the value it was read as stays as the user wrote it (a
+        // longer caption, a number in another form, a text that does not convert).
+        const auto Read = Plan.AsRead.find(ItemKey(Section, Key));
+        if (Read == Plan.AsRead.end() || Read->second != Text) Sink(Section, Key, Text);
+    };
     const auto WriteBlock = [&](const RadioSettings& R) {
         if (R.Loaded && R.Changed) ForEachBlockField(R, Write);
     };

@@ -5,6 +5,7 @@
 // the main window unloads.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,9 @@ struct BandPlan {
     int32_t PresetCount = 18;    // preset slots of each sub-band
     bool Loaded = false;         // read from its file during this run
     bool KeepFile = false;       // its file was there but held no readable text: never written this run
+    // "section\nkey" -> the value text of each key found in the file this run, as its field
+    // held it right after the read; the save leaves such a key's line alone while it is unchanged.
+    std::map<std::string, std::string> AsRead;
 };
 
 namespace modBandPlan {
@@ -140,13 +144,15 @@ std::string ReadBandPlanItem(std::string_view Key, std::string_view Default);
 void LoadPresetRadioSettings(int32_t PlanIndex, int32_t SubBandIndex, int32_t PresetIndex);
 
 // Writes a plan read during this run back into its file in one replacement: its own keys
-// change, every other line stays. Never waits for a load. A plan not loaded is not touched.
+// change, every other line stays; a key still holding the value it was read with keeps its
+// line as it is. Never waits for a load. A plan not loaded is not touched.
 // False, with one message and a trace line naming the file and the reason, when the file
 // could not be replaced; it is then untouched.
 bool SaveBandPlan(BandPlan& Plan);
 
-// Every key the save sets, in order: section, key, value text. Setting them one by one into
-// the old file gives the saved file.
+// Every key the save sets, in order: section, key, value text; a key the file held when it
+// was read, whose value is still the one read, is left out. Setting them one by one into the
+// old file gives the saved file.
 using ItemSink = std::function<void(const std::string& Section, const std::string& Key, const std::string& Value)>;
 void ForEachBandPlanItem(const BandPlan& Plan, const ItemSink& Sink);
 

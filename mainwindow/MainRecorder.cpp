@@ -3,6 +3,7 @@
 // recorder's disk work between blocks.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "frame/core/Format.h"
 #include "frame/core/PublicConstants.h"
@@ -76,6 +77,7 @@ void frmMain::WireRecorder() {
     // The colour scheme gives text boxes its background only: the name is written in the labels' colour.
     K.txtRecordFileName.SetForeColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Label));
     K.txtRecordFileName.SetToolTipText("Filename for recording");
+    K.txtRecordFileName.OnLostFocus = [this] { txtRecordFileName_LostFocus(); };
     K.lstRecordingLogs.OnClick = [this] { lstRecordingLogs_Click(); };
     K.tmrPlaybackRead.OnTimer = [this] { tmrPlaybackRead_Timer(); };
     K.tmrRecorderWrite.OnTimer = [this] { tmrRecorderWrite_Timer(); };
@@ -112,9 +114,11 @@ void frmMain::cmdWavCtls_Click(int Index) {
             } else {
                 W.TempFileName = SaveRecordingsPath + "/~OrvikWAV.TMP";
                 if (W.OpenRecording() != 0) {
-                    frmRecordFileError::Report("Unable to Create Temporary File " + W.TempFileName +
-                                               "\r\n Another application may be using the file\r\n"
-                                               "Close the file in the other application");
+                    // LastError's first line names the file again; the rest is the system's reason.
+                    const std::string& Error = W.LastError();
+                    const size_t Break = Error.find("\r\n");
+                    frmRecordFileError::Report("Unable to Create Temporary File " + W.TempFileName + "\r\n" +
+                                               (Break == std::string::npos ? Error : Error.substr(Break + 2)));
                     return;
                 }
                 K.txtRecordFileName.SetText("");
@@ -193,6 +197,9 @@ void frmMain::cmdWavCtls_Click(int Index) {
         }
         case CloseButton: {
             if (W.StatusOfMedia == 3) {
+                // The question is about what was recorded when it was asked: nothing more is taken
+                // while the box waits.
+                if (W.PlayerMode() == clsWavFile::ModeRecording) W.Pause();
                 if (ui::MsgBox("Current Recording Not Saved\r\nDo you want to Save it ?", ui::vbYesNo) == ui::vbYes)
                     W.Save();
                 else
@@ -215,6 +222,19 @@ void frmMain::cmdWavCtls_Click(int Index) {
         }
         default:
             break;
+    }
+}
+
+void frmMain::txtRecordFileName_LostFocus() {
+    if (!C || !WavFile) return;
+    std::string& Name = WavFile->RecordFileName;
+    const std::string Text = C->txtRecordFileName.Text();
+    if (!Name.empty()) {
+        const size_t Slash = Name.rfind('/');
+        Name = (Slash == std::string::npos ? std::string() : Name.substr(0, Slash + 1)) + Text;
+    } else {
+        std::error_code Ec;
+        Name = std::filesystem::current_path(Ec).string() + "/" + Text;
     }
 }
 

@@ -126,6 +126,7 @@ public:
     void cmdWavCtls_Click(int Index);
     void optRecordSampleRate_Click(int Index);
     void lstRecordingLogs_Click();
+    void txtRecordFileName_LostFocus();
     void tmrPlaybackRead_Timer();
     void tmrRecorderWrite_Timer();
     // "hh:mm:ss" of a duration; the hours run past 24.

@@ -14,6 +14,7 @@
 
 #include "frame/clsComDlg.h"
 #include "frame/core/Convert.h"
+#include "frame/frmLog.h"
 #include "platform/process/AppPaths.h"
 #include "platform/profile/AtomicFile.h"
 #include "platform/settings/Settings.h"
@@ -95,7 +96,11 @@ void clsWavFile::init() {
     if (!Read("RecBlockSizeInSamples", RecHalf, V)) return;
     SetRecBlockSizeInSamples(V);
     if (!Read("SamplingRate", SamplingRate, V)) return;
-    if (V > 0 && V <= 1000000) SamplingRate = static_cast<int32_t>(V);
+    // The receive chain's rate is set by the main window; a stored rate would only put a false
+    // rate into recordings' headers and move the player's limit.
+    if (V != SamplingRate)
+        frmLog::AddLog("clsWavFile.init: stored SamplingRate " + std::to_string(V) + " ignored; the receive chain runs at " +
+                       std::to_string(SamplingRate) + " Hz");
     if (!Read("WavSamplingRate", SamplingRate, V)) return;
     if (V > 0 && V <= SamplingRate) WavSamplingRate = static_cast<int32_t>(V);
     if (!Read("BitsPerSample", 16, V)) return;
@@ -193,8 +198,10 @@ int16_t clsWavFile::OpenRecording() {
     LastTunedFrequency = 0;
     FillHalf = FillOffset = Waiting = WaitingHalf = 0;
     ErrorText.clear();
+    // The rate the samples are written at, whatever file the player had open before.
+    RecordRate = WavSamplingRate = SamplingRate / Decim;
     if (SamplesPlayed) SamplesPlayed(0, 0);
-    const auto Header = TrackLogFile::BuildHeader(static_cast<uint32_t>(WavSamplingRate), 1, 16, 0);
+    const auto Header = TrackLogFile::BuildHeader(static_cast<uint32_t>(RecordRate), 1, 16, 0);
     FileSize = 44;
 
     int Errno = 0;
@@ -332,7 +339,7 @@ int16_t clsWavFile::UpdateWavHeader() {
     // Whatever a failed write left beyond the data goes, so the marker follows the data.
     int Errno = 0;
     if (::ftruncate(Fd, static_cast<off_t>(WritePos)) != 0) Errno = errno;
-    const auto Header = TrackLogFile::BuildHeader(static_cast<uint32_t>(WavSamplingRate), 1, 16,
+    const auto Header = TrackLogFile::BuildHeader(static_cast<uint32_t>(RecordRate), 1, 16,
                                                   static_cast<uint32_t>(2 * DataSamples));
     int E = 0;
     if (!WriteAt(0, Header.data(), Header.size(), E)) return static_cast<int16_t>(E);
@@ -435,6 +442,22 @@ void clsWavFile::Save() {
     IsRecording = false;
 }
 
+void clsWavFile::DiscardUnsaved() {
+    if (Fd >= 0 && FileIsRecording) {
+        ::close(Fd);
+        Fd = -1;
+        FileIsRecording = false;
+        TrackLog.assign(1, TrackLogRecord{});
+        RecordCount = 0;
+        ReleaseRecordingBuffers();
+        IsRecording = IsPaused = false;
+        IsClosed = true;
+    }
+    if (::unlink(TempFileName.c_str()) == 0) plat::SyncFolder(std::filesystem::path(TempFileName).parent_path());
+    else if (errno != ENOENT) TempDiscarded = true;  // the next recording replaces it all the same
+    StatusOfMedia = 0;
+}
+
 void clsWavFile::StopPlayer() {
     Mode = ModeStopped;
     IsPaused = false;
@@ -532,6 +555,7 @@ std::string clsWavFile::LoadMedia() {
 }
 
 void clsWavFile::ResetPlayback() {
+    Resampler.Reset();
     ReadPos = DataStart;
     Loaded[0] = Loaded[1] = false;
     ReadHalf = ConsumeHalf = ConsumePos = 0;
@@ -593,6 +617,13 @@ int64_t clsWavFile::ParseOpenFile(bool ForReplay) {
     Ratio = std::max(1, SamplingRate / Rate);
     const int32_t K = std::max(1, PlayBlockSizeInSamples / 16 / Ratio);
     HalfLen = 16 * K;
+    // Zero-stuffing keeps the pitch only for whole ratios; 44.1 kHz would play 9 % high.
+    Resampler.Stop();
+    if (SamplingRate % Rate != 0 && !Resampler.Start(Rate, SamplingRate, static_cast<size_t>(HalfLen), ChainBlock)) {
+        SetError(FileName + "\r\nhas a sample rate of " + std::to_string(Rate) + " Hz, which cannot be converted to " +
+                 std::to_string(SamplingRate) + " Hz");
+        return -1;
+    }
     PlayBuffer.assign(2 * static_cast<size_t>(HalfLen), 0);
     ReadBytes.assign(2 * static_cast<size_t>(HalfLen), 0);
     NumSamples = 0;
@@ -740,20 +771,39 @@ int16_t clsWavFile::GetNextSamples(std::span<int16_t> SamplesInOut, int32_t Coun
         if (ReadNextBlockFromDisk) ReadNextBlockFromDisk();
         return 0;
     }
-    const int32_t K = N / Ratio;
-    NumSamples += K;
+    int32_t K = N / Ratio;
     bool UsedUp = false;
-    for (int32_t J = 0; J < K; ++J) {
-        if (ConsumePos == HalfLen) {
-            UsedUp = true;
-            Loaded[ConsumeHalf] = false;
-            if (EndFlag && EndHalf == ConsumeHalf) PlayEnd = true;
-            ConsumePos = 0;
-            ConsumeHalf ^= 1;
-            if (PlayEnd || !Loaded[ConsumeHalf]) break;
+    // The next half once this one is used up; false when there is none to go on with.
+    const auto NextHalf = [&] {
+        UsedUp = true;
+        Loaded[ConsumeHalf] = false;
+        if (EndFlag && EndHalf == ConsumeHalf) PlayEnd = true;
+        ConsumePos = 0;
+        ConsumeHalf ^= 1;
+        return !PlayEnd && Loaded[ConsumeHalf];
+    };
+    if (Resampler.Active()) {
+        K = 0;
+        int32_t Made = 0;
+        while (Made < N) {
+            if (ConsumePos == HalfLen && !NextHalf()) break;
+            const FileResampler::Result R = Resampler.Process(
+                std::span<const int16_t>(PlayBuffer).subspan(static_cast<size_t>(ConsumeHalf) * HalfLen + ConsumePos,
+                                                             static_cast<size_t>(HalfLen - ConsumePos)),
+                SamplesInOut.subspan(static_cast<size_t>(Made), static_cast<size_t>(N - Made)));
+            if (R.Used == 0 && R.Made == 0) break;
+            ConsumePos += R.Used;
+            K += R.Used;
+            Made += R.Made;
         }
-        SamplesInOut[static_cast<size_t>(J) * Ratio] = PlayBuffer[static_cast<size_t>(ConsumeHalf) * HalfLen + ConsumePos];
-        ++ConsumePos;
+        NumSamples += K;
+    } else {
+        NumSamples += K;
+        for (int32_t J = 0; J < K; ++J) {
+            if (ConsumePos == HalfLen && !NextHalf()) break;
+            SamplesInOut[static_cast<size_t>(J) * Ratio] = PlayBuffer[static_cast<size_t>(ConsumeHalf) * HalfLen + ConsumePos];
+            ++ConsumePos;
+        }
     }
     if (K > 0 && NumSamples % (16 * static_cast<int64_t>(K)) != 0 && SamplesPlayed) SamplesPlayed(0, NumSamples);
     if (!PlayEnd && ConsumePos == HalfLen) {
@@ -768,7 +818,9 @@ int16_t clsWavFile::GetNextSamples(std::span<int16_t> SamplesInOut, int32_t Coun
         ResetPlayback();
         Mode = ModeStopped;
         if (PlayEndEvent) PlayEndEvent();
-    } else if (UsedUp && ReadNextBlockFromDisk) {
+    } else if (ReadNextBlockFromDisk &&
+               (UsedUp || (Resampler.Active() && !EndFlag && !Loaded[ConsumeHalf ^ 1]))) {
+        // Resampled halves end inside a block: the next one must be there before that.
         ReadNextBlockFromDisk();
     }
     return 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "recorder/FileResampler.h"
 #include "recorder/TrackLog.h"
 
 class clsWavFile {
@@ -96,9 +97,9 @@ public:
     void StopPlayBack();
     // 8 bits for Index 1, else 16; only while no recording is open.
     void SetRecordBitsPerSample(int Index);
-    // The temporary file is the recording the user discarded (Close answered "No"): the next
-    // recording may replace it without keeping it.
-    void DiscardUnsaved() { TempDiscarded = true; }
+    // The user discarded the recording (Close answered "No"): an open one is closed and the
+    // temporary file removed, so no later start keeps it as a recovered recording.
+    void DiscardUnsaved();
 
     // ---- playback ----
     std::string LoadMedia();
@@ -119,8 +120,10 @@ public:
     // The name an earlier temporary recording was kept under by the last OpenRecording; empty
     // when there was none.
     const std::string& RecoveredFileName() const { return Recovered; }
-    // Replay ratio of the open playback file and the file samples per half.
+    // Replay ratio of the open playback file and the file samples per half. A file whose rate
+    // is no whole fraction of SamplingRate is resampled instead (Resampled()).
     int32_t ReplayRatio() const { return Ratio; }
+    bool Resampled() const { return Resampler.Active(); }
     int32_t PlayHalfLength() const { return HalfLen; }
     // Writes go through here (tests make them fail); the default is pwrite.
     static inline std::function<long(int Fd, const void* Data, size_t Bytes, int64_t Offset)> WriteHook;
@@ -142,6 +145,7 @@ private:
     int32_t Mode = ModeClosed, PreviousMode = ModeClosed;
     bool Playing = false;
     int32_t Decim = 1;
+    int32_t RecordRate = 48000;  // Hz of the open recording's samples
     int32_t RecHalf = 64 * ChainBlock;
     int Fd = -1;
     bool FileIsRecording = false;  // Fd holds the recording (not a file for playback)
@@ -173,4 +177,5 @@ private:
     bool EndFlag = false;
     bool ReadBusy = false, GetBusy = false;
     int32_t Entries = 0;
+    FileResampler Resampler;
 };

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev
-  portaudio19-dev libasound2-dev libhamlib-dev libhamlib-utils libftdi1-dev libfftw3-dev
+  portaudio19-dev libasound2-dev libhamlib-dev libhamlib-utils libftdi1-dev libfftw3-dev libsamplerate0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   pulseaudio pulseaudio-utils libasound2-plugins fonts-dejavu-core fonts-dejavu-extra fonts-dseg
   xvfb xauth libxcb-cursor0 openbox x11-utils

@@ -476,7 +476,78 @@ TEST_F(BandPlanFileTest, DamagedFilesLoadWhatTheyCanAndKeepForeignLines) {
     const BandPlan& NoMain = modBandPlan::BandPlans[2];
     EXPECT_EQ(NoMain.SubBands[0].Caption, "Only");
     EXPECT_TRUE(NoMain.SubBands[0].Used);
-    EXPECT_EQ(modBandPlan::BandPlans[3].Caption.size(), 100000u);
+    // The caption is cut for the window; the file keeps the whole line the user wrote.
+    EXPECT_EQ(modBandPlan::BandPlans[3].Caption, std::string(64, 'w'));
+    EXPECT_NE(ReadFile(Dir / "Damaged3.bpl").find("Caption=" + std::string(100000, 'w') + "\r\n"), std::string::npos);
+}
+
+// Indented keys and headers, blanks inside the brackets and values in forms of their own, as
+// editors leave them: read as written, and a save changes only what the user changed.
+TEST_F(BandPlanFileTest, HandEditedPlanKeepsItsLines) {
+    std::string Text = ReadFile(testsupport::ShippedFile("HF_Bands.bpl"));
+    const auto Replace = [&Text](const std::string& From, const std::string& To) {
+        const size_t At = Text.find(From);
+        ASSERT_NE(At, std::string::npos) << From;
+        Text.replace(At, From.size(), To);
+    };
+    Replace("FreqMin=148500\r\n", "  FreqMin=148500\r\n");
+    Replace("[SubBand.1]\r\n", "[ SubBand.1 ]\r\n");
+    Replace("[SubBand.2]\r\n", "  [SubBand.2]\r\n");
+    Replace("Caption=MW\r\n", "\tCaption = MW \r\n");
+    Replace("FreqMax=1606500\r\n", "FreqMax=1606500.0\r\n");
+    Replace("Caption=HF Bands\r\n", "Caption=HF Bands " + std::string(70, '*') + "\r\n");
+    Replace("Description=Long wave broadcast\r\n", "Description=Long wave broadcast\r\nFreqCurrent=abc\r\n");
+    BandPlan& Plan = LoadFile("HF_Bands.bpl", Text);
+    EXPECT_EQ(Plan.SubBands[0].FreqMin, 148500);
+    EXPECT_EQ(Plan.SubBands[1].Caption, "MW");
+    EXPECT_EQ(Plan.SubBands[1].FreqMax, 1606500);
+    EXPECT_EQ(Plan.SubBands[2].Caption, "160m");
+    EXPECT_EQ(Plan.SubBands[2].Settings.TuneStep, 1000);
+    EXPECT_EQ(Plan.Caption.size(), 64u);
+    ASSERT_TRUE(modBandPlan::SaveBandPlan(Plan));
+    EXPECT_EQ(ReadFile(Dir / "HF_Bands.bpl"), Text);
+
+    // What the user changes is written where it was read, and nothing else.
+    Plan.SubBands[1].Caption = "Medium";
+    ASSERT_TRUE(modBandPlan::SaveBandPlan(Plan));
+    Replace("\tCaption = MW \r\n", "\tCaption = Medium \r\n");
+    EXPECT_EQ(ReadFile(Dir / "HF_Bands.bpl"), Text);
+
+    // A captured state: its changed key in place, its unchanged ones as they were, the keys
+    // the file lacked added.
+    Plan.SubBands[0].Settings.Changed = true;
+    Plan.SubBands[0].Settings.TuneStep = 10000;
+    ASSERT_TRUE(modBandPlan::SaveBandPlan(Plan));
+    const std::string Saved = ReadFile(Dir / "HF_Bands.bpl");
+    EXPECT_NE(Saved.find("  FreqMin=148500\r\nFreqMax=283500\r\nDemodMode=0\r\nFreqCurrent=198000\r\n"
+                         "RITCurrent=12000\r\nBFOCurrent=0\r\nLowSideLO=False\r\nTuneStep=10000\r\n"),
+              std::string::npos);
+    EXPECT_NE(Saved.find("Description=Long wave broadcast\r\nFreqCurrent=abc\r\n"), std::string::npos);
+    EXPECT_NE(Saved.find("CapPF=127\r\nIFFilterHi=4500\r\n"), std::string::npos);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// A plan of many megabytes is refused unread and left as it is, with a message naming it.
+TEST_F(BandPlanFileTest, OversizedPlanIsRefusedAndKept) {
+    WriteFile(Dir / "Huge.bpl", "[MainBand]\r\nCaption=Huge\r\n[SubBand.0]\r\nFreqMin=1\r\n[Preset.0.0]\r\nFreqCurrent=5\r\n");
+    fs::resize_file(Dir / "Huge.bpl", 20u << 20);
+    const auto Before = fs::last_write_time(Dir / "Huge.bpl");
+    BandPlan& Plan = Register("Huge.bpl");
+    modBandPlan::InitSubBands(Plan);
+    ASSERT_TRUE(modBandPlan::LoadBandPlan(Plan));
+    EXPECT_EQ(Plan.Caption, "Huge");  // the registered name
+    EXPECT_FALSE(Plan.SubBands[0].Used);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "The band plan " + (Dir / "Huge.bpl").string() +
+                            " cannot be read: it is 20 MB, more than a band plan can be (16 MB).\nIts sub-bands and "
+                            "presets start empty and the file is left as it is.");
+    modBandPlan::LoadPresetRadioSettings(0, 0, 0);
+    EXPECT_EQ(Plan.SubBands[0].Presets[0].Settings.FreqCurrent, -1);
+    Plan.Caption = "Changed";
+    EXPECT_TRUE(modBandPlan::SaveBandPlan(Plan));
+    EXPECT_EQ(fs::file_size(Dir / "Huge.bpl"), 20u << 20);
+    EXPECT_EQ(fs::last_write_time(Dir / "Huge.bpl"), Before);
+    EXPECT_EQ(Boxes.size(), 1u);
 }
 
 // ---- Safety -----------------------------------------------------------------------------------

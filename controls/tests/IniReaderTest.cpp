@@ -27,11 +27,17 @@ TEST(IniReaderTest, LookupsMatchAsStoredFilesExpect) {
     const LookupCase Cases[] = {
         {"header in any case", "[mainband]\r\nCaption=Wide\r\n", "MainBand", "Caption", "Wide"},
         {"blanks around equals", "[MainBand]\r\ncaption = Wide\r\n", "MainBand", "Caption", "Wide"},
-        {"trailing spaces kept", "[MainBand]\r\nCaption=  Wide  \r\n", "MainBand", "Caption", "Wide  "},
+        {"blanks around the value are no part of it", "[MainBand]\r\nCaption=  Wide  \r\n", "MainBand", "Caption",
+         "Wide"},
         {"text after the bracket", "[MainBand] old plan\r\nCaption=Wide\r\n", "MainBand", "Caption", "Wide"},
-        {"header with a leading space is none", "[A]\r\nCaption=a\r\n [MainBand]\r\nCaption=b\r\n", "MainBand",
+        {"indented header", "[A]\r\nCaption=a\r\n [MainBand]\r\nCaption=b\r\n", "MainBand", "Caption", "b"},
+        {"blanks inside the brackets", "[ SubBand.1 ]\r\nFreqMin=148500\r\n", "SubBand.1", "FreqMin", "148500"},
+        {"indented key", "[MainBand]\r\n  FreqMin=148500\r\n", "MainBand", "FreqMin", "148500"},
+        {"key indented by a tab", "[MainBand]\r\n\tCaption\t=\tWide\r\n", "MainBand", "Caption", "Wide"},
+        {"header in other text is none", "[A]\r\nCaption=a\r\nold [MainBand]\r\nCaption=b\r\n", "MainBand",
          "Caption", "<default>"},
-        {"key with a leading space not found", "[MainBand]\r\n Caption=Wide\r\n", "MainBand", "Caption", "<default>"},
+        {"key inside another name", "[MainBand]\r\nMyCaption=x\r\n", "MainBand", "Caption", "<default>"},
+        {"commented key", "[MainBand]\r\n; Caption=x\r\n", "MainBand", "Caption", "<default>"},
         {"first of two sections", "[MainBand]\r\nCaption=one\r\n[MainBand]\r\nCaption=two\r\n", "MainBand",
          "Caption", "one"},
         {"first of two keys", "[MainBand]\r\nCaption=one\r\nCaption=two\r\n", "MainBand", "Caption", "one"},
@@ -125,6 +131,43 @@ TEST(IniReaderTest, ProfileGetItemGivesValueDefaultOrEmpty) {
     EXPECT_EQ(modIniFiles::ProfileGetItem("S", "Key", "d", File), "w");
     ASSERT_TRUE(modIniFiles::ProfileSaveItem("S", "Key", "z", File));
     EXPECT_EQ(modIniFiles::ProfileGetItem("S", "Key", "d", File), "z");
+}
+
+// The reader finds every key where the profile writer would replace it, with the same value:
+// a save never puts defaults over lines the load did not see.
+TEST(IniReaderTest, ReaderAndWriterReadTheSameLines) {
+    const std::string Texts[] = {
+        "[A]\r\nk = 1 \r\n; note\r\n\r\n[b]\r\nK=2\r\n[A]\r\nk=dup\r\n",
+        "[A]\nk=\nj=   \nother\n\n;c\n[ B ] tail\nz=1",
+        "  [A]\r\n =x\r\nk=1\r",
+        "\xEF\xBB\xBF [ a ]\r\n\t K =\tv w \r\n  j=a=b\r\nz\r\n[B]\r\n;k=no\r\n  k  =  yes  \r\n",
+        "k=before\r\n[A]\r\nka=x\r\nk=y\r\n",
+    };
+    const char* Sections[] = {"A", "a", " B ", "b", "C"};
+    const char* Keys[] = {"k", "K", "j", "z", "ka", "other"};
+    for (const std::string& Text : Texts) {
+        clsINIFile Ini;
+        Ini.Parse(Text);
+        const plat::IniDocument Doc(Text);
+        for (const char* S : Sections)
+            for (const char* K : Keys)
+                EXPECT_EQ(Ini.GetItem(S, K, "<default>"), Doc.Get(S, K, "<default>")) << Text << " [" << S << "] " << K;
+    }
+}
+
+TEST(IniReaderTest, FileAboveTheLimitIsNotRead) {
+    testsupport::TempDir Dir;
+    const auto File = Dir / "big.bpl";
+    testsupport::WriteFile(File, "[MainBand]\r\nCaption=Wide\r\n");
+    std::filesystem::resize_file(File, clsINIFile::MaxFileBytes + 1);  // a sparse file: no disk used
+    clsINIFile Ini;
+    EXPECT_FALSE(Ini.init(File));
+    EXPECT_EQ(Ini.State(), clsINIFile::FileState::TooLarge);
+    EXPECT_EQ(Ini.FileBytes(), clsINIFile::MaxFileBytes + 1);
+    EXPECT_EQ(Ini.GetItem("MainBand", "Caption", "d"), "d");
+    std::filesystem::resize_file(File, clsINIFile::MaxFileBytes);
+    EXPECT_FALSE(Ini.init(File));  // at the limit it is read: NUL bytes fill it
+    EXPECT_EQ(Ini.State(), clsINIFile::FileState::NotText);
 }
 
 // Many keys set at once give the bytes of the profile writer's one-by-one rule, whatever the

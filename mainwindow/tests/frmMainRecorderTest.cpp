@@ -202,15 +202,26 @@ TEST_F(RecorderStripTest, AnEmptyTrackListAndAFileThatCannotPlay) {
     EXPECT_EQ(W().PlayerMode(), clsWavFile::ModeClosed);
 }
 
-TEST_F(RecorderStripTest, AnUncreatableTemporaryFileIsReportedAndChangesNoButton) {
-    SaveRecordingsPath = (Home.Path() / "gone").string();
-    Press(0);
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0], "Unable to Create Temporary File " + SaveRecordingsPath +
-                             "/~OrvikWAV.TMP\r\n Another application may be using the file\r\nClose the file in the "
-                             "other application");
-    EXPECT_EQ(Enabled(), "1000000100");
-    EXPECT_EQ(W().PlayerMode(), 0);
+// The message says why, for each way the recordings folder can be wrong.
+TEST_F(RecorderStripTest, AnUncreatableTemporaryFileIsReportedWithItsReasonAndChangesNoButton) {
+    testsupport::WriteFile(Home.Path() / "plain", "x");
+    const struct {
+        std::string Folder;
+        int Errno;
+    } Cases[] = {{(Home.Path() / "gone").string(), ENOENT},
+                 {(Home.Path() / "plain").string(), ENOTDIR},
+                 {(Home.Path() / std::string(300, 'd')).string(), ENAMETOOLONG}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Errno);
+        Errors.clear();
+        SaveRecordingsPath = C.Folder;
+        Press(0);
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], "Unable to Create Temporary File " + SaveRecordingsPath + "/~OrvikWAV.TMP\r\n" +
+                                 std::strerror(C.Errno));
+        EXPECT_EQ(Enabled(), "1000000100");
+        EXPECT_EQ(W().PlayerMode(), 0);
+    }
     SaveRecordingsPath = plat::DataDir().string();
 }
 
@@ -247,6 +258,10 @@ TEST_F(RecorderStripTest, CloseAnsweredNoDiscardsAndTheUnloadFinishesARecording)
     CloseAnswer = ui::vbNo;
     Press(9);
     EXPECT_EQ(Enabled(), "1000000100");
+    EXPECT_FALSE(fs::exists(Temp())) << "a later start would keep it as a recovered recording";
+    Boxes.clear();
+    Press(9);  // nothing is left to ask about
+    EXPECT_TRUE(Boxes.empty());
     Press(0);  // the discarded recording is replaced without a word
     EXPECT_TRUE(W().RecoveredFileName().empty());
     Fed = 0;
@@ -257,6 +272,59 @@ TEST_F(RecorderStripTest, CloseAnsweredNoDiscardsAndTheUnloadFinishesARecording)
     std::memcpy(&Bytes, F.data() + 40, 4);
     EXPECT_EQ(Bytes, 74u * Block * 2);
     EXPECT_EQ(F.substr(44 + Bytes, 5), "Orvik");
+}
+
+// Blocks keep coming while the Close question waits; the saved recording holds what there was
+// when it was asked.
+TEST_F(RecorderStripTest, TheCloseQuestionStopsTheRecordingWhileItWaits) {
+    Press(0);
+    Feed(10);
+    Answer = (Home.Path() / "asked.wav").string();
+    ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+        Boxes.push_back(R.Prompt);
+        Feed(20);
+        return static_cast<int>(ui::vbYes);
+    });
+    Press(9);
+    ASSERT_EQ(Boxes.size(), 1u);
+    const std::string F = testsupport::ReadFile(Answer);
+    uint32_t Bytes = 0;
+    std::memcpy(&Bytes, F.data() + 40, 4);
+    EXPECT_EQ(Bytes, 10u * Block * 2);
+    EXPECT_EQ(Enabled(), "1000000100");
+}
+
+// Loading a 44.1 kHz file leaves the recording rate alone: the next recording's header and its
+// elapsed time are those of the samples it writes.
+TEST_F(RecorderStripTest, ARecordingAfterAnOddRateFileStatesTheRateItIsWrittenAt) {
+    testsupport::WriteWav16(Home.Path() / "cd.wav", std::vector<int16_t>(44100, 1), 1, 44100);
+    Answer = (Home.Path() / "cd.wav").string();
+    Press(7);
+    EXPECT_EQ(W().WavSamplingRate, 44100);
+    Press(9);
+    Press(0);
+    Feed(22);  // 0.94 s at 48 kHz, 1.02 s if taken as 44.1 kHz
+    EXPECT_EQ(K().lblRecordTime.Caption(), "00:00:00");
+    Answer = (Home.Path() / "rec.wav").string();
+    Press(8);
+    const std::string F = testsupport::ReadFile(Answer);
+    uint32_t Rate = 0;
+    std::memcpy(&Rate, F.data() + 24, 4);
+    EXPECT_EQ(Rate, 48000u);
+}
+
+// The file-name box names the file the strip's messages speak of once the user leaves it.
+TEST_F(RecorderStripTest, LeavingTheFileNameBoxSetsTheRecordFileName) {
+    K().txtRecordFileName.SetText("take1.wav");
+    W().RecordFileName.clear();
+    ASSERT_TRUE(K().txtRecordFileName.OnLostFocus);
+    K().txtRecordFileName.OnLostFocus();
+    std::error_code Ec;  // an earlier test may have removed the working folder
+    EXPECT_EQ(W().RecordFileName, fs::current_path(Ec).string() + "/take1.wav");
+    W().RecordFileName = "/data/old/take0.wav";
+    K().txtRecordFileName.SetText("take2.wav");
+    K().txtRecordFileName.OnLostFocus();
+    EXPECT_EQ(W().RecordFileName, "/data/old/take2.wav");
 }
 
 TEST(SecondsToHMS, CountsHoursPast24) {

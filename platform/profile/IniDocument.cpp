@@ -27,46 +27,9 @@ bool SameName(std::string_view A, std::string_view B) {
 
 bool HasLineBreak(std::string_view S) { return S.find_first_of("\r\n") != std::string_view::npos; }
 
-enum class LineKind { Blank, Comment, Header, Key, Other };
-
-// Offsets are into the text given to Classify.
-struct LineInfo {
-    LineKind Kind = LineKind::Blank;
-    std::string_view Name;  // header or key name, trimmed
-    size_t Equals = 0;      // position of the "=" of a key line
-    size_t ValueStart = 0;  // the trimmed value is [ValueStart, ValueEnd)
-    size_t ValueEnd = 0;
-};
-
-LineInfo Classify(std::string_view Text) {
-    LineInfo Info;
-    const std::string_view T = Trim(Text);
-    if (T.empty()) return Info;
-    if (T.front() == ';') {
-        Info.Kind = LineKind::Comment;
-        return Info;
-    }
-    if (T.front() == '[') {
-        Info.Kind = LineKind::Header;
-        std::string_view Name = T.substr(1);
-        Name = Name.substr(0, Name.find(']'));
-        Info.Name = Trim(Name);
-        return Info;
-    }
-    const size_t Eq = Text.find('=');
-    Info.Kind = LineKind::Other;
-    if (Eq == std::string_view::npos) return Info;
-    Info.Name = Trim(Text.substr(0, Eq));
-    if (Info.Name.empty()) return Info;
-    Info.Kind = LineKind::Key;
-    Info.Equals = Eq;
-    size_t B = Eq + 1, E = Text.size();
-    while (B < E && IsBlank(Text[B])) ++B;
-    while (E > B && IsBlank(Text[E - 1])) --E;
-    Info.ValueStart = B;
-    Info.ValueEnd = E;
-    return Info;
-}
+using LineKind = IniLineKind;
+using LineInfo = IniLine;
+LineInfo Classify(std::string_view Text) { return ClassifyIniLine(Text); }
 
 void AddOnce(std::vector<std::string>& Names, std::string_view Name) {
     for (const std::string& N : Names)
@@ -75,6 +38,36 @@ void AddOnce(std::vector<std::string>& Names, std::string_view Name) {
 }
 
 }  // namespace
+
+IniLine ClassifyIniLine(std::string_view Text) {
+    IniLine Info;
+    const std::string_view T = Trim(Text);
+    if (T.empty()) return Info;
+    if (T.front() == ';') {
+        Info.Kind = IniLineKind::Comment;
+        return Info;
+    }
+    if (T.front() == '[') {
+        Info.Kind = IniLineKind::Header;
+        std::string_view Name = T.substr(1);
+        Name = Name.substr(0, Name.find(']'));
+        Info.Name = Trim(Name);
+        return Info;
+    }
+    const size_t Eq = Text.find('=');
+    Info.Kind = IniLineKind::Other;
+    if (Eq == std::string_view::npos) return Info;
+    Info.Name = Trim(Text.substr(0, Eq));
+    if (Info.Name.empty()) return Info;
+    Info.Kind = IniLineKind::Key;
+    Info.Equals = Eq;
+    size_t B = Eq + 1, E = Text.size();
+    while (B < E && IsBlank(Text[B])) ++B;
+    while (E > B && IsBlank(Text[E - 1])) --E;
+    Info.ValueStart = B;
+    Info.ValueEnd = E;
+    return Info;
+}
 
 void IniDocument::Parse(std::string_view Text) {
     Lines.clear();

@@ -16,6 +16,18 @@
 
 namespace plat {
 
+// One line as every INI reader and writer of the program sees it (the rules above).
+enum class IniLineKind { Blank, Comment, Header, Key, Other };
+struct IniLine {
+    IniLineKind Kind = IniLineKind::Blank;
+    std::string_view Name;  // header or key name, trimmed
+    size_t Equals = 0;      // position of the "=" of a key line
+    size_t ValueStart = 0;  // the trimmed value is [ValueStart, ValueEnd)
+    size_t ValueEnd = 0;
+};
+// Offsets are into Text; Name points into it.
+IniLine ClassifyIniLine(std::string_view Text);
+
 class IniDocument {
 public:
     IniDocument() = default;

@@ -2,7 +2,9 @@
 // exit, a full disk and a crash, and what playback hands to the receive chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -15,11 +17,14 @@
 #include <vector>
 
 #include "frame/clsComDlg.h"
+#include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MsgBox.h"
 #include "recorder/clsWavFile.h"
 #include "tests/support/AllocCount.h"
+#include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WavFile.h"
 
@@ -542,7 +547,7 @@ TEST_F(PlayerTest, LowerRatesAreZeroStuffedIntoTheBlock) {
     const struct {
         uint32_t Rate;
         int32_t Ratio, PerBlock;
-    } Cases[] = {{48000, 1, 2048}, {44100, 1, 2048}, {24000, 2, 1024}, {22050, 2, 1024}, {16000, 3, 682}, {12000, 4, 512}, {3000, 16, 128}};
+    } Cases[] = {{48000, 1, 2048}, {24000, 2, 1024}, {16000, 3, 682}, {12000, 4, 512}, {3000, 16, 128}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Rate);
         std::vector<int16_t> S(40000);
@@ -560,6 +565,44 @@ TEST_F(PlayerTest, LowerRatesAreZeroStuffedIntoTheBlock) {
             const int16_t Want = I % C.Ratio == 0 && I / C.Ratio < C.PerBlock ? static_cast<int16_t>(I / C.Ratio + 1) : 0;
             ASSERT_EQ(B[static_cast<size_t>(I)], Want) << I;
         }
+    }
+}
+
+// Rates that are no whole fraction of the chain's are resampled: a 1 kHz tone plays at 1 kHz,
+// at its level, for as long as the file lasts, and the per-block call neither reads nor allocates.
+TEST_F(PlayerTest, OddRatesPlayAtTheirPitchThroughTheResampler) {
+    for (const uint32_t Rate : {44100u, 32000u, 22050u, 11025u}) {
+        SCOPED_TRACE(Rate);
+        const size_t Length = 3 * Rate;
+        std::vector<int16_t> S(Length);
+        for (size_t I = 0; I < Length; ++I)
+            S[I] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(I) / Rate)));
+        testsupport::WriteWav16(Dir / "tone.wav", S, 1, Rate);
+        auto W = Player(Dir / "tone.wav");
+        ASSERT_TRUE(W->Resampled());
+        ASSERT_EQ(W->WavSamplingRate, static_cast<int32_t>(Rate));
+        W->Play();
+        std::vector<float> Out;
+        std::vector<int16_t> B(Block);
+        size_t Allocations = 0;
+        for (int K = 0; K < 200 && W->PlayerMode() == clsWavFile::ModePlaying; ++K) {
+            {
+                testsupport::AllocCounter Counter;
+                W->GetNextSamples(B, Block);
+                Allocations += Counter.Count();
+            }
+            Out.insert(Out.end(), B.begin(), B.end());
+        }
+        EXPECT_EQ(Ends, 1);
+        EXPECT_EQ(Allocations, 0u);
+        // The tone ends after three seconds at 48 kHz, within a half of silence.
+        size_t Last = Out.size();
+        while (Last > 0 && std::abs(Out[Last - 1]) < 100.0f) --Last;
+        EXPECT_NEAR(static_cast<double>(Last), 3.0 * 48000, 100.0);
+        const std::span<const float> Steady = std::span<const float>(Out).subspan(4800, 2 * 48000);
+        EXPECT_NEAR(testsupport::ToneFrequencyHz(Steady, 48000), 1000.0, 2.0);
+        EXPECT_NEAR(testsupport::PowerDbAt(Steady, 48000, 1000.0), 20.0 * std::log10(8000.0), 0.5);
+        Ends = 0;
     }
 }
 
@@ -698,6 +741,61 @@ TEST_F(PlayerTest, TheBlockCallsAllocateNothing) {
     testsupport::AllocCounter Counter;
     for (int K = 0; K < 100 && W->PlayerMode() == clsWavFile::ModePlaying; ++K) W->GetNextSamples(B, Block);
     EXPECT_EQ(Counter.Count(), 0u);
+}
+
+// A recording's header states the rate its samples are written at, whatever the player or the
+// settings said before.
+TEST_F(RecorderTest, TheHeaderStatesTheRateTheSamplesAreWrittenAt) {
+    plat::SaveSetting("OrvikSDR", "WavFile", "SamplingRate", "17");
+    frmLog::Reset();
+    TraceOn = true;
+    frmLog::Instance().Show(false);
+    auto W = Make();
+    W->init();
+    EXPECT_EQ(W->SamplingRate, 48000);
+    ASSERT_NE(frmLog::Instance().lstLog(), nullptr);
+    std::vector<std::string> Lines;
+    for (int I = 0; I < frmLog::Instance().lstLog()->ListCount(); ++I) Lines.push_back(frmLog::Instance().lstLog()->List(I));
+    frmLog::Instance().Hide();
+    TraceOn = false;
+    frmLog::Reset();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(),
+                        "clsWavFile.init: stored SamplingRate 17 ignored; the receive chain runs at 48000 Hz"),
+              Lines.end())
+        << ::testing::PrintToString(Lines);
+    testsupport::WriteWav16(Dir / "cd.wav", std::vector<int16_t>(441, 1), 1, 44100);
+    W->FileName = (Dir / "cd.wav").string();
+    ASSERT_GT(W->OpenFile(), 0);
+    EXPECT_EQ(W->WavSamplingRate, 44100);
+    for (const int32_t Decimator : {1, 4}) {
+        SCOPED_TRACE(Decimator);
+        ASSERT_TRUE(W->SetDecimator(Decimator));
+        W->WavSamplingRate = 44100;  // as a loaded file leaves it
+        ASSERT_EQ(W->OpenRecording(), 0);
+        EXPECT_EQ(W->WavSamplingRate, 48000 / Decimator);
+        Feed(*W, 8);
+        ASSERT_EQ(W->CloseRecording(), 0);
+        const std::string F = ReadFile(Temp());
+        EXPECT_EQ(Le32At(F, 24), static_cast<uint32_t>(48000 / Decimator));
+        EXPECT_EQ(Le32At(F, 28), static_cast<uint32_t>(96000 / Decimator));
+    }
+}
+
+// "No" at Close: nothing of the recording is left for a later start to recover.
+TEST_F(RecorderTest, ADiscardedRecordingLeavesNothingBehind) {
+    {
+        auto W = Make();
+        ASSERT_EQ(W->OpenRecording(), 0);
+        Feed(*W, 70);
+        W->DiscardUnsaved();
+        EXPECT_FALSE(fs::exists(Temp()));
+        EXPECT_EQ(W->CloseFile(), 0);
+        EXPECT_EQ(W->StatusOfMedia, 0);
+    }  // the exit: nothing to finalise
+    EXPECT_FALSE(fs::exists(Temp()));
+    auto Next = Make();
+    ASSERT_EQ(Next->OpenRecording(), 0);
+    EXPECT_TRUE(Next->RecoveredFileName().empty());
 }
 
 TEST_F(RecorderTest, SettingsAndTheMembersNothingCalls) {

@@ -3,12 +3,19 @@
 // ORVIK_DRIVER_BLOCKS. When three halves are on disk it writes ORVIK_DRIVER_READY, holding the
 // number of samples written out (and with ORVIK_DRIVER_PAUSE=1 presses Pause first, so nothing
 // more is taken). The test then ends it.
+//
+// With ORVIK_DRIVER_STEPS it follows that list instead, once the receiver runs: button numbers
+// of the strip to press (0 Record ... 9 Close; boxes and file dialogs are answered by the
+// program's answer script), "wait:MS" to let the receiver run on, and "ready" to write
+// ORVIK_DRIVER_READY.
 #include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "frame/core/SharedVars.h"
 #include "hardware/ReceiverObjects.h"
@@ -60,7 +67,36 @@ void Step() {
     }
 }
 
+std::vector<std::string> Steps;
+size_t NextStep = 0;
+std::chrono::steady_clock::time_point WaitUntil;
+
+void Follow() {
+    frmMain& Main = frmMain::Instance();
+    if (!Main.IsLoaded() || !Main.Recorder() || !ReceiverRunning || NextStep >= Steps.size()) return;
+    if (std::chrono::steady_clock::now() < WaitUntil) return;
+    const std::string S = Steps[NextStep++];
+    if (S.rfind("wait:", 0) == 0) {
+        WaitUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(S.substr(5)));
+    } else if (S == "ready") {
+        const int R = ::open(std::getenv("ORVIK_DRIVER_READY"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (R >= 0) ::close(R);
+    } else {
+        Main.cmdWavCtls_Click(std::stoi(S));
+    }
+}
+
 void StartDriver() {
+    if (const char* List = std::getenv("ORVIK_DRIVER_STEPS")) {
+        std::string Rest = List;
+        for (size_t Comma; (Comma = Rest.find(',')) != std::string::npos; Rest.erase(0, Comma + 1))
+            Steps.push_back(Rest.substr(0, Comma));
+        if (!Rest.empty()) Steps.push_back(Rest);
+        auto* T = new QTimer(QCoreApplication::instance());
+        QObject::connect(T, &QTimer::timeout, Follow);
+        T->start(5);
+        return;
+    }
     auto* T = new QTimer(QCoreApplication::instance());
     QObject::connect(T, &QTimer::timeout, Step);
     T->start(5);

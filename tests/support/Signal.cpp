@@ -82,6 +82,25 @@ double RmsDb(std::span<const float> X) {
     return ToDb(std::sqrt(Sum / static_cast<double>(X.size())));
 }
 
+double ToneFrequencyHz(std::span<const float> X, double SampleRateHz) {
+    if (X.empty()) return 0.0;
+    double Mean = 0.0;
+    for (const float V : X) Mean += V;
+    Mean /= static_cast<double>(X.size());
+    double First = -1.0, Last = -1.0;
+    int64_t Crossings = 0;
+    for (size_t N = 1; N < X.size(); ++N) {
+        const double A = X[N - 1] - Mean, B = X[N] - Mean;
+        if (!(A < 0.0 && B >= 0.0)) continue;
+        const double At = static_cast<double>(N - 1) + A / (A - B);
+        if (First < 0.0) First = At;
+        Last = At;
+        ++Crossings;
+    }
+    if (Crossings < 2 || Last <= First) return 0.0;
+    return static_cast<double>(Crossings - 1) * SampleRateHz / (Last - First);
+}
+
 std::vector<double> ConvolveDirect(std::span<const float> X, std::span<const float> H) {
     if (X.empty() || H.empty()) return {};
     std::vector<double> Y(X.size() + H.size() - 1, 0.0);

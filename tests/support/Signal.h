@@ -37,6 +37,11 @@ double PowerDbAtIQ(std::span<const float> I, std::span<const float> Q, double Sa
 // 20*log10 of the root-mean-square value; -400 for silence.
 double RmsDb(std::span<const float> X);
 
+// The frequency of a single tone from its rising crossings of the mean (each placed between
+// its two samples): the cycles between the first and the last over the time between them. 0 with
+// fewer than two crossings.
+double ToneFrequencyHz(std::span<const float> X, double SampleRateHz);
+
 // Full linear convolution, length X.size() + H.size() - 1, summed in double precision.
 std::vector<double> ConvolveDirect(std::span<const float> X, std::span<const float> H);
 
