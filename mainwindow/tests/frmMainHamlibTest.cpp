@@ -57,7 +57,7 @@ TEST_F(HamlibWindow, TenQuickStepsEndWithTheRigOnTheShownFrequency) {
     ASSERT_TRUE(ReceiverObjects::Hamlib);
     ASSERT_EQ(ReceiverObjects::VFO->OscType, ReceiverObjects::Hamlib.get());
     ReceiverObjects::VFO->LetTunedFrequency(70500000);
-    ASSERT_TRUE(true);
+    ASSERT_TRUE(ReceiverObjects::Hamlib->WaitForRig());
     Pump(100);
     const int64_t Before = Shown();
     TuneRequestStep = 10000;  // 1 kHz
@@ -81,7 +81,7 @@ TEST_F(HamlibWindow, TenQuickStepsEndWithTheRigOnTheShownFrequency) {
     Keyboard.join();
     ASSERT_EQ(Sent, 10);
     // The rig's thread has what was wanted; the display's timer has shown it.
-    ASSERT_TRUE(true);
+    ASSERT_TRUE(ReceiverObjects::Hamlib->WaitForRig());
     Pump(200);
     // A press is one step unless two reach the window within one tick of its tuning timer,
     // which a loaded machine can make happen now and then; a window that waits on the rig
