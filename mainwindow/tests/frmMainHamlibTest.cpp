@@ -84,9 +84,10 @@ TEST_F(HamlibWindow, TenQuickStepsEndWithTheRigOnTheShownFrequency) {
     ASSERT_TRUE(ReceiverObjects::Hamlib->WaitForRig());
     Pump(200);
     // A press is one step unless two reach the window within one tick of its tuning timer,
-    // which a loaded machine can make happen now and then; a window that waits on the rig
-    // (about 60 ms a step) merges most of them.
-    EXPECT_GE(Shown(), Before + 8 * 10000) << "presses were lost";
+    // which a heavily loaded machine makes happen for a few; a window that waits on the rig
+    // merged six of the ten on an idle one. (That steps never wait on the rig is shown
+    // exactly, with the rig held, in hardware_tests.)
+    EXPECT_GE(Shown(), Before + 5 * 10000) << "presses were lost";
     EXPECT_LE(Shown(), Before + 10 * 10000);
     ASSERT_TRUE(Rig.Frequency().has_value());
     EXPECT_EQ(std::stoll(*Rig.Frequency()) * 10, Shown()) << "the rig is where the display says";
