@@ -155,7 +155,7 @@ PromptAnswer Prompt(const PromptRequest& Request) {
         std::fflush(stderr);
         return Request.Default;
     }
-    // Our own program's boxes service answers it: its script, its log, and its close on a
+    // Our own program's box service answers it: its script, its log, and its close on a
     // termination signal reach this box too.
     if (const ui::PluginDialogService* Host = ui::HostPluginDialogs()) {
         OpenBox Shown;
