@@ -164,9 +164,9 @@ int OpenModalDialogs() {
 
 namespace {
 
-int PluginMsgBox(const char* Prompt, int Buttons, const char* Title) {
+int PluginMsgBox(const char* Prompt, int Style, const char* Title) {
     AskedByPlugin = true;
-    const int Result = MsgBox(Prompt != nullptr ? Prompt : "", Buttons, Title != nullptr ? Title : "");
+    const int Result = MsgBox(Prompt != nullptr ? Prompt : "", Style, Title != nullptr ? Title : "");
     AskedByPlugin = false;
     return Result;
 }
