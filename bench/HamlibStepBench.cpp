@@ -1,7 +1,10 @@
-// Cost of one tuning step of the Hamlib oscillator (create, open, set, close, free the rig)
-// against a live rigctld on loopback, through the network rig: with tracing off, and with
-// tracing on at the library's default debug level (warnings and errors) and at level 5.
-// Tracing at the default level should cost no more than a tenth of a step.
+// Tuning steps of the Hamlib oscillator against a live rigctld on loopback, through the
+// network rig (the rig stays open; the step goes out on the rig's own thread):
+//  - BM_HamlibStep: one step until the rig has it, with tracing off, and with tracing on at
+//    the library's default debug level (warnings and errors) and at level 5; "steps/s" is
+//    the rate at which steps are held (each reaches the rig before the next). Tracing at
+//    the default level should cost no more than a tenth of a step.
+//  - BM_HamlibStepHandOver: what one step costs the window (the hand-over only).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -50,8 +53,12 @@ bool Answers(int Port) {
     return Ok;
 }
 
-// The trace log is a window: one application object for the whole program.
+// The trace log is a window: one application object for the whole program. The rig's
+// settings go to a folder of the benchmark's own, never the user's.
 void StartQt() {
+    static char ConfigDir[] = "/tmp/orvik-hamlib-bench-XXXXXX";
+    static const bool Own = ::mkdtemp(ConfigDir) != nullptr && ::setenv("ORVIKSDR_CONFIG_DIR", ConfigDir, 1) == 0;
+    (void)Own;
     static int Argc = 1;
     static char Name[] = "HamlibStepBench";
     static char* Argv[] = {Name, nullptr};
@@ -107,12 +114,43 @@ void BM_HamlibStep(benchmark::State& State) {
     Osc.Initialise();
     TraceOn = Level >= 0;
     int32_t Frequency = 70000000;
+    Osc.SetFrequency(Frequency);
+    Osc.WaitForRig();  // the rig is opened here, not in the first step measured
+    for (auto _ : State) {
+        Frequency += 10;
+        benchmark::DoNotOptimize(Osc.SetFrequency(Frequency));
+        if (!Osc.WaitForRig()) {
+            State.SkipWithError("the rig did not take a step within 5 s");
+            break;
+        }
+    }
+    TraceOn = false;
+    State.counters["steps/s"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HamlibStep)->Arg(-1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HamlibStepHandOver(benchmark::State& State) {
+    StartQt();
+    const int Port = RigctldPort();
+    if (Port == 0) {
+        State.SkipWithError("rigctld is not installed or did not start (Debian package libhamlib-utils)");
+        return;
+    }
+    plat::SaveSetting("OrvikSDR", Section, "RigNo", "2");
+    plat::SaveSetting("OrvikSDR", Section, "RigPort", "127.0.0.1:" + std::to_string(Port));
+    plat::SaveSetting("OrvikSDR", Section, "HamlibDebugLevel", "3");
+    clsDDSNullIF NullIF;
+    clsHamlib Osc;
+    Osc.LetRxName(Section);
+    Osc.LetIFHandler(&NullIF);
+    Osc.Initialise();
+    int32_t Frequency = 70000000;
     for (auto _ : State) {
         Frequency += 10;
         benchmark::DoNotOptimize(Osc.SetFrequency(Frequency));
     }
-    TraceOn = false;
+    Osc.WaitForRig();
 }
-BENCHMARK(BM_HamlibStep)->Arg(-1)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HamlibStepHandOver)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include <QCoreApplication>
+
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 
@@ -25,11 +27,19 @@ std::optional<int32_t> ToHamlibModel(int32_t RigNo) {
 namespace {
 
 std::thread::id TraceThread;
+thread_local std::vector<std::string>* DebugSink = nullptr;
+thread_local bool CollectingOnThisThread = false;
 
 // Each line of the library's debug output becomes one trace-log line. The log belongs to
-// the user-interface thread; the network back end may report from threads of its own.
+// the user-interface thread; the tuner's thread collects its lines for it, and the network
+// back end may report from threads of its own, whose lines are dropped.
 int DebugToTrace(enum rig_debug_level_e, rig_ptr_t, const char* Format, va_list Args) {
-    if (!TraceOn || std::this_thread::get_id() != TraceThread || Format == nullptr) return 0;
+    if (Format == nullptr) return 0;
+    if (CollectingOnThisThread) {
+        if (DebugSink == nullptr) return 0;
+    } else if (!TraceOn || std::this_thread::get_id() != TraceThread) {
+        return 0;
+    }
     char Text[1024];
     const int Length = std::vsnprintf(Text, sizeof Text, Format, Args);
     if (Length <= 0) return 0;
@@ -38,7 +48,10 @@ int DebugToTrace(enum rig_debug_level_e, rig_ptr_t, const char* Format, va_list 
         const size_t End = Rest.find('\n');
         std::string_view Line = Rest.substr(0, End);
         while (!Line.empty() && (Line.back() == '\r' || Line.back() == ' ')) Line.remove_suffix(1);
-        if (!Line.empty()) frmLog::AddLog(Line);
+        if (!Line.empty()) {
+            if (CollectingOnThisThread) DebugSink->emplace_back(Line);
+            else frmLog::AddLog(Line);
+        }
         if (End == std::string_view::npos) break;
         Rest.remove_prefix(End + 1);
     }
@@ -69,7 +82,6 @@ private:
 class RealLibrary final : public Api {
 public:
     RealLibrary() {
-        TraceThread = std::this_thread::get_id();
         rig_set_debug_callback(DebugToTrace, nullptr);
         // Without this the library finds no back end at all, not even the dummy rig.
         rig_load_all_backends();
@@ -135,5 +147,19 @@ Api& Library() {
     static RealLibrary Instance;
     return Instance;
 }
+
+CollectDebugLines::CollectDebugLines(std::vector<std::string>* Sink) : Previous(DebugSink) {
+    DebugSink = Sink;
+    CollectingOnThisThread = true;
+}
+
+CollectDebugLines::~CollectDebugLines() {
+    DebugSink = Previous;
+    CollectingOnThisThread = Previous != nullptr;
+}
+
+// The thread that makes the application object owns the trace log.
+static void NoteTraceThread() { TraceThread = std::this_thread::get_id(); }
+Q_COREAPP_STARTUP_FUNCTION(NoteTraceThread)
 
 }  // namespace HamlibRig

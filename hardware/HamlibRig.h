@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct s_rig;
 
@@ -39,8 +40,21 @@ public:
 };
 
 // The library itself. Its first use loads every back end once and routes the library's
-// debug output; call it from the user-interface thread (debug output from other threads is
-// dropped).
+// debug output: to the trace log on the user-interface thread, into a CollectDebugLines
+// sink on a thread that holds one, and nowhere on any other thread.
 Api& Library();
+
+// While it lives, the library's debug lines of the calling thread go into Sink (null: none
+// are kept). The trace log belongs to the user-interface thread, which writes them later.
+class CollectDebugLines {
+public:
+    explicit CollectDebugLines(std::vector<std::string>* Sink);
+    ~CollectDebugLines();
+    CollectDebugLines(const CollectDebugLines&) = delete;
+    CollectDebugLines& operator=(const CollectDebugLines&) = delete;
+
+private:
+    std::vector<std::string>* Previous;
+};
 
 }  // namespace HamlibRig

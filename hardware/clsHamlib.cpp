@@ -1,9 +1,12 @@
 #include "hardware/clsHamlib.h"
 
+#include <QCoreApplication>
+#include <QObject>
 #include <algorithm>
 #include <cmath>
 
 #include "frame/core/Convert.h"
+#include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
@@ -11,18 +14,12 @@
 namespace {
 
 constexpr const char* App = "OrvikSDR";
-constexpr int32_t VfoA = 1;
 
 // The library's own debug output in the trace log: warnings and errors unless the rig's
 // section asks for more ("HamlibDebugLevel", 0 none to 6 everything). Level 5 writes dozens
 // of trace lines per step and makes a step against rigctld over ten times slower.
 constexpr int32_t DefaultHamlibDebugLevel = 3;
 constexpr int32_t MaxHamlibDebugLevel = 6;
-
-// Each tuning step opens the rig afresh: a rig that does not answer must give up quickly,
-// not after the library's default of several seconds per command and retry.
-constexpr const char* RigTimeoutMs = "400";
-constexpr const char* RigRetries = "1";
 
 // Clears a busy flag on every way out.
 class BusyFlag {
@@ -42,10 +39,13 @@ std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
 }  // namespace
 
-clsHamlib::clsHamlib() { LetClkIn(100000000); }
+clsHamlib::clsHamlib() : ReportTarget(std::make_unique<QObject>()) { LetClkIn(100000000); }
 
 clsHamlib::~clsHamlib() {
     if (InitialisedValue) SaveSettings();
+    // The last wanted frequency still goes out; then the rig is closed and its thread ends.
+    Tuner.reset();
+    ReportTarget.reset();  // wake-ups still queued for it are dropped with it
     IFHandlerValue = nullptr;
     ParentValue = nullptr;
 }
@@ -183,43 +183,58 @@ clsHamlib::Reply<std::optional<int32_t>> clsHamlib::SetFrequency(int32_t Frequen
     return Member::Done(std::optional<int32_t>(FrequencyToSet));
 }
 
-// Every result is checked: the library crashes on a null rig, and a rig that did not open
-// must not be set or closed. Failures go to the trace log; the rig stays where it was.
 void clsHamlib::TuneRig(int32_t FrequencyToSet) {
-    HamlibRig::Api& Api = Library();
-    Api.SetDebug(DebugLevel);
-    const auto Model = HamlibRig::ToHamlibModel(RigNoValue);
-    if (!Model || !Api.ModelAvailable(*Model)) {
-        Trace("RigNo " + Str(RigNoValue) + " is not available in Hamlib");
-        return;
+    if (!Tuner) {
+        QObject* Target = ReportTarget.get();
+        Tuner = std::make_unique<HamlibTuner>([this, Target] {
+            // From the tuner's thread: only a wake-up; the reports are read on the GUI thread.
+            QMetaObject::invokeMethod(Target, [this] { TakeRigReports(); }, Qt::QueuedConnection);
+        });
     }
-    const HamlibRig::RigHandle Rig = Api.Init(*Model);
-    if (Rig == nullptr) {
-        Trace("rig_init failed for RigNo " + Str(RigNoValue));
-        return;
+    HamlibTuner::Step Wanted;
+    Wanted.Library = &Library();
+    Wanted.RigNo = RigNoValue;
+    Wanted.RigPort = RigPortValue;
+    Wanted.DebugLevel = DebugLevel;
+    Wanted.FrequencyHz = static_cast<double>(FrequencyToSet / 10);
+    Wanted.Trace = TraceOn;
+    Tuner->Tune(std::move(Wanted));
+}
+
+void clsHamlib::ReleaseRig() {
+    if (Tuner) Tuner->CloseRig();
+}
+
+bool clsHamlib::WaitForRig(std::chrono::milliseconds Limit) {
+    if (!Tuner) return true;
+    const bool Idle = Tuner->WaitUntilIdle(Limit);
+    TakeRigReports();
+    return Idle;
+}
+
+// Failures go to the trace log every time; the user hears of a rig that cannot be tuned once,
+// and again only after it was reached in between.
+void clsHamlib::TakeRigReports() {
+    if (ReportsBusy || !Tuner) return;  // the box below runs the event loop
+    BusyFlag Guard(ReportsBusy);
+    // Reports that come while the box is up are taken on the next round.
+    for (auto Taken = Tuner->TakeReports(); !Taken.empty(); Taken = Tuner->TakeReports()) {
+        for (const HamlibTuner::Report& R : Taken) {
+            if (TraceOn)
+                for (const std::string& Line : R.DebugLines) frmLog::AddLog(Line);
+            for (const std::string& Failure : R.Failures) Trace(Failure);
+            if (R.Reached) {
+                if (RigFailing) Trace("the rig is reached again, RigNo " + Str(RigNoValue) + ", RigPort " + Quoted(RigPortValue));
+                RigFailing = false;
+                continue;
+            }
+            if (RigFailing || R.Failures.empty()) continue;
+            RigFailing = true;
+            ui::MsgBox("The rig cannot be tuned: " + R.Failures.back() +
+                           ".\nThe receiver goes on tuning; the rig follows once it can be reached again.",
+                       ui::vbExclamation, frmLog::ApplicationTitle);
+        }
     }
-    // The failed call, the library's reason and where the rig was looked for.
-    const auto Failed = [&](const std::string& Call, int32_t Status) {
-        Trace(Call + " failed for RigNo " + Str(RigNoValue) + ", RigPort " + Quoted(RigPortValue) + ": " +
-              Api.ErrorText(Status));
-    };
-    const auto Configure = [&](const char* Name, const std::string& Value) {
-        const int32_t Status = Api.SetConf(Rig, Name, Value);
-        if (Status != HamlibRig::RigOk) Failed(std::string("rig_set_conf ") + Name + "=" + Value, Status);
-    };
-    if (!RigPortValue.empty()) Configure("rig_pathname", RigPortValue);
-    Configure("timeout", RigTimeoutMs);
-    Configure("retry", RigRetries);
-    int32_t Status = Api.Open(Rig);
-    if (Status == HamlibRig::RigOk) {
-        Status = Api.SetFreq(Rig, VfoA, static_cast<double>(FrequencyToSet / 10));
-        if (Status != HamlibRig::RigOk) Failed("rig_set_freq", Status);
-        Status = Api.Close(Rig);
-        if (Status != HamlibRig::RigOk) Failed("rig_close", Status);
-    } else {
-        Failed("rig_open", Status);
-    }
-    Api.Cleanup(Rig);
 }
 
 clsHamlib::Reply<> clsHamlib::Refresh() {

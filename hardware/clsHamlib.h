@@ -1,15 +1,22 @@
 #pragma once
-// The oscillator of a complete receiver or transceiver driven through Hamlib. For every
-// frequency the tuning core asks for it creates the rig, opens it, sets the frequency on
-// VFO A, closes and frees it again: the rig is never held between frequencies, so another
-// program (or a rigctld client) can use it in between.
+// The oscillator of a complete receiver or transceiver driven through Hamlib. Each frequency
+// the tuning core asks for is handed to the rig's own thread (HamlibTuner), which keeps the
+// rig open while the model is in use and sets VFO A; the window never waits on the rig, and
+// after a burst of steps the rig ends on the last one. Failures come back to the GUI thread:
+// each is traced, and a rig that cannot be tuned is told once in a box, again only after it
+// was reached and then failed again.
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "hardware/HamlibRig.h"
+#include "hardware/HamlibTuner.h"
 #include "hardware/clsOscillator.h"
+
+class QObject;
 
 class clsHamlib : public clsOscillator {
 public:
@@ -64,8 +71,16 @@ public:
     // Sends the Hamlib calls to another implementation (tests watch them there).
     void UseHamlib(HamlibRig::Api& Library) { Hamlib = &Library; }
 
+    // Another model is in use: the rig is closed (once what was wanted is sent); the next
+    // frequency opens it again.
+    void ReleaseRig();
+    // Waits until the rig has what was wanted (or Limit passed), then handles what it
+    // reported. False on time-out.
+    bool WaitForRig(std::chrono::milliseconds Limit = std::chrono::seconds(5));
+
 private:
     void TuneRig(int32_t FrequencyToSet);
+    void TakeRigReports();
     HamlibRig::Api& Library();
 
     std::string NameValue = "clsHamLib";
@@ -89,4 +104,8 @@ private:
     bool SetFrequencyBusy = false;
     HamlibRig::Api* Hamlib = nullptr;  // the library itself unless a test replaced it
     int32_t DebugLevel = 3;            // the library's debug level while tuning
+    bool RigFailing = false;           // the last step did not reach the rig; told once
+    bool ReportsBusy = false;
+    std::unique_ptr<QObject> ReportTarget;  // GUI-thread object the tuner's wake-ups go to
+    std::unique_ptr<HamlibTuner> Tuner;     // made at the first step; ended before ReportTarget
 };

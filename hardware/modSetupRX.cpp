@@ -187,6 +187,9 @@ bool InitialiseRX(int32_t ModelNo) {
 
     VFO->Name = RxSection;
     VFO->OscType = Osc;
+    // A rig is kept open only while its model is in use.
+    if (ReceiverObjects::Hamlib && Osc != AsMember<clsOscillator>(ReceiverObjects::Hamlib))
+        ReceiverObjects::Hamlib->ReleaseRig();
     if (Osc != nullptr) Check(Osc->LetParent(VFO), "Oscillator.Parent");
 
     VFO->AutoUpdate = AutoUpdate;

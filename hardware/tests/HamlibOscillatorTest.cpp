@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,14 +29,36 @@
 
 namespace {
 
-// Passes every call on to the library and writes it down; can make rig_init or rig_open
-// fail without asking the library.
+using namespace std::chrono_literals;
+
+// Passes every call on to the library and writes it down; can make rig_init, rig_open or
+// rig_set_freq fail without asking the library, and hold rig_set_freq until let go. The
+// calls come from the rig's own thread: read them once WaitForRig has returned.
 class RecordingHamlib final : public HamlibRig::Api {
 public:
     std::vector<std::string> Calls;
     std::optional<double> RigFrequencyHz;  // what the rig reported right after rig_set_freq
     bool FailInit = false;
     bool FailOpen = false;
+    int FailSetFreq = 0;  // so many rig_set_freq calls fail
+
+    // rig_set_freq waits until LetGo (at most 10 s, so a fault cannot hang the test).
+    void Hold() {
+        std::lock_guard Guard(GateLock);
+        Held = true;
+        Entered = false;
+    }
+    bool WaitUntilHeld() {
+        std::unique_lock Guard(GateLock);
+        return Gate.wait_for(Guard, 10s, [this] { return Entered; });
+    }
+    void LetGo() {
+        {
+            std::lock_guard Guard(GateLock);
+            Held = false;
+        }
+        Gate.notify_all();
+    }
 
     bool ModelAvailable(int32_t Model) override {
         Calls.push_back("rig_get_caps(" + Str(Model) + ")");
@@ -57,6 +82,16 @@ public:
     }
     int32_t SetFreq(HamlibRig::RigHandle Rig, int32_t Vfo, double Hz) override {
         Calls.push_back("rig_set_freq(" + Str(Vfo) + "," + Str(Hz) + ")");
+        {
+            std::unique_lock Guard(GateLock);
+            Entered = true;
+            Gate.notify_all();
+            Gate.wait_for(Guard, 10s, [this] { return !Held; });
+        }
+        if (FailSetFreq > 0) {
+            --FailSetFreq;
+            return -RIG_EIO;
+        }
         const int32_t Status = Real().SetFreq(Rig, Vfo, Hz);
         freq_t Now = 0;
         if (rig_get_freq(Rig, RIG_VFO_A, &Now) == RIG_OK) RigFrequencyHz = Now;
@@ -74,6 +109,10 @@ public:
 
 private:
     HamlibRig::Api& Real() { return HamlibRig::Library(); }
+    std::mutex GateLock;
+    std::condition_variable Gate;
+    bool Held = false;
+    bool Entered = false;
 };
 
 // A transport that writes down the line and byte members it is asked for.
@@ -147,9 +186,10 @@ TEST_F(HamlibOscillatorTest, FirstInitialiseRestoresTheDummyRigAndLeavesItAlone)
 
     // Initialising again tunes the rig to 0 Hz.
     ASSERT_TRUE(Osc.Initialise().Ok());
+    ASSERT_TRUE(Osc.WaitForRig());
     const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(1)", "rig_init(1)", "rig_set_conf(timeout=400)", "rig_set_conf(retry=1)", "rig_open",
-                                           "rig_set_freq(1,0)", "rig_close", "rig_cleanup"};
-    EXPECT_EQ(Recorder.Calls, Want);
+                                           "rig_set_freq(1,0)"};
+    EXPECT_EQ(Recorder.Calls, Want) << "the rig stays open";
 }
 
 TEST_F(HamlibOscillatorTest, TunesTheDummyRigWithTheBoundCallsInOrder) {
@@ -157,11 +197,112 @@ TEST_F(HamlibOscillatorTest, TunesTheDummyRigWithTheBoundCallsInOrder) {
     const auto Result = Osc->SetFrequency(70005559);
     ASSERT_TRUE(Result.Ok());
     EXPECT_EQ(Result.Value(), std::optional<int32_t>(70005559));
+    ASSERT_TRUE(Osc->WaitForRig());
     const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(1)", "rig_init(1)", "rig_set_conf(timeout=400)", "rig_set_conf(retry=1)", "rig_open",
-                                           "rig_set_freq(1,7000555)", "rig_close", "rig_cleanup"};
+                                           "rig_set_freq(1,7000555)"};
     EXPECT_EQ(Recorder.Calls, Want);
     EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(7000555.0)) << "the dummy rig did not take it";
     EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(HamlibOscillatorTest, TheRigStaysOpenWhileInUseAndClosesWhenReleased) {
+    auto Osc = Ready(1);
+    for (const int32_t F : {70000000, 70000100, 70000200}) {
+        Osc->SetFrequency(F);
+        ASSERT_TRUE(Osc->WaitForRig());
+    }
+    std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(1)", "rig_init(1)", "rig_set_conf(timeout=400)",
+                                     "rig_set_conf(retry=1)", "rig_open", "rig_set_freq(1,7000000)",
+                                     "rig_set_debug(3)", "rig_set_freq(1,7000010)",
+                                     "rig_set_debug(3)", "rig_set_freq(1,7000020)"};
+    EXPECT_EQ(Recorder.Calls, Want);
+
+    // Another model chosen: the rig is closed; the next step opens it again.
+    Recorder.Calls.clear();
+    Osc->ReleaseRig();
+    ASSERT_TRUE(Osc->WaitForRig());
+    EXPECT_EQ(Recorder.Calls, (std::vector<std::string>{"rig_close", "rig_cleanup"}));
+    Recorder.Calls.clear();
+    Osc->SetFrequency(70000300);
+    ASSERT_TRUE(Osc->WaitForRig());
+    EXPECT_EQ(std::count(Recorder.Calls.begin(), Recorder.Calls.end(), "rig_open"), 1);
+    EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(7000030.0));
+
+    // Another rig number: the open rig goes first.
+    Recorder.Calls.clear();
+    Osc->LetRigNo(2);
+    Recorder.FailOpen = true;  // no rigctld here
+    Osc->SetFrequency(70000400);
+    ASSERT_TRUE(Osc->WaitForRig());
+    ASSERT_GE(Recorder.Calls.size(), 4u);
+    EXPECT_EQ(Recorder.Calls[1], "rig_close");
+    EXPECT_EQ(Recorder.Calls[2], "rig_cleanup");
+
+    // Destroyed: an open rig is closed.
+    Recorder.FailOpen = false;
+    Osc->LetRigNo(1);
+    Osc->SetFrequency(70000500);
+    ASSERT_TRUE(Osc->WaitForRig());
+    Recorder.Calls.clear();
+    Osc.reset();
+    EXPECT_EQ(Recorder.Calls, (std::vector<std::string>{"rig_close", "rig_cleanup"}));
+}
+
+// The window hands the rig its steps and goes on: steps made while the rig is busy are
+// merged, and the newest one always reaches it, also when the oscillator goes at once.
+TEST_F(HamlibOscillatorTest, StepsNeverWaitForTheRigAndTheLastOneIsSent) {
+    for (const bool DestroyAtOnce : {false, true}) {
+        SCOPED_TRACE(DestroyAtOnce ? "destroyed right after the burst" : "waited for");
+        Recorder.Calls.clear();
+        auto Osc = Ready(1);
+        Recorder.Hold();
+        Osc->SetFrequency(70000000);
+        ASSERT_TRUE(Recorder.WaitUntilHeld()) << "the first step never reached the rig";
+        // The rig is stuck in the first step; were a step to wait for it, these would hang
+        // until the gate's time-out.
+        const auto Begin = std::chrono::steady_clock::now();
+        for (int I = 1; I <= 9; ++I) EXPECT_EQ(Osc->SetFrequency(70000000 + I * 100).Value(), std::optional<int32_t>(70000000 + I * 100));
+        EXPECT_LT(std::chrono::steady_clock::now() - Begin, 5s);
+        EXPECT_FALSE(Osc->WaitForRig(0ms)) << "the rig is still busy with the first step";
+        Recorder.LetGo();
+        if (DestroyAtOnce) Osc.reset();
+        else ASSERT_TRUE(Osc->WaitForRig());
+        std::vector<std::string> Sets;
+        for (const std::string& C : Recorder.Calls)
+            if (C.rfind("rig_set_freq", 0) == 0) Sets.push_back(C);
+        EXPECT_EQ(Sets, (std::vector<std::string>{"rig_set_freq(1,7000000)", "rig_set_freq(1,7000090)"}));
+        EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(7000090.0));
+    }
+}
+
+TEST_F(HamlibOscillatorTest, AFailedStepOnAHeldRigTriesOnceMoreOnAFreshOne) {
+    TraceOn = true;
+    auto Osc = Ready(1);
+    Osc->SetFrequency(70000000);
+    ASSERT_TRUE(Osc->WaitForRig());
+    // The held connection fails (a restarted rigctld): closed, opened again, set again.
+    Recorder.Calls.clear();
+    Recorder.FailSetFreq = 1;
+    Osc->SetFrequency(70000100);
+    ASSERT_TRUE(Osc->WaitForRig());
+    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_set_freq(1,7000010)", "rig_close", "rig_cleanup",
+                                           "rig_get_caps(1)", "rig_init(1)", "rig_set_conf(timeout=400)",
+                                           "rig_set_conf(retry=1)", "rig_open", "rig_set_freq(1,7000010)"};
+    EXPECT_EQ(Recorder.Calls, Want);
+    EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(7000010.0));
+    EXPECT_TRUE(Boxes.empty()) << "the step reached the rig";
+    const auto Lines = TraceLines();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "clsHamlib.SetFrequency: rig_set_freq failed for RigNo 1, RigPort \"\": IO error"),
+              Lines.end());
+
+    // Failing on the fresh one too: the rig is left closed for the next step, and told.
+    Recorder.Calls.clear();
+    Recorder.FailSetFreq = 2;
+    Osc->SetFrequency(70000200);
+    ASSERT_TRUE(Osc->WaitForRig());
+    EXPECT_EQ(Recorder.Calls.back(), "rig_cleanup");
+    EXPECT_EQ(std::count(Recorder.Calls.begin(), Recorder.Calls.end(), "rig_close"), 2);
+    EXPECT_EQ(Boxes.size(), 1u);
 }
 
 TEST_F(HamlibOscillatorTest, AFrequencyAboveTheRangeReachesTheRigAsItsTop) {
@@ -169,10 +310,12 @@ TEST_F(HamlibOscillatorTest, AFrequencyAboveTheRangeReachesTheRigAsItsTop) {
     Osc->LetClkIn(10000000);  // top: 50000000 (0.1 Hz)
     ASSERT_EQ(Osc->MaxFreq().Value(), 50000000.0);
     EXPECT_EQ(Osc->SetFrequency(60000001).Value(), std::optional<int32_t>(50000000));
+    ASSERT_TRUE(Osc->WaitForRig());
     EXPECT_EQ(Recorder.RigFrequencyHz, std::optional<double>(5000000.0));
     // No lower bound here.
     Recorder.Calls.clear();
     EXPECT_EQ(Osc->SetFrequency(-20).Value(), std::optional<int32_t>(-20));
+    ASSERT_TRUE(Osc->WaitForRig());
     EXPECT_NE(std::find(Recorder.Calls.begin(), Recorder.Calls.end(), "rig_set_freq(1,-2)"), Recorder.Calls.end());
 }
 
@@ -180,6 +323,7 @@ TEST_F(HamlibOscillatorTest, StoredNumbersReachTheLibraryInItsNumbering) {
     auto Osc = Ready(2502);
     Recorder.FailOpen = true;  // keeps the real serial rig closed
     Osc->SetFrequency(100000000);
+    ASSERT_TRUE(Osc->WaitForRig());
     const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(25002)", "rig_init(25002)", "rig_set_conf(timeout=400)",
                                            "rig_set_conf(retry=1)", "rig_open",
                                            "rig_cleanup"};
@@ -191,6 +335,7 @@ TEST_F(HamlibOscillatorTest, FailuresAreTracedAndTheRigIsStillFreed) {
     auto Osc = Ready(1);
     Recorder.FailOpen = true;
     Osc->SetFrequency(100000000);
+    ASSERT_TRUE(Osc->WaitForRig());
     EXPECT_EQ(Recorder.Calls.back(), "rig_cleanup");
     // The failed call, the library's reason (not one of its debug lines), the rig and its port.
     const auto Lines = TraceLines();
@@ -198,12 +343,13 @@ TEST_F(HamlibOscillatorTest, FailuresAreTracedAndTheRigIsStillFreed) {
               Lines.end());
 
     // A rig that cannot be created stops the sequence: the library crashes on a null rig.
-    Recorder = RecordingHamlib();
-    Recorder.FailInit = true;
-    Osc->UseHamlib(Recorder);
+    RecordingHamlib NoRig;
+    NoRig.FailInit = true;
+    Osc->UseHamlib(NoRig);
     Osc->SetFrequency(100000000);
+    ASSERT_TRUE(Osc->WaitForRig());
     const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(1)", "rig_init(1)"};
-    EXPECT_EQ(Recorder.Calls, Want);
+    EXPECT_EQ(NoRig.Calls, Want);
     EXPECT_EQ(TraceLines().back(), "clsHamlib.SetFrequency: rig_init failed for RigNo 1");
 }
 
@@ -218,6 +364,7 @@ TEST_F(HamlibOscillatorTest, UnknownOrUnbuiltRigsNeverReachRigInit) {
             TraceOn = Retune == 99;  // one traced retune is enough to read the line
             EXPECT_TRUE(Osc->SetFrequency(70000000 + Retune * 10).Ok());
         }
+        ASSERT_TRUE(Osc->WaitForRig());
         TraceOn = false;
         for (const std::string& Call : Recorder.Calls) ASSERT_NE(Call.rfind("rig_init", 0), 0u) << RigNo;
         EXPECT_EQ(TraceLines().back(), "clsHamlib.SetFrequency: RigNo " + Str(RigNo) + " is not available in Hamlib");
@@ -334,8 +481,10 @@ TEST_F(HamlibOscillatorTest, HamlibDebugOutputReachesOnlyTheTraceLog) {
     auto Osc = Ready(1);
     testing::internal::CaptureStderr();
     Osc->SetFrequency(70000000);
+    ASSERT_TRUE(Osc->WaitForRig());
     TraceOn = true;
     Osc->SetFrequency(70000010);
+    ASSERT_TRUE(Osc->WaitForRig());
     const std::string Stderr = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Stderr, "");
     const auto Lines = TraceLines();
@@ -438,8 +587,10 @@ TEST_F(RigctldTest, TheNetworkRigHoldsEachTunedFrequency) {
     ASSERT_EQ(Osc.RigNo().Value(), 2);
 
     Osc.SetFrequency(70005559);
+    ASSERT_TRUE(Osc.WaitForRig());
     EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("7000555"));
     Osc.SetFrequency(144000000);
+    ASSERT_TRUE(Osc.WaitForRig());
     EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("14400000"));
 }
 
@@ -447,7 +598,10 @@ TEST_F(RigctldTest, AnUnreachableRigctldIsTracedAndSurvived) {
     TraceOn = true;
     auto Osc = Ready(2);
     Osc->LetRigPort("127.0.0.1:" + Str(FreeLoopbackPort()));
-    for (int Retune = 0; Retune < 3; ++Retune) EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
+    for (int Retune = 0; Retune < 3; ++Retune) {
+        EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
+        ASSERT_TRUE(Osc->WaitForRig());
+    }
     const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(2)", "rig_init(2)",
                                            "rig_set_conf(rig_pathname=" + Osc->RigPort() + ")",
                                            "rig_set_conf(timeout=400)", "rig_set_conf(retry=1)", "rig_open",
@@ -459,6 +613,74 @@ TEST_F(RigctldTest, AnUnreachableRigctldIsTracedAndSurvived) {
               Lines.end());
     // The rigctld of this test still answers.
     EXPECT_TRUE(AskRigctld(Port, "f\n").has_value());
+    // Told once in a box, not at every step.
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Prompt, "The rig cannot be tuned: rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() +
+                                   "\": IO error.\nThe receiver goes on tuning; the rig follows once it can be reached again.");
+    EXPECT_EQ(Boxes[0].Buttons, ui::vbExclamation);
+}
+
+// Ten steps 20 ms apart, as fast key presses make them: the rig ends on the last one.
+TEST_F(RigctldTest, QuickStepsEndWithTheRigOnTheLastFrequency) {
+    plat::SaveSetting("OrvikSDR", Section, "RigNo", "2");
+    plat::SaveSetting("OrvikSDR", Section, "RigPort", "127.0.0.1:" + Str(Port));
+    clsHamlib Osc;
+    Osc.LetRxName(Section);
+    Osc.LetIFHandler(&NullIF);
+    ASSERT_TRUE(Osc.Initialise().Ok());
+    int32_t F = 70000000;
+    for (int Step = 0; Step < 10; ++Step) {
+        F += 10000;
+        Osc.SetFrequency(F);
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(Osc.WaitForRig());
+    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>(Str(F / 10)));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// rigctld goes and comes back: told once while it is gone, followed again when it is back,
+// and told again when it goes a second time.
+TEST_F(RigctldTest, ARigThatGoesIsToldOnceAndFollowedWhenBack) {
+    TraceOn = true;
+    auto Osc = Ready(2);
+    Osc->LetRigPort("127.0.0.1:" + Str(Port));
+    const auto Stop = [&] {
+        plat::RequestCloseChild(Pid);
+        const auto Deadline = std::chrono::steady_clock::now() + 5s;
+        while (plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline) std::this_thread::sleep_for(10ms);
+        Pid = -1;
+    };
+    const auto Start = [&] {
+        Pid = plat::StartProcess(FindProgram("rigctld")->string(), {"-m", "1", "-T", "127.0.0.1", "-t", Str(Port)});
+        const auto Deadline = std::chrono::steady_clock::now() + 10s;
+        while (!AskRigctld(Port, "f\n") && std::chrono::steady_clock::now() < Deadline) std::this_thread::sleep_for(20ms);
+        return AskRigctld(Port, "f\n").has_value();
+    };
+    const auto Tune = [&](int32_t F) {
+        Osc->SetFrequency(F);
+        return Osc->WaitForRig();
+    };
+    ASSERT_TRUE(Tune(70000000));
+    EXPECT_TRUE(Boxes.empty());
+
+    Stop();
+    for (int Step = 1; Step <= 3; ++Step) ASSERT_TRUE(Tune(70000000 + Step * 100));
+    ASSERT_EQ(Boxes.size(), 1u) << "told once, not at every step";
+    EXPECT_NE(Boxes[0].Prompt.find("RigPort \"" + Osc->RigPort() + "\""), std::string::npos) << Boxes[0].Prompt;
+
+    ASSERT_TRUE(Start()) << "rigctld did not start again on its port";
+    ASSERT_TRUE(Tune(70000400));
+    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("7000040"));
+    const auto Lines = TraceLines();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(),
+                        "clsHamlib.SetFrequency: the rig is reached again, RigNo 2, RigPort \"" + Osc->RigPort() + "\""),
+              Lines.end());
+    EXPECT_EQ(Boxes.size(), 1u);
+
+    Stop();
+    ASSERT_TRUE(Tune(70000500));
+    EXPECT_EQ(Boxes.size(), 2u) << "failed again after it was reached";
 }
 
 // A peer that takes the connection and never answers: the step gives up within about a
@@ -477,6 +699,7 @@ TEST_F(HamlibOscillatorTest, ASilentNetworkRigCostsAboutASecondPerStep) {
     Osc->LetRigPort("127.0.0.1:" + Str(ntohs(A.sin_port)));
     const auto Begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
+    EXPECT_TRUE(Osc->WaitForRig());
     const auto Took = std::chrono::steady_clock::now() - Begin;
     ::close(Listener);
     EXPECT_LT(Took, std::chrono::milliseconds(1500));
@@ -496,6 +719,7 @@ TEST_F(HamlibOscillatorTest, DebugLevelComesFromTheRigSectionWithinTheLibrarysRa
         Recorder.Calls.clear();
         auto Osc = Ready(1);
         Osc->SetFrequency(70000000);
+        ASSERT_TRUE(Osc->WaitForRig());
         ASSERT_FALSE(Recorder.Calls.empty());
         EXPECT_EQ(Recorder.Calls.front(), "rig_set_debug(" + Str(Level) + ")");
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/DialogScript.h"
+#include "platform/ui/PluginDialogs.h"
 
 namespace ui {
 
@@ -53,6 +54,7 @@ QMessageBox::Icon ToIcon(int Style) {
 
 bool Closing = false;
 std::vector<QMessageBox*> OpenBoxes;
+bool AskedByPlugin = false;  // the box being made is a plug-in's
 
 // The answer of a box closed because the process ends.
 int ClosingAnswer(int Style) {
@@ -88,6 +90,8 @@ int ShowRealBox(const MsgBoxRequest& R) {
     for (const int Result : Offered) Box.addButton(ToButton(Result));
     Box.setDefaultButton(ToButton(MsgBoxDefaultResult(R.Buttons)));
     Box.setProperty("OrvikButtons", R.Buttons);
+    Box.setProperty("OrvikPluginBox", AskedByPlugin);
+    AskedByPlugin = false;  // a box its handlers open meanwhile is the host's own
     OpenBox Registered(Box);
     Box.exec();
     const int Chosen = FromButton(Box.standardButton(Box.clickedButton()));
@@ -157,6 +161,48 @@ int OpenModalDialogs() {
     const size_t Dialogs = qobject_cast<QApplication*>(QCoreApplication::instance()) ? OpenCommonDialogs().size() : 0;
     return static_cast<int>(OpenBoxes.size() + Dialogs);
 }
+
+namespace {
+
+int PluginMsgBox(const char* Prompt, int Style, const char* Title) {
+    AskedByPlugin = true;
+    const int Result = MsgBox(Prompt != nullptr ? Prompt : "", Style, Title != nullptr ? Title : "");
+    AskedByPlugin = false;
+    return Result;
+}
+
+void CancelPluginBoxes() {
+    for (QMessageBox* Box : std::vector<QMessageBox*>(OpenBoxes))
+        if (Box->property("OrvikPluginBox").toBool()) CloseForExit(*Box, Box->property("OrvikButtons").toInt());
+}
+
+int PluginScriptedChoice(const char* Title) {
+    std::string_view Source;
+    bool Take = false;
+    if (const detail::ScriptAnswer S = detail::NextScriptAnswer(); S.Active) {
+        Take = !S.Exhausted && MsgBoxResultFromAnswer(S.Answer) == vbOK;
+        Source = S.Exhausted || detail::IsDefaultAnswer(S.Answer) ? "script-default" : "script";
+    } else if (Closing) {
+        Source = "closing";
+    } else {
+        return -1;
+    }
+    detail::AppendToLog(std::string(R"({"kind":"choice","title":)") + JsonQuote(Title != nullptr ? Title : "") +
+                        R"(,"answer":")" + (Take ? "ok" : "cancel") + R"(","source":")" + std::string(Source) + "\"}");
+    return Take ? 1 : 0;
+}
+
+const PluginDialogService PluginService{1, PluginMsgBox, CancelPluginBoxes, PluginScriptedChoice};
+
+// Plug-ins find the service on the application object as soon as there is one.
+void OfferServiceToPlugins() {
+    QCoreApplication::instance()->setProperty(PluginDialogProperty,
+                                              QVariant::fromValue(reinterpret_cast<quintptr>(&PluginService)));
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(OfferServiceToPlugins)
 
 MsgBoxResponder detail::MenuResponder() { return Responder(); }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/PluginDialogs.h"
+
 namespace extio {
 
 namespace {
@@ -22,7 +24,7 @@ std::mutex HookLock;
 PromptResponder Responder;
 PauseHook PauseRecorder;
 
-// Boxes on screen now, innermost last (GUI thread only).
+// Boxes on screen now, innermost last (GUI thread only). Box is null for one the host shows.
 struct OpenBox {
     QPointer<QMessageBox> Box;
     bool Cancelled = false;
@@ -85,6 +87,49 @@ PromptAnswer EscapeAnswer(const PromptRequest& Request) {
     return Request.Default;
 }
 
+// The host's box styles (vbOKOnly.., vbCritical.., vbDefaultButton2/3), as its service takes them.
+int HostStyleOf(const PromptRequest& Request) {
+    struct Set {
+        PromptButtons Buttons;
+        int Style;
+        PromptAnswer Shown[3];
+        int Count;
+    };
+    static constexpr Set Sets[] = {
+        {PromptButtons::Ok, 0, {PromptAnswer::Ok}, 1},
+        {PromptButtons::OkCancel, 1, {PromptAnswer::Ok, PromptAnswer::Cancel}, 2},
+        {PromptButtons::YesNoCancel, 3, {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel}, 3},
+        {PromptButtons::YesNo, 4, {PromptAnswer::Yes, PromptAnswer::No}, 2},
+        {PromptButtons::RetryCancel, 5, {PromptAnswer::Retry, PromptAnswer::Cancel}, 2},
+    };
+    int Style = 0;
+    for (const Set& S : Sets) {
+        if (S.Buttons != Request.Buttons) continue;
+        Style = S.Style;
+        for (int I = 1; I < S.Count; ++I)
+            if (S.Shown[I] == Request.Default) Style += 256 * I;  // vbDefaultButton2, 3
+    }
+    switch (Request.Icon) {
+    case PromptIcon::Critical: return Style + 16;
+    case PromptIcon::Question: return Style + 32;
+    case PromptIcon::Warning: return Style + 48;
+    case PromptIcon::Information: return Style + 64;
+    case PromptIcon::None: break;
+    }
+    return Style;
+}
+
+PromptAnswer AnswerOfHost(int Result, PromptAnswer Fallback) {
+    switch (Result) {
+    case 1: return PromptAnswer::Ok;
+    case 2: return PromptAnswer::Cancel;
+    case 4: return PromptAnswer::Retry;
+    case 6: return PromptAnswer::Yes;
+    case 7: return PromptAnswer::No;
+    default: return Fallback;
+    }
+}
+
 std::string OneLine(std::string Text) {
     for (char& C : Text)
         if (C == '\n' || C == '\r') C = ' ';
@@ -110,6 +155,16 @@ PromptAnswer Prompt(const PromptRequest& Request) {
         std::fflush(stderr);
         return Request.Default;
     }
+    // Our own program's box service answers it: its script, its log, and its close on a
+    // termination signal reach this box too.
+    if (const ui::PluginDialogService* Host = ui::HostPluginDialogs()) {
+        OpenBox Shown;
+        OpenBoxes.push_back(&Shown);
+        const int Result = Host->MsgBox(Request.Text.c_str(), HostStyleOf(Request), Request.Caption.c_str());
+        std::erase(OpenBoxes, &Shown);
+        if (Shown.Cancelled) return EscapeAnswer(Request);
+        return AnswerOfHost(Result, EscapeAnswer(Request));
+    }
     QMessageBox Box(IconOf(Request.Icon), QString::fromStdString(Request.Caption),
                     QString::fromStdString(Request.Text), ButtonsOf(Request.Buttons));
     if (QAbstractButton* Preselected = Box.button(ButtonOf(Request.Default)))
@@ -124,10 +179,20 @@ PromptAnswer Prompt(const PromptRequest& Request) {
 
 void CancelOpenPrompts() {
     if (!GuiThread()) return;
+    bool HostBoxes = false;
     for (OpenBox* Shown : OpenBoxes) {
         Shown->Cancelled = true;
         if (Shown->Box) Shown->Box->reject();
+        else HostBoxes = true;
     }
+    if (HostBoxes)
+        if (const ui::PluginDialogService* Host = ui::HostPluginDialogs()) Host->CancelPluginBoxes();
+}
+
+int ScriptedChoice(const std::string& Title) {
+    if (!GuiThread()) return -1;
+    const ui::PluginDialogService* Host = ui::HostPluginDialogs();
+    return Host != nullptr ? Host->ScriptedChoice(Title.c_str()) : -1;
 }
 
 void SetPromptResponder(PromptResponder NewResponder) {

@@ -30,8 +30,10 @@ struct PromptRequest {
     PromptAnswer Default = PromptAnswer::Ok;
 };
 
-// Asks the user and returns the button pressed. On the GUI thread: a modal QMessageBox
-// without owner (its event loop runs the host's timers meanwhile). Anywhere else: one line
+// Asks the user and returns the button pressed. On the GUI thread: our own program's box
+// service when the host is our program (its answer script and its close on termination reach
+// the box; see platform/ui/PluginDialogs.h), else a modal QMessageBox without owner (its event
+// loop runs the host's timers meanwhile). Anywhere else: one line
 // "Caption: Text" on stderr, line breaks turned into blanks, and the Default answer.
 // A responder installed by a test answers first, on any thread, and nothing is shown.
 PromptAnswer Prompt(const PromptRequest& Request);
@@ -40,6 +42,11 @@ PromptAnswer Prompt(const PromptRequest& Request);
 // (its Cancel, else No, else OK): a plug-in being closed by its host while a box waits. The
 // Prompt calls return as soon as control is back in their boxes' event loops.
 void CancelOpenPrompts();
+
+// Before a plug-in shows a modal choice of its own (OK/Cancel) on the GUI thread: 1 when our
+// host's answer script takes the preselected entry, 0 when it (or the host's closing) cancels
+// the dialog, -1 when the dialog is to be shown.
+int ScriptedChoice(const std::string& Title);
 
 using PromptResponder = std::function<PromptAnswer(const PromptRequest&)>;
 // Tests answer prompts here; an empty responder restores the box (or the stderr line).

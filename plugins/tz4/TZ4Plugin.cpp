@@ -373,6 +373,8 @@ std::optional<tz4::DeviceEntry> CExtIOTZ4App::RunSelection() {
     std::optional<int> Index;
     if (Responder()) {
         Index = Responder()(Dlg);
+    } else if (const int Scripted = extio::ScriptedChoice("Select Device"); Scripted >= 0) {
+        if (Scripted == 1 && Dlg.Preselected >= 0) Index = Dlg.Preselected;
     } else if (extio::GuiThread()) {
         Index = tz4::RunSelectionWindow(Dlg, CancelSelection);
         CancelSelection = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -155,6 +156,33 @@ TEST_F(Tz4Host, TerminateWhileTheSelectionIsOpen) {
     EXPECT_TRUE(PluginWindows(false).empty());
     EXPECT_FALSE(IsMapped(Home / "ExtIO_TZ4.so"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    RunEvents(300);
+}
+
+// Without a radio the plug-in asks through the host's own box service; the host's Terminate
+// while that box waits closes it (the plug-in's CloseHW reaches the host's box).
+TEST_F(Tz4Host, TerminateWhileThePluginsBoxWaits) {
+    testsupport::ScopedEnv NoRadio{"ORVIKSDR_SIMULATE", "serial"};
+    ui::SetMsgBoxResponder(nullptr);  // a real box, on the host's side
+    bool HostsBox = false;
+    bool Terminated = false;
+    auto* Poll = new QTimer;
+    QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
+        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!Box || !Box->text().startsWith("TZ-4 Device not found.")) return;
+        Poll->stop();
+        Poll->deleteLater();
+        HostsBox = Box->property("OrvikPluginBox").toBool();
+        Osc().Terminate();
+        Terminated = true;
+    });
+    Poll->start(10);
+    modSetupRX::InitialiseRX(QuillonTZ4);
+    EXPECT_TRUE(Terminated);
+    EXPECT_TRUE(HostsBox) << "the plug-in showed a box of its own";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(UsbStarting("open").empty());
+    EXPECT_FALSE(IsMapped(Home / "ExtIO_TZ4.so"));
     RunEvents(300);
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+// Sends the wanted frequency to a Hamlib rig from a thread of its own, so the window never
+// waits on the rig (a step against rigctld takes tens of milliseconds, a silent rig up to a
+// second). The GUI thread hands over only what one step needs, by value; everything else of
+// the program stays on the GUI thread. The rig stays open between steps and is opened again
+// after a failure. Steps that come faster than the rig takes them are merged: the newest
+// wanted frequency is always the last one sent.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hardware/HamlibRig.h"
+
+class HamlibTuner {
+public:
+    struct Step {
+        HamlibRig::Api* Library = nullptr;
+        int32_t RigNo = 0;         // as the catalogue stores it
+        std::string RigPort;       // "rig_pathname"; empty keeps the library's default
+        int32_t DebugLevel = 3;
+        double FrequencyHz = 0;
+        bool Trace = false;        // collect the library's debug lines of this step
+    };
+    struct Report {
+        double FrequencyHz = 0;
+        bool Reached = false;                 // the rig took the frequency
+        std::vector<std::string> Failures;    // each failed call with its reason
+        std::vector<std::string> DebugLines;  // the library's own output, when traced
+    };
+
+    // ReportReady is called on the tuner's thread after each step; it should only wake the
+    // GUI thread, which then calls TakeReports.
+    explicit HamlibTuner(std::function<void()> ReportReady);
+    // Sends a step still wanted (the last one must not be lost), closes the rig and ends the
+    // thread. Bounded by the rig's own time-outs.
+    ~HamlibTuner();
+    HamlibTuner(const HamlibTuner&) = delete;
+    HamlibTuner& operator=(const HamlibTuner&) = delete;
+
+    // Replaces a step not yet begun; returns at once.
+    void Tune(Step Wanted);
+    // Closes the rig once the steps wanted so far are sent (the model is no longer in use).
+    void CloseRig();
+    // True once nothing is wanted or being sent; false when Limit passed first.
+    bool WaitUntilIdle(std::chrono::milliseconds Limit);
+    std::vector<Report> TakeReports();
+
+private:
+    void Run();
+    Report Send(const Step& Wanted);
+    bool Open(const Step& Wanted, Report& Result);
+    void CloseOpenRig();
+
+    std::function<void()> ReportReady;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::optional<Step> Pending;
+    bool CloseWanted = false;
+    bool Busy = false;
+    bool Stopping = false;
+    std::vector<Report> Reports;
+
+    // The tuner thread's own.
+    HamlibRig::RigHandle Rig = nullptr;
+    HamlibRig::Api* RigLibrary = nullptr;
+    int32_t RigNo = 0;
+    std::string RigPort;
+
+    std::thread Worker;  // last: starts once everything above exists
+};
