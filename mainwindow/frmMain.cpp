@@ -327,6 +327,7 @@ void frmMain::Form_Load() {
         const bool Valid = CurrentMainBandIndex >= 0 && CurrentMainBandIndex < C->cboBandSelect.ListCount();
         C->cboBandSelect.SetListIndex(Valid ? CurrentMainBandIndex : 0);
     }
+    const bool PlanRecordApplied = PresetsPanel::LiveStateNoted();
 
     C->chkNotchOn.SetValue(CheckValue(NotchActive));
     C->chkNotchType.SetValue(CheckValue(NotchType != 0));
@@ -477,7 +478,9 @@ void frmMain::Form_Load() {
         C->optSpectrumSource.Item(SpectrumSource).SetValue(false);
         C->optSpectrumSource.Item(SpectrumSource).SetValue(true);
     }
-    ApplyRIT();
+    // A band-plan record put on the receiver above brought its own RIT; the window's stored
+    // one is for a start without a plan.
+    if (!PlanRecordApplied) ApplyRIT();
     if (TuningCore() && TuningCore()->Name == "RXModel.Elektor 2007-05 IQ SDR" && modSetupRX::Transport) {
         if (const auto State = modSetupRX::Transport->PortState()) {
             const int Index = (State.Value() / 32) % 4;
@@ -501,6 +504,8 @@ void frmMain::Form_Load() {
     if (clsLMSFilter_S* NR = ProcessingObjects::LMSNoiseReducer.get())
         C->frNoiseReducer.SetCaption(NR->Algorithm == 0 ? "NR(a)" : NR->Algorithm == 1 ? "NR(b)" : "NR");
 
+    // What the load put on the receiver is nobody's change: records follow only later moves.
+    PresetsPanel::NoteLiveState();
     LoadRunning = false;
     LoadTrace(":End");
     FormLoading = false;
