@@ -88,6 +88,28 @@ TEST_F(BandPlanUntouchedTest, AStartLeftAloneLeavesThePlanAsItWas) {
     }
 }
 
+// The sub-band in use has an active preset that leaves its filter edges to the filter preset
+// (-1); the settings hold another RIT offset and preset tracking is on.
+TEST_F(BandPlanUntouchedTest, AnActivePresetAndTheWindowsOwnRITStayOutOfThePlan) {
+    std::string Plan0 = testsupport::ReadFile(Plan());
+    const size_t Sub1 = Plan0.find("[SubBand.1]");
+    ASSERT_NE(Sub1, std::string::npos);
+    const size_t Active = Plan0.find("ActivePreset=-1\r\n", Sub1);
+    ASSERT_NE(Active, std::string::npos);
+    Plan0.replace(Active, 17, "ActivePreset=0\r\n");
+    Plan0 += "\r\n[Preset.1.0]\r\nIndex=0\r\nName=HF_Bands.SubBand(1).Preset(0)\r\nCaption=999\r\n"
+             "Description=999,000 Hz\r\nActive=True\r\nWhen=2026-01-01 10:00:00\r\nDemodMode=0\r\n"
+             "FreqCurrent=999000\r\nRITCurrent=12000\r\nBFOCurrent=0\r\nFilterMode=2\r\nFilterHi=-1\r\nFilterLo=-1\r\n";
+    testsupport::WriteFile(Plan(), Plan0);
+    testsupport::WriteFile(Box.ConfigDir() / "OrvikSDR.ini",
+                           "[frmMain]\r\nSDRModelNo=13\r\nRITSetting=0\r\nAutoTrackPresets=True\r\n");
+    for (const CloseBy How : {CloseBy::CloseButton, CloseBy::Terminate}) {
+        SCOPED_TRACE(How == CloseBy::CloseButton ? "&Close" : "SIGTERM");
+        Run(How);
+        EXPECT_TRUE(SameText(testsupport::ReadFile(Plan()), Plan0));
+    }
+}
+
 TEST_F(BandPlanUntouchedTest, ChoosingASubBandStoresOnlyTheChoiceAndTheNextStartKeepsIt) {
     std::string Chosen = testsupport::ReadFile(Plan());
     const size_t At = Chosen.find("ActiveSubBand=1\r\n");
