@@ -203,6 +203,31 @@ TEST_F(ReceiverControlsTest, PresetShownOnTheEdgeReadoutsAndAStepKeepsThePassban
     EXPECT_EQ(W.lblFHi.Caption(), std::to_string(CurFilterHi));
 }
 
+// With the IF filter tracking in "&LSB" the edge readouts show the passband below the
+// carrier (-600, -200); a step moves the edge by one step there too instead of to 0 Hz.
+TEST_F(ReceiverControlsTest, StepsOnEdgesShownBelowTheCarrierKeepThePassband) {
+    PublicVars::MakeFiltersHook = [] { FilterRebuild::MakeFilters(); };
+    IQInput = true;
+    AGCOn = false;
+    PublicVars::OutputAttenuation = 0.001f;
+    Entry(7).Step = Entry(8).Step = 10;
+    W.optMode.Item(2).SetValue(true);
+    W.optFilter.Item(2).SetValue(true);  // "2.4 KHz": 150 .. 2300 Hz
+    ASSERT_EQ(CurIFFilterMode, 2);
+    ASSERT_EQ(CaptionOf(7), "-2300");
+    const auto Level = [&](double Hz) { return LevelDb(RunIQ(IQTone(Tuned - Hz, 3000.0), 10, 4), Hz); };
+    const double Before = Level(1000.0);
+
+    MouseOverS::IncrementReadout(7);  // towards the carrier: a narrower filter
+    EXPECT_EQ(CurFilterHi, 2290);
+    EXPECT_EQ(CaptionOf(7), "-2290");
+    MouseOverS::DecrementReadout(8);  // away from it
+    EXPECT_EQ(CurFilterLo, 160);
+    EXPECT_EQ(CaptionOf(8), "-160");
+    for (const double Hz : {400.0, 1000.0, 2000.0}) EXPECT_NEAR(Level(Hz), Before, 3.0) << Hz << " Hz";
+    EXPECT_LE(Level(3500.0), Before - 30.0) << "above the edge";
+}
+
 // ---- IF filter, AGC, mute ------------------------------------------------------------------
 
 TEST_F(ReceiverControlsTest, IFFilterModeIsRefusedWhileOffAndOffClearsTheBox) {
