@@ -331,8 +331,6 @@ void NoteLiveState() {
     StateNoted = true;
 }
 
-bool LiveStateNoted() { return StateNoted; }
-
 bool LiveStateMoved() {
     if (!StateNoted) return true;
     RadioSettings Live;

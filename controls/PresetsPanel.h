@@ -74,8 +74,6 @@ void SelectPreset(Preset& P);
 // the user then leaves alone changes no stored record.
 void NoteLiveState();
 bool LiveStateMoved();
-// A state was applied or noted since the panel was installed.
-bool LiveStateNoted();
 
 // The AGC mode in force when a record with its own AGC mode was last applied (0 at start).
 inline int32_t RememberedAGCMode = 0;

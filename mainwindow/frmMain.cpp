@@ -327,7 +327,6 @@ void frmMain::Form_Load() {
         const bool Valid = CurrentMainBandIndex >= 0 && CurrentMainBandIndex < C->cboBandSelect.ListCount();
         C->cboBandSelect.SetListIndex(Valid ? CurrentMainBandIndex : 0);
     }
-    const bool PlanRecordApplied = PresetsPanel::LiveStateNoted();
 
     C->chkNotchOn.SetValue(CheckValue(NotchActive));
     C->chkNotchType.SetValue(CheckValue(NotchType != 0));
@@ -478,9 +477,7 @@ void frmMain::Form_Load() {
         C->optSpectrumSource.Item(SpectrumSource).SetValue(false);
         C->optSpectrumSource.Item(SpectrumSource).SetValue(true);
     }
-    // A band-plan record put on the receiver above brought its own RIT; the window's stored
-    // one is for a start without a plan.
-    if (!PlanRecordApplied) ApplyRIT();
+    ApplyRIT();
     if (TuningCore() && TuningCore()->Name == "RXModel.Elektor 2007-05 IQ SDR" && modSetupRX::Transport) {
         if (const auto State = modSetupRX::Transport->PortState()) {
             const int Index = (State.Value() / 32) % 4;
