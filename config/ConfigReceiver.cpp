@@ -454,8 +454,8 @@ void frmConfig::sldAmpBalance_MouseDown(int Button) {
     sldAmpBalance_Update();
 }
 
-// The shared value is written before the label is repainted and messages are pumped, so a
-// nested update run by that pump leaves the slider's last position in force.
+// The label is repainted at once but no messages are pumped: these run inside the slider's own
+// press, and a release handled there would leave the slider's page repeat running for ever.
 void frmConfig::sldPhaseAngle_Update() {
     const int32_t Position = sldPhaseAngle.Value();
     const double Radians = Position / 100.0 * 3.14159265358979 / 180.0;
@@ -463,7 +463,6 @@ void frmConfig::sldPhaseAngle_Update() {
     sldPhaseAngle.SetToolTipText(Format(Radians, "0.0000") + " Radians");
     lblPhaseAngle.SetCaption(Format(Position / 100.0, "00.00") + " Degrees");
     if (lblPhaseAngle.Widget()) lblPhaseAngle.Widget()->repaint();
-    ui::DoEvents();
 }
 
 void frmConfig::sldAmpBalance_Update() {
@@ -473,7 +472,6 @@ void frmConfig::sldAmpBalance_Update() {
     sldAmpBalance.SetToolTipText(Text);
     lblAmplitudeGain.SetCaption(Text);
     if (lblAmplitudeGain.Widget()) lblAmplitudeGain.Widget()->repaint();
-    ui::DoEvents();
 }
 
 void frmConfig::sldCY27EE16XtalCap_Change() {

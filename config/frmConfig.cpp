@@ -93,9 +93,8 @@ void frmConfig::LayOut() {
     for (int I = 1; I < TabCount; ++I) frConfigs[I].Move(First.Left(), First.Top(), First.Width(), First.Height());
 }
 
-std::string frmConfig::AboutText() {
+std::string frmConfig::AboutText(const std::filesystem::path& Exe) {
     const std::string Nl = "\r\n";
-    const std::filesystem::path Exe = plat::ExecutablePath();
     std::string Text = std::string(frmSupervisor::ProductName) + " Executable=" + plat::ProgramDir().string() + "/" +
                        Exe.filename().string() + ",  Ver=" + std::to_string(frmSupervisor::AppMajor) + "." +
                        std::to_string(frmSupervisor::AppMinor) + "." + std::to_string(frmSupervisor::AppRevision);
@@ -112,7 +111,7 @@ void frmConfig::Form_Load() {
     ConfigOpen = true;
     Loading = true;
     SetCaption(std::string(frmSupervisor::ProductName) + " - Configuration");
-    lblAbout.SetCaption(AboutText());
+    lblAbout.SetCaption(AboutText(plat::ExecutablePath()));
     LayOut();
     frConfigs[0].SetVisible(true);
     LoadReceiverSettings();

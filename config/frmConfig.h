@@ -11,6 +11,7 @@
 // requests do nothing, and an Apply clicked from inside a pumping handler of the main window
 // waits (re-posted) until that handler has returned.
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -135,8 +136,8 @@ public:
     // ---- The load of each side ----
     void LoadReceiverSettings();
     void LoadOptionSettings();
-    // The About text.
-    static std::string AboutText();
+    // The About text, with the copyright and comments of Executable's version information.
+    static std::string AboutText(const std::filesystem::path& Executable);
 
     // ---- Controls ----
     ui::TabStrip TabStrip1{*this, "TabStrip1"};

@@ -218,7 +218,9 @@ void cboTuningSteps_Click() {
     const int P = S->K.cboTuningSteps.ListIndex();
     if (P < 0 || P >= static_cast<int>(TuningStepArray.size())) return;
     auto& Plans = modBandPlan::BandPlans;
-    if (CurrentMainBandIndex >= 0 && static_cast<size_t>(CurrentMainBandIndex) < Plans.size()) {
+    // The window's load only shows the step in force; the user's choice alone goes into the
+    // sub-band.
+    if (!FormLoading && CurrentMainBandIndex >= 0 && static_cast<size_t>(CurrentMainBandIndex) < Plans.size()) {
         BandPlan& Plan = Plans[static_cast<size_t>(CurrentMainBandIndex)];
         if (Plan.ActiveSubBand >= 0 && static_cast<size_t>(Plan.ActiveSubBand) < Plan.SubBands.size()) {
             RadioSettings& R = Plan.SubBands[static_cast<size_t>(Plan.ActiveSubBand)].Settings;

@@ -181,12 +181,13 @@ void frmMain_KeyDown(int KeyCode, int Shift) {
         const float Step = (Shift & ShiftKey) ? E.CoarseStep : (Shift & CtrlKey) ? E.FineStep : E.Step;
         const bool Up = KeyCode == 'A' || KeyCode == KeyUp;
         E.Value += Up ? Step : -Step;
+        const MouseOverS::StepRange R = MouseOverS::StepLimits(N);
         if (Up) {
-            if (E.Value >= E.Max) E.Value = E.Max;
-            if (E.Value <= E.Min) E.Value = E.Min;
+            if (E.Value >= R.Max) E.Value = R.Max;
+            if (E.Value <= R.Min) E.Value = R.Min;
         } else {
-            if (E.Value <= E.Min) E.Value = E.Min;
-            if (E.Value >= E.Max) E.Value = E.Max;
+            if (E.Value <= R.Min) E.Value = R.Min;
+            if (E.Value >= R.Max) E.Value = R.Max;
         }
         if (E.ShowCaption) Caption(E);
         RunHandler(E);

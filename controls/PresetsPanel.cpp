@@ -51,6 +51,9 @@ private:
     bool Entered;
 };
 
+RadioSettings NotedState;
+bool StateNoted = false;
+
 bool ApplyBusy = false, SelectPresetBusy = false, SelectBandPlanBusy = false, SubBandBusy = false,
      PresetUpBusy = false;
 
@@ -100,8 +103,14 @@ void ColourPresets(uint32_t Colour) {
 
 }  // namespace
 
-void Install(Window Parts) { W = std::move(Parts); }
-void Remove() { W = Window{}; }
+void Install(Window Parts) {
+    W = std::move(Parts);
+    StateNoted = false;
+}
+void Remove() {
+    W = Window{};
+    StateNoted = false;
+}
 Window& Installed() { return W; }
 
 std::string PresetButtonCaption(const Preset& P) {
@@ -251,6 +260,7 @@ void ApplyRadioSettings(RadioSettings& R) {
     }
     SetReadout(lblTinySCRCapPFIndex, static_cast<float>(R.CapPF), true);
     if (V && W.NewLogRecord) W.NewLogRecord(V->TunedFrequency());
+    NoteLiveState();
 }
 
 void CaptureRadioSettings(RadioSettings& R) {
@@ -315,6 +325,19 @@ void CaptureRadioSettings(RadioSettings& R) {
     R.Changed = true;
 }
 
+void NoteLiveState() {
+    NotedState = RadioSettings{};
+    CaptureRadioSettings(NotedState);
+    StateNoted = true;
+}
+
+bool LiveStateMoved() {
+    if (!StateNoted) return true;
+    RadioSettings Live;
+    CaptureRadioSettings(Live);
+    return !modBandPlan::SameReceiverState(Live, NotedState);
+}
+
 void SelectPreset(Preset& P) {
     const Busy Guard(SelectPresetBusy);
     if (Guard) ApplyRadioSettings(P.Settings);
@@ -360,8 +383,9 @@ void SelectBandPlan(int32_t Index) {
     if (W.cboSubBandSelect) W.cboSubBandSelect->SetListIndex(Plan.ActiveSubBand);
     if (W.lstSubBandSelect) W.lstSubBandSelect->SetListIndex(Plan.ActiveSubBand);
     // The sub-band selection below shows the presets and applies the active record.
+    // A sub-band without an active preset stays so: the sub-band timer then keeps the
+    // sub-band's own state in step, and the plan's file keeps what it said.
     optSubBand_Click(Plan.ActiveSubBand);
-    if (SubBand* S = CurrentSubBand(); S && S->ActivePreset < 0) S->ActivePreset = 0;
 }
 
 void optSubBand_Click(int32_t Index) {
@@ -560,7 +584,7 @@ void mnuUserPresets_Save_Click() {
 
 void StorePresetFromCurrent(Preset& P) {
     CaptureRadioSettings(P.Settings);
-    P.Caption = Format(P.Settings.FreqCurrent / 1000.0, "#0");
+    P.Caption = PresetButtonCaption(P);  // the file names the preset as its button does
     P.When = modBandPlan::NowStamp();
     P.Description = Format(P.Settings.FreqCurrent, "#,###0 Hz");
 }

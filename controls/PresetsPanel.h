@@ -69,6 +69,12 @@ void ApplyRadioSettings(RadioSettings& R);
 void CaptureRadioSettings(RadioSettings& R);
 void SelectPreset(Preset& P);
 
+// The live state as it stands after an apply, the window's load or a capture: the sub-band
+// timer keeps records in step only with what changed after that, so a start or a selection
+// the user then leaves alone changes no stored record.
+void NoteLiveState();
+bool LiveStateMoved();
+
 // The AGC mode in force when a record with its own AGC mode was last applied (0 at start).
 inline int32_t RememberedAGCMode = 0;
 // The last used preset released with the left button; -1 before the first release.
@@ -93,7 +99,8 @@ void PopupUserPresets(int32_t Index);
 void mnuUserPresets_Save_Click();
 void mnuUserPresets_Edit_Click();
 
-// The caption and tooltip a preset button shows.
+// The caption and tooltip a preset button shows; the caption is the whole kilohertz of the
+// frequency, rounded down (7055 for 7,055,999 Hz), and a stored preset keeps the same text.
 std::string PresetButtonCaption(const Preset& P);
 std::string PresetButtonToolTip(const Preset& P);
 

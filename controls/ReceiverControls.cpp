@@ -169,6 +169,40 @@ void AutomaticNotch() {
     ShowNotchMarker(true);
 }
 
+// The bandwidth sliders' positions, their captions and tooltips at the audio edges; the
+// change events this raises return at once.
+void ShowBandwidthSliders() {
+    const bool Was = Busy.BW;
+    Busy.BW = true;
+    struct Side {
+        ui::Slider& S;
+        ui::Label& Caption;
+        int32_t Edge;
+        const char* Tip;
+    };
+    for (const Side& D : {Side{K.sldBW->Item(0), *K.lblFLo, CurFilterLo, "Flo : "},
+                          Side{K.sldBW->Item(1), *K.lblFHi, CurFilterHi, "Fhi : "}}) {
+        D.S.SetValue(Inverted(D.S, D.Edge));
+        D.Caption.SetCaption(::Format(D.Edge, "#0"));
+        D.S.SetToolTipText(std::string(D.Tip) + ::Format(D.Edge, "#,##0 Hz"));
+    }
+    Busy.BW = Was;
+}
+
+// The audio-edge readouts as the edges themselves (not around the carrier), so that a step on
+// them starts from the filter in force.
+void ShowAbsoluteEdges() {
+    Entry(lblFilterHiIndex).Value = static_cast<float>(CurFilterHi);
+    Entry(lblFilterLoIndex).Value = static_cast<float>(CurFilterLo);
+    if (CurFilterMode >= 0 && CurFilterMode <= 4) {
+        const FilterPreset& P = FilterPresets[static_cast<size_t>(CurFilterMode)];
+        Entry(lblFilterHiIndex).Default = static_cast<float>(P.DefHi);
+        Entry(lblFilterLoIndex).Default = static_cast<float>(P.DefLo);
+    }
+    CaptionOf(lblFilterHiIndex);
+    CaptionOf(lblFilterLoIndex);
+}
+
 }  // namespace
 
 // ---- Mode and audio filter ---------------------------------------------------------------
@@ -277,17 +311,10 @@ void optFilter_Click(int16_t Index) {
         DynamicFilter->FLow = RoundEven(CurFilterLo + 0.1 * CurFilterWidth);
         DynamicFilter->FHigh = RoundEven(CurFilterHi - 0.1 * CurFilterWidth);
     }
-    {
-        // Only the sliders' positions: the edges are set already, and the readouts keep what
-        // this selection showed in them.
-        const bool Was = Busy.BW;
-        Busy.BW = true;
-        ui::Slider& Lo = K.sldBW->Item(0);
-        ui::Slider& Hi = K.sldBW->Item(1);
-        Lo.SetValue(Inverted(Lo, CurFilterLo));
-        Hi.SetValue(Inverted(Hi, CurFilterHi));
-        Busy.BW = Was;
-    }
+    // The sliders, their captions and tooltips always show the new edges; the edge readouts
+    // too, except where a tracking IF filter shows them around the carrier (set above).
+    ShowBandwidthSliders();
+    if (CurIFFilterMode != IFTrack) ShowAbsoluteEdges();
     Changed();
 }
 
@@ -313,21 +340,7 @@ void UpdateBandwidthSliders() {
     static bool Updating = false;
     BusyGuard Guard(Updating);
     if (!Guard) return;
-    const bool Was = Busy.BW;
-    Busy.BW = true;
-    struct Side {
-        ui::Slider& S;
-        ui::Label& Caption;
-        int32_t Edge;
-        const char* Tip;
-    };
-    for (const Side& D : {Side{K.sldBW->Item(0), *K.lblFLo, CurFilterLo, "Flo : "},
-                          Side{K.sldBW->Item(1), *K.lblFHi, CurFilterHi, "Fhi : "}}) {
-        D.S.SetValue(Inverted(D.S, D.Edge));
-        D.Caption.SetCaption(::Format(D.Edge, "#0"));
-        D.S.SetToolTipText(std::string(D.Tip) + ::Format(D.Edge, "#,##0 Hz"));
-    }
-    Busy.BW = Was;
+    ShowBandwidthSliders();
     const int32_t Lo = CurFilterLo, Hi = CurFilterHi;
     Entry(lblFilterHiIndex).Value = static_cast<float>(Hi);
     CaptionOf(lblFilterHiIndex);
@@ -395,6 +408,8 @@ void optIFFilter_Click(int Index) {
             }
         }
     }
+    // Only "Track" shows the audio edges around the carrier.
+    if (Index != IFTrack) ShowAbsoluteEdges();
     ColourGroup(*K.optIFFilter, Index);
     SelectQuietly(*K.optIFFilter, Index);
     MouseOverS::lblIFHi_Wheel();

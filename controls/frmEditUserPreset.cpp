@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/PresetsPanel.h"
 #include "frame/frmSupervisor.h"
 #include "platform/ui/MsgBox.h"
 
@@ -119,7 +120,7 @@ void frmEditUserPreset::cmdSave_Click() {
     EditPreset.Description = TypedOnOneLine(txtPresetValues.Item(0).Text());
     R.FreqCurrent = *Hz;
     EditPreset.When = TypedOnOneLine(txtPresetValues.Item(2).Text() + " " + txtPresetValues.Item(3).Text());
-    EditPreset.Caption = std::to_string(static_cast<int64_t>(std::floor(R.FreqCurrent / 1000.0 + 0.5)));
+    EditPreset.Caption = PresetsPanel::PresetButtonCaption(EditPreset);
     EditPresetSaved = true;
     Unload();
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "controls/AnsiText.h"
 #include "controls/IniEdits.h"
@@ -492,6 +494,15 @@ void ForEachBandPlanItem(const BandPlan& Plan, const ItemSink& Sink) {
             WriteBlock(P.Settings);
         }
     }
+}
+
+bool SameReceiverState(const RadioSettings& A, const RadioSettings& B) {
+    std::vector<std::string> Texts;
+    ForEachBlockField(A, [&](const char*, const auto& Value) { Texts.push_back(ItemText(Value)); });
+    size_t I = 0;
+    bool Same = true;
+    ForEachBlockField(B, [&](const char*, const auto& Value) { Same = Same && Texts[I++] == ItemText(Value); });
+    return Same;
 }
 
 bool SaveBandPlan(BandPlan& Plan) {

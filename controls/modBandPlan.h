@@ -156,6 +156,10 @@ bool SaveBandPlan(BandPlan& Plan);
 using ItemSink = std::function<void(const std::string& Section, const std::string& Key, const std::string& Value)>;
 void ForEachBandPlanItem(const BandPlan& Plan, const ItemSink& Sink);
 
+// True when the two records would store the same receiver state (every key of the block
+// with the same value text); Changed and Loaded are not compared.
+bool SameReceiverState(const RadioSettings& A, const RadioSettings& B);
+
 // Value texts as stored: "True"/"False", plain decimal integers, the shortest decimal text
 // with "." that reads back to the same number, texts on one line (CR and LF become spaces).
 std::string ItemText(bool Value);

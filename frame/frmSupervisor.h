@@ -9,6 +9,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/version/ProgramVersion.h"
 
 class frmSupervisor : public ui::Form {
 public:
@@ -27,11 +28,13 @@ public:
     static inline std::function<void(int ExitCode)> EndProcess;
     static void DefaultEndProcess(int ExitCode);
 
-    static constexpr const char* ProductName = "OrvikSDR";
+    // The version information written into the executable holds the same values.
+    static constexpr const char* ProductName = plat::ProgramProductName;
     // Settings changed while the program runs are collected and written together, at most
     // this often (the watchdog writes them), and at the end.
     static constexpr int SettingsWriteDelayMs = 2000;
-    static constexpr int AppMajor = 1, AppMinor = 0, AppRevision = 256;
+    static constexpr int AppMajor = plat::ProgramVersionMajor, AppMinor = plat::ProgramVersionMinor,
+                         AppRevision = plat::ProgramVersionRevision;
     static constexpr int32_t RequiredDspBuild = 330;
 
     frmSupervisor();

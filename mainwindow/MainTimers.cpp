@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "controls/modBandPlan.h"
+#include "controls/PresetsPanel.h"
 #include "controls/modIniFiles.h"
 #include "frame/DreamCommand.h"
 #include "frame/core/Convert.h"
@@ -158,23 +159,27 @@ void frmMain::tmrSubBands_Timer() {
         if (Plan.ActiveSubBand >= 0 && static_cast<size_t>(Plan.ActiveSubBand) < Plan.SubBands.size())
             Sub = &Plan.SubBands[static_cast<size_t>(Plan.ActiveSubBand)];
     }
+    // No active preset (-1): the sub-band's own state is the one in use. Only a change of the
+    // live state since it was last applied or captured is taken into a record.
     const int32_t Number = Sub ? Sub->ActivePreset : -1;
-    if (Sub && Number >= 0 && static_cast<size_t>(Number) < Sub->Presets.size() && !ApplyingRadioSettings &&
-        !BandPlanLoading && !DreamStarting) {
-        Preset& P = Sub->Presets[static_cast<size_t>(Number)];
-        if (P.Active && std::abs(static_cast<int64_t>(Tuned / 10) - P.Settings.FreqCurrent) > 500) {
-            P.Active = false;
+    if (Sub && static_cast<size_t>(Number + 1) <= Sub->Presets.size() && !ApplyingRadioSettings &&
+        !BandPlanLoading && !DreamStarting && !FormLoading && PresetsPanel::LiveStateMoved()) {
+        Preset* P = Number >= 0 ? &Sub->Presets[static_cast<size_t>(Number)] : nullptr;
+        if (P && P->Active && std::abs(static_cast<int64_t>(Tuned / 10) - P->Settings.FreqCurrent) > 500) {
+            P->Active = false;
             if (C && C->optPreset.Exists(Number)) {
                 C->optPreset.Item(Number).SetValue(false);
                 C->optPreset.Item(Number).SetForeColor(0xC0C000);
             }
         }
-        if (!P.Active) {
+        if (!P || !P->Active) {
             CaptureRadioSettings(Sub->Settings);
+            PresetsPanel::NoteLiveState();
         } else if (AutoTrackPresets) {
-            const int32_t Kept = P.Settings.FreqCurrent;
-            CaptureRadioSettings(P.Settings);
-            P.Settings.FreqCurrent = Kept;
+            const int32_t Kept = P->Settings.FreqCurrent;
+            CaptureRadioSettings(P->Settings);
+            P->Settings.FreqCurrent = Kept;
+            PresetsPanel::NoteLiveState();
         }
     }
     SubBandsBusy = false;

@@ -88,7 +88,6 @@ Panel::Panel(Placement P) : Place(std::move(P)) {
         if (DialOutVolBusy) return;
         DialOutVolBusy = true;
         CtlArray[lblOutVolIndex].Value = static_cast<float>(dialOutVol.Value());
-        ui::DoEvents();
         sldOutVolume.SetValue(dialOutVol.Value());
         DialOutVolBusy = false;
     };
@@ -155,8 +154,9 @@ void Panel::InstallControls(std::function<std::string()> LMSPanelTag) {
 void Panel::sldOutVolume_Change() {
     if (OutVolumeBusy) return;
     OutVolumeBusy = true;
+    // No message pump here: inside the slider's own press a release handled early would leave
+    // its page repeat running.
     CtlArray[lblOutVolIndex].Value = static_cast<float>(sldOutVolume.Value());
-    ui::DoEvents();
     dialOutVol.SetValue(sldOutVolume.Value());
     MouseOverS::ShowOutputVolumeDb();
     OutVolumeBusy = false;

@@ -199,8 +199,10 @@ void StatisticsTimer::RebuildNotch() {
 
 void StatisticsTimer::Controls() {
     Call(On.ShowIQSelectUpper, !VFOControl);
-    Call(On.ShowTuneLo, LowSideLOOption);
-    if (!LowSideLOOption) Call(On.UncheckTuneLo);
+    // "Low Side LO" belongs to every model that tunes an oscillator; where "IQ Upper" takes its
+    // place the box goes back to high side.
+    Call(On.ShowTuneLo, VFOControl);
+    if (!VFOControl) Call(On.UncheckTuneLo);
     Call(On.ShowSAM, !IQInput);
     Call(On.ShowCorrectedIF, IQInput);
 }

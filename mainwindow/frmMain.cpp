@@ -503,6 +503,8 @@ void frmMain::Form_Load() {
     if (clsLMSFilter_S* NR = ProcessingObjects::LMSNoiseReducer.get())
         C->frNoiseReducer.SetCaption(NR->Algorithm == 0 ? "NR(a)" : NR->Algorithm == 1 ? "NR(b)" : "NR");
 
+    // What the load put on the receiver is nobody's change: records follow only later moves.
+    PresetsPanel::NoteLiveState();
     LoadRunning = false;
     LoadTrace(":End");
     FormLoading = false;

@@ -53,6 +53,12 @@ void Caption(int Index, double Value) {
     if (E.Control) E.Control->SetCaption(::Format(Value, E.Format));
 }
 
+// A tracking IF filter in "&LSB" shows the audio edges below the carrier, as negative numbers.
+bool EdgeShownBelowCarrier(int32_t Index, float Value) {
+    return (Index == lblFilterHiIndex || Index == lblFilterLoIndex) && Value < 0.0f && CurIFFilterMode == 2 &&
+           CurDemodMode == 2;
+}
+
 // Not above Max, then not below Min.
 void LimitHighFirst(CtlArrayEntry& E) {
     if (E.Value > E.Max) E.Value = E.Max;
@@ -87,11 +93,19 @@ int32_t ClampAGCAttackSamples(int32_t Samples) { return std::clamp<int32_t>(Samp
 
 // ---- Stepping -------------------------------------------------------------------------------
 
+StepRange StepLimits(int32_t Index) {
+    if (Index < 0 || Index >= CtlArrayCount) return {};
+    const CtlArrayEntry& E = Entry(Index);
+    if (EdgeShownBelowCarrier(Index, E.Value)) return {-E.Max, -E.Min};
+    return {E.Min, E.Max};
+}
+
 void RefreshReadout(int32_t Index) {
     if (Index < 0 || Index >= CtlArrayCount) return;
     CtlArrayEntry& E = Entry(Index);
-    if (E.Value >= E.Max) E.Value = E.Max;
-    if (E.Value <= E.Min) E.Value = E.Min;
+    const StepRange R = StepLimits(Index);
+    if (E.Value >= R.Max) E.Value = R.Max;
+    if (E.Value <= R.Min) E.Value = R.Min;
     if (E.Control && !E.Control->Caption().empty()) E.Control->SetCaption(::Format(E.Value, E.Format));
     if (E.Handler) {
         const std::function<void()> Handler = E.Handler;  // it may refill the table
@@ -269,11 +283,15 @@ void lblFilterHi_Wheel() {
     BusyGuard Guard(Busy.FilterHi);
     if (!Guard) return;
     CtlArrayEntry& E = Entry(lblFilterHiIndex);
+    // Shown below the carrier, the readout's distance from it is the edge.
+    const bool Below = EdgeShownBelowCarrier(lblFilterHiIndex, E.Value);
+    if (Below) E.Value = -E.Value;
     LimitHighFirst(E);
     CurFilterHi = Round(E.Value);
+    if (Below) E.Value = -E.Value;
     if (CurIFFilterMode == 2 && ValidFilterCell()) {
-        IFFilterTable[2][static_cast<size_t>(CurDemodMode)].Hi = Round(E.Value);
-        IFFilterHi = Round(E.Value);
+        IFFilterTable[2][static_cast<size_t>(CurDemodMode)].Hi = CurFilterHi;
+        IFFilterHi = CurFilterHi;
     }
     PublicVars::SetFiltersChanged(true);
 }
@@ -282,9 +300,12 @@ void lblFilterLo_Wheel() {
     BusyGuard Guard(Busy.FilterLo);
     if (!Guard) return;
     CtlArrayEntry& E = Entry(lblFilterLoIndex);
+    const bool Below = EdgeShownBelowCarrier(lblFilterLoIndex, E.Value);
+    if (Below) E.Value = -E.Value;
     if (E.Value < E.Min) E.Value = E.Min;
     if (E.Value > E.Max) E.Value = E.Max;
     CurFilterLo = Round(E.Value);
+    if (Below) E.Value = -E.Value;
     if (CurIFFilterMode == 2 && CurDemodMode != 1 && CurDemodMode != 2 && ValidFilterCell()) {
         // Double-sideband modes: the rebuild makes the IF passband IFCentre +- FilterHi.
         IFFilterTable[2][static_cast<size_t>(CurDemodMode)].Lo = Round(E.Value);

@@ -34,6 +34,14 @@ inline int32_t ScopeStartBin = 0;
 inline int32_t ScopeStopBin = 0;
 inline int32_t PreviousScopeSpanBins = 0;
 
+// The range a step may move entry Index in: its own Min and Max, except for the audio-edge
+// readouts while a tracking IF filter in "&LSB" shows them below the carrier as negative
+// numbers; their range is then negated (the change handlers take the distance as the edge).
+struct StepRange {
+    float Min = 0.0f, Max = 0.0f;
+};
+StepRange StepLimits(int32_t Index);
+
 // Keyboard stepping of entry Index (1 .. 30): change the value, then RefreshReadout.
 void IncrementReadout(int32_t Index);
 void DecrementReadout(int32_t Index);

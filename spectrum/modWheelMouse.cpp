@@ -6,6 +6,7 @@
 
 #include "frame/core/Format.h"
 #include "frame/core/SharedVars.h"
+#include "spectrum/MouseOverS.h"
 #include "platform/ui/Controls.h"
 
 namespace modWheelMouse {
@@ -30,8 +31,9 @@ void StepHotEntry(CtlArrayEntry& E, const WheelMessage& Msg) {
     }
     if (Msg.WParam > 0) E.Value += Step;
     else if (Msg.WParam < 0) E.Value -= Step;
-    if (E.Value <= E.Min) E.Value = E.Min;
-    if (E.Value >= E.Max) E.Value = E.Max;
+    const MouseOverS::StepRange R = MouseOverS::StepLimits(static_cast<int32_t>(&E - CtlArray.data()));
+    if (E.Value <= R.Min) E.Value = R.Min;
+    if (E.Value >= R.Max) E.Value = R.Max;
     if (!E.Format.empty() && E.ShowCaption && E.Control) E.Control->SetCaption(::Format(E.Value, E.Format));
     if (E.Handler) {
         const std::function<void()> Handler = E.Handler;  // the handler may refill the entry

@@ -160,6 +160,74 @@ TEST_F(ReceiverControlsTest, BandwidthSlidersRunInverted) {
     EXPECT_EQ(CurFilterHi, 5000) << "the right button returns to the tag's edge";
 }
 
+// After a preset is chosen with the IF filter off or manual, the high-edge readout, the slider
+// captions and tooltips show the new filter, and a step on the readout moves that filter's
+// edge: the passband measured through the chain keeps its tones and gains 10 Hz at the top.
+TEST_F(ReceiverControlsTest, PresetShownOnTheEdgeReadoutsAndAStepKeepsThePassband) {
+    PublicVars::MakeFiltersHook = [] { FilterRebuild::MakeFilters(); };
+    IQInput = true;
+    AGCOn = false;
+    PublicVars::OutputAttenuation = 0.001f;
+    Entry(7).Step = 10;
+    W.optMode.Item(2).SetValue(true);    // "&LSB"
+    W.optFilter.Item(1).SetValue(true);  // "400 Hz", shown around the carrier while tracking
+    ASSERT_EQ(CaptionOf(7), "-600");
+    W.chkIFFilter.SetValue(ui::CheckBox::vbChecked);
+    W.optIFFilter.Item(1).SetValue(true);  // "Man"
+    EXPECT_EQ(CaptionOf(7), "600") << "leaving \"Track\" shows the edges themselves";
+    W.optFilter.Item(2).SetValue(true);  // "2.4 KHz": 150 .. 2300 Hz
+    ASSERT_EQ(CurFilterHi, 2300);
+    EXPECT_EQ(CaptionOf(7), "2300");
+    EXPECT_EQ(CaptionOf(8), "150");
+    EXPECT_EQ(W.lblFHi.Caption(), "2300");
+    EXPECT_EQ(W.lblFLo.Caption(), "150");
+    EXPECT_EQ(W.sldBW.Item(1).ToolTipText(), "Fhi : 2,300 Hz");
+    EXPECT_EQ(W.sldBW.Item(0).ToolTipText(), "Flo : 150 Hz");
+
+    // Lower sideband: a tone below the carrier is heard at the distance from it.
+    const auto Level = [&](double Hz) { return LevelDb(RunIQ(IQTone(Tuned - Hz, 3000.0), 10, 4), Hz); };
+    const double Before = Level(1000.0);
+    MouseOverS::IncrementReadout(7);
+    EXPECT_EQ(CurFilterHi, 2310);
+    EXPECT_EQ(CaptionOf(7), "2310");
+    for (const double Hz : {400.0, 1000.0, 2000.0}) EXPECT_NEAR(Level(Hz), Before, 3.0) << Hz << " Hz";
+    EXPECT_LE(Level(3500.0), Before - 30.0) << "above the edge";
+
+    // "Off" shows them as they are as well.
+    W.optIFFilter.Item(2).SetValue(true);
+    W.optFilter.Item(1).SetValue(true);
+    ASSERT_EQ(CaptionOf(7), "-600");
+    W.optIFFilter.Item(0).SetValue(true);
+    W.optFilter.Item(4).SetValue(true);
+    EXPECT_EQ(CaptionOf(7), std::to_string(CurFilterHi));
+    EXPECT_EQ(W.lblFHi.Caption(), std::to_string(CurFilterHi));
+}
+
+// With the IF filter tracking in "&LSB" the edge readouts show the passband below the
+// carrier (-600, -200); a step moves the edge by one step there too instead of to 0 Hz.
+TEST_F(ReceiverControlsTest, StepsOnEdgesShownBelowTheCarrierKeepThePassband) {
+    PublicVars::MakeFiltersHook = [] { FilterRebuild::MakeFilters(); };
+    IQInput = true;
+    AGCOn = false;
+    PublicVars::OutputAttenuation = 0.001f;
+    Entry(7).Step = Entry(8).Step = 10;
+    W.optMode.Item(2).SetValue(true);
+    W.optFilter.Item(2).SetValue(true);  // "2.4 KHz": 150 .. 2300 Hz
+    ASSERT_EQ(CurIFFilterMode, 2);
+    ASSERT_EQ(CaptionOf(7), "-2300");
+    const auto Level = [&](double Hz) { return LevelDb(RunIQ(IQTone(Tuned - Hz, 3000.0), 10, 4), Hz); };
+    const double Before = Level(1000.0);
+
+    MouseOverS::IncrementReadout(7);  // towards the carrier: a narrower filter
+    EXPECT_EQ(CurFilterHi, 2290);
+    EXPECT_EQ(CaptionOf(7), "-2290");
+    MouseOverS::DecrementReadout(8);  // away from it
+    EXPECT_EQ(CurFilterLo, 160);
+    EXPECT_EQ(CaptionOf(8), "-160");
+    for (const double Hz : {400.0, 1000.0, 2000.0}) EXPECT_NEAR(Level(Hz), Before, 3.0) << Hz << " Hz";
+    EXPECT_LE(Level(3500.0), Before - 30.0) << "above the edge";
+}
+
 // ---- IF filter, AGC, mute ------------------------------------------------------------------
 
 TEST_F(ReceiverControlsTest, IFFilterModeIsRefusedWhileOffAndOffClearsTheBox) {

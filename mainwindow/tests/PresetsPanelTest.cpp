@@ -294,6 +294,33 @@ TEST_F(PanelSelection, ShiftRightClickStoresTheLiveState) {
     ASSERT_EQ(P.When.size(), 19u);
     EXPECT_EQ(K().optPreset.Item(9).Caption(), "7055");
     EXPECT_EQ(K().optPreset.Item(9).ToolTipText(), "7,055,000 Hz");
+
+    // The stored caption is the one the button shows, and shows again at the next start.
+    for (const int32_t Hz : {7055600, 7055999, 7055500}) {
+        TuneTo(Hz);
+        PresetsPanel::optPreset_MouseUp(10, 2, 1);
+        const Preset& Q = Sub(1).Presets[10];
+        EXPECT_EQ(Q.Caption, "7055") << Hz;
+        EXPECT_EQ(K().optPreset.Item(10).Caption(), Q.Caption) << Hz;
+        EXPECT_EQ(PresetsPanel::PresetButtonCaption(Q), Q.Caption) << Hz;
+    }
+}
+
+// The load shows the tuning core's step in the list without storing it into the active
+// sub-band, and leaves its records and its active preset as the file has them.
+TEST_F(PanelSelection, TheLoadStoresNothingIntoThePlan) {
+    EXPECT_EQ(Sub(1).Settings.TuneStep, 1000);
+    EXPECT_EQ(Sub(0).Settings.TuneStep, 1200);
+    EXPECT_EQ(Sub(1).ActivePreset, -1);
+    EXPECT_FALSE(Sub(1).Settings.Changed);
+    // The sub-band timer has nothing to take while the receiver is left alone ...
+    for (int I = 0; I < 3; ++I) Main.tmrSubBands_Timer();
+    EXPECT_FALSE(Sub(1).Settings.Changed);
+    // ... and follows the user's own change into the sub-band in use.
+    K().optFilter.Item(3).SetValue(true);
+    Main.tmrSubBands_Timer();
+    EXPECT_TRUE(Sub(1).Settings.Changed);
+    EXPECT_EQ(Sub(1).Settings.FilterMode, 3);
 }
 
 TEST_F(PanelSelection, SubBandSetsItsStepAndAppliesItsActivePreset) {
@@ -305,7 +332,6 @@ TEST_F(PanelSelection, SubBandSetsItsStepAndAppliesItsActivePreset) {
 
     Sub(1).ActivePreset = 3;
     Sub(1).Presets[3].Active = true;
-    Sub(1).Settings.TuneStep = 1000;  // the load's own step choice went into the active sub-band
     Position = -1;
     K().optSubBand.Item(1).SetValue(true);
     EXPECT_EQ(Position, 8);

@@ -258,8 +258,10 @@ struct ModelCase {
     bool VFOControl, LowSideLO, IQ;
 };
 
+// "Low Side LO" shows for every model with VFO control, its own option or not, and is left as
+// it stands there (a VFO model without the option keeps a low-side LO it was given).
 TEST_F(StatisticsTimerTest, ControlsFollowTheReceiverModel) {
-    const ModelCase Cases[] = {{false, false, true}, {true, true, false}, {true, false, true}};
+    const ModelCase Cases[] = {{false, false, true}, {true, true, false}, {true, false, true}, {false, true, false}};
     for (const ModelCase& C : Cases) {
         VFOControl = C.VFOControl;
         LowSideLOOption = C.LowSideLO;
@@ -267,8 +269,8 @@ TEST_F(StatisticsTimerTest, ControlsFollowTheReceiverModel) {
         TuneLoUnchecks = 0;
         Timer->Run();
         EXPECT_EQ(Shown["IQ Upper"], !C.VFOControl);
-        EXPECT_EQ(Shown["Low Side LO"], C.LowSideLO);
-        EXPECT_EQ(TuneLoUnchecks, C.LowSideLO ? 0 : 1);
+        EXPECT_EQ(Shown["Low Side LO"], C.VFOControl);
+        EXPECT_EQ(TuneLoUnchecks, C.VFOControl ? 0 : 1);
         EXPECT_EQ(Shown["SAM"], !C.IQ);
         EXPECT_EQ(Shown["Corrected IF"], C.IQ);
     }

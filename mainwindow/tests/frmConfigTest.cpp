@@ -2,10 +2,13 @@
 // ports and the built-in sound devices.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -33,6 +36,10 @@
 #include "mainwindow/ReceiveBlocks.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/tests/MainWindowFixture.h"
+#include "frame/core/CFileVersionInfo.h"
+#include "frame/frmSupervisor.h"
+#include "platform/version/VersionInfo.h"
+#include "tests/support/ProgramRunner.h"
 #include "platform/serial/SerialSim.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
@@ -435,6 +442,79 @@ TEST_F(frmConfigTest, CorrectionSlidersActAtOnceAndOutliveCancel) {
     Win.cmdCancel_Click();
     EXPECT_DOUBLE_EQ(SoundcardCorrection, -9000 / 100.0 * 3.14159265358979 / 180.0);
     EXPECT_EQ(SoundcardCorrectionAmpBalance, -0.25);
+}
+
+// The height of a slider's groove in its widget, where a press pages.
+double GrooveY(QSlider& S) {
+    QStyleOptionSlider Opt;
+    Opt.initFrom(&S);
+    Opt.orientation = S.orientation();
+    Opt.minimum = S.minimum();
+    Opt.maximum = S.maximum();
+    Opt.sliderPosition = Opt.sliderValue = S.value();
+    Opt.tickPosition = S.tickPosition();
+    Opt.subControls = QStyle::SC_All;
+    return S.style()->subControlRect(QStyle::CC_Slider, &Opt, QStyle::SC_SliderGroove, &S).center().y();
+}
+
+// A tap on a correction slider's groove, press and release queued together as a touchpad or
+// a fast click gives them, steps one page and stops: the update pumps nothing inside the
+// slider's press, and the slider holds a release back until its press is handled.
+TEST_F(frmConfigTest, AGrooveTapStepsOncePage) {
+    Open();
+    SoundcardCorrection = 0.0;
+    SoundcardCorrectionAmpBalance = 0.0;
+    OpenConfig();
+    Win.TabStrip1.SetSelectedItem(2);  // "Soundcard"
+    QCoreApplication::processEvents();
+    struct Case {
+        ui::Slider& S;
+        int Page;
+    };
+    for (const Case& C : {Case{Win.sldPhaseAngle, 50}, Case{Win.sldAmpBalance, 10}}) {
+        QWidget* W = C.S.Widget();
+        ASSERT_TRUE(W);
+        ASSERT_TRUE(W->isVisible()) << C.S.Name();
+        const int Start = C.S.Value();
+        const QPointF At(W->width() * 0.9, GrooveY(*qobject_cast<QSlider*>(W)));  // right of the handle
+        for (const QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(W, new QMouseEvent(T, At, W->mapToGlobal(At), Qt::LeftButton,
+                                                           T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                           Qt::NoModifier));
+        // Well past the slider's repeat delay.
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Clock.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(C.S.Value(), Start + C.Page) << C.S.Name();
+    }
+    EXPECT_DOUBLE_EQ(SoundcardCorrection, 50 / 100.0 * 3.14159265358979 / 180.0);
+    EXPECT_DOUBLE_EQ(SoundcardCorrectionAmpBalance, 0.001);
+    Win.cmdCancel_Click();
+}
+
+// The About tab shows the copyright and comments of the program's own version information,
+// which carries the name and numbers the program uses.
+TEST_F(frmConfigTest, AboutShowsTheProgramsVersionTexts) {
+    const std::filesystem::path Exe = testsupport::ProgramExecutable();
+    ASSERT_TRUE(std::filesystem::exists(Exe));
+    CFileVersionInfo Info;
+    Info.FullPathName(Exe.string());
+    ASSERT_TRUE(Info.Available());
+    EXPECT_EQ(Info.ProductName(), frmSupervisor::ProductName);
+    std::vector<uint8_t> Blob;
+    ASSERT_TRUE(plat::GetFileVersionInfo(Exe, Blob));
+    const auto Fixed = plat::QueryFixedFileInfo(Blob);
+    ASSERT_TRUE(Fixed);
+    EXPECT_EQ(Fixed->FileVersionMS, static_cast<uint32_t>(frmSupervisor::AppMajor << 16 | frmSupervisor::AppMinor));
+    EXPECT_EQ(Fixed->FileVersionLS, static_cast<uint32_t>(frmSupervisor::AppRevision));
+    EXPECT_FALSE(Info.LegalCopyright().empty());
+    EXPECT_FALSE(Info.Comments().empty());
+    EXPECT_EQ(Info.LegalCopyright(), plat::ProgramCopyright);
+    EXPECT_EQ(Info.Comments(), plat::ProgramComments);
+    const std::string Text = frmConfig::AboutText(Exe);
+    EXPECT_NE(Text.find("\r\n\r\n" + Info.LegalCopyright() + "\r\n\r\n" + Info.Comments() + "\r\n\r\n"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("OrvikSDR Executable="), std::string::npos);
+    EXPECT_NE(Text.find(",  Ver=1.0.256"), std::string::npos);
 }
 
 TEST_F(frmConfigTest, CapacitanceSliderOnlyStoresUntilTheClockGeneratorIsSetUp) {

@@ -1,9 +1,12 @@
 #include "platform/ui/Slider.h"
 
 #include <algorithm>
+#include <memory>
 
+#include <QCoreApplication>
 #include <QDial>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -24,6 +27,48 @@ protected:
 
 private:
     std::function<void()> OnLost;
+};
+
+// A press and its release that arrive together (a touchpad tap) can meet a change handler
+// that pumps messages while the slider still handles the press: the release would then come
+// first, and the page repeat that the press starts afterwards would run on with the button
+// up. The press is handled with a flag up, and a release met meanwhile is held back and
+// posted again, so it always comes after its press.
+class PressGuard final : public QObject {
+public:
+    PressGuard(std::shared_ptr<bool> Flag, QWidget* W) : QObject(W), InPress(std::move(Flag)) { W->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* E) override {
+        if (E->type() != QEvent::MouseButtonPress && E->type() != QEvent::MouseButtonDblClick) return false;
+        if (*InPress) return false;
+        const std::shared_ptr<bool> Flag = InPress;  // this filter may go with the widget
+        *Flag = true;
+        static_cast<QObject*>(Object)->event(E);
+        *Flag = false;
+        return true;
+    }
+
+private:
+    std::shared_ptr<bool> InPress;
+};
+
+class ReleaseHolder final : public QObject {
+public:
+    ReleaseHolder(std::shared_ptr<bool> Flag, QWidget* W) : QObject(W), InPress(std::move(Flag)) {
+        W->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* E) override {
+        if (E->type() != QEvent::MouseButtonRelease || !*InPress) return false;
+        QCoreApplication::postEvent(Object, static_cast<QMouseEvent*>(E)->clone());
+        E->accept();
+        return true;
+    }
+
+private:
+    std::shared_ptr<bool> InPress;
 };
 
 }  // namespace
@@ -58,6 +103,8 @@ QWidget* Slider::CreateWidget(QWidget* Parent) {
         S->setInvertedControls(Dir == Orientation::Vertical);
         W = S;
     }
+    // Runs after the control's own mouse handlers (installed later), right round the widget's.
+    new PressGuard(PressFlag, W);
     new FocusRelay(
         [S = Self(), W] {
             auto* C = static_cast<Slider*>(Live(S, W));
@@ -72,7 +119,11 @@ QWidget* Slider::CreateWidget(QWidget* Parent) {
     return W;
 }
 
-void Slider::Realised() { Show(); }
+void Slider::Realised() {
+    // Installed last, so it sees a release before the control's own mouse handlers do.
+    if (Widget()) new ReleaseHolder(PressFlag, Widget());
+    Show();
+}
 
 void Slider::Show() {
     auto* W = As<QAbstractSlider>();

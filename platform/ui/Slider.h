@@ -7,6 +7,7 @@
 // user's move (ByUser true: mouse, keys) from a position set by code.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ui/Controls.h"
@@ -54,6 +55,7 @@ private:
     void Show();
     void MoveTo(int32_t Value, bool ByUser = false);  // clamps, stores, shows, raises OnChange when it moved
     bool Round = false;
+    std::shared_ptr<bool> PressFlag = std::make_shared<bool>(false);  // the widget is handling a press
     Orientation Dir = Orientation::Horizontal;
     int32_t MaxValue = 10, MinValue = 0, Position = 0;
     int32_t Large = 5, Small = 1, Ticks = 1;
