@@ -90,6 +90,8 @@ void SealTestHome() {
         ::setenv(F.Name, P.c_str(), 1);
     }
     ::chmod((Home / "runtime").c_str(), 0700);  // private, as a session's is
+    // As CTest runs them: never a real port of the machine the tests run on.
+    ::setenv("ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr,usbxpress", 0);
     // The sound layer sets this once for the process; set here, no test appears to change it.
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     // An override from the caller's environment would lead outside the sandbox.
