@@ -57,6 +57,7 @@ Member::Reply<> clsEXTIODDS::LetLibraryName(const std::string& FileName) {
     int32_t HwType = 0;
     LOAsked_ = false;
     LastRealLO_ = 0;
+    SetLOCorrection(0);
     {
         PluginCall Call(*this);
         Extio_.InitHW(HwName, HwModel, HwType);
@@ -108,6 +109,7 @@ void clsEXTIODDS::FollowPluginLO() {
     // The user moved the radio in the plug-in's own window: the display follows the radio.
     if (Parent_ != nullptr && FreqScaling_ != 0) {
         const double Sum = *LO * 10.0 / static_cast<double>(FreqScaling_) - Parent_->CalibOffset() * 10.0;
+        SetLOCorrection(0);
         const double IF = Parent_->IFFrequency() * 10.0;
         if (const auto Tuned = CLng(Parent_->HiSideLo ? Sum - IF : Sum + IF); Tuned && *Tuned > 0)
             Parent_->PresetTunedFrequency(*Tuned);
@@ -118,23 +120,25 @@ void clsEXTIODDS::FollowPluginLO() {
 
 void clsEXTIODDS::ApplyLOCorrection(int32_t RealLO) {
     if (FreqScaling_ == 0) return;
-    // As the software oscillator does for a crystal: the receive chain moves its mixing
-    // frequency by what the radio's LO differs from the one the tuning core reckons with. The
+    // As the software oscillator does for a crystal, the receive chain moves its mixing
+    // frequency by what the radio's LO differs from the one the tuning core reckons with; the
     // sound card's band holds a quarter of its rate either way.
     const double Reach = PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4.0 : 12000.0;
-    double Offset = std::nearbyint((AskedLO_ - static_cast<double>(RealLO)) / static_cast<double>(FreqScaling_));
-    const bool Beyond = std::fabs(Offset) > Reach;
+    double Error = std::nearbyint((RealLO - static_cast<double>(AskedLO_)) / static_cast<double>(FreqScaling_));
+    const bool Beyond = std::fabs(Error) > Reach;
     if (Beyond && !LOBeyondReach_)
         frmLog::AddLog(Name_ + ".SetFrequency: the plug-in's LO " + Str(RealLO) + " Hz is " +
                        Str(RealLO - AskedLO_) + " Hz from the " + Str(AskedLO_) +
                        " Hz asked for, beyond what the sound card's band can make up");
     LOBeyondReach_ = Beyond;
-    Offset = std::clamp(Offset, -Reach, Reach);
-    const auto Correction = static_cast<int32_t>(Offset);
-    // Untouched while the plug-in makes the LO asked for, so a BFO set by hand stays.
-    if (Correction == LOCorrection_) return;
-    LOCorrection_ = Correction;
-    if (BFOReadout::SetValue) BFOReadout::SetValue(static_cast<float>(Correction));
+    Error = std::clamp(Error, -Reach, Reach);
+    SetLOCorrection(static_cast<int32_t>(Error));
+}
+
+void clsEXTIODDS::SetLOCorrection(int32_t Hz) {
+    // Untouched while the plug-in makes the LO asked for: the chain is rebuilt only on a change.
+    if (Hz == ::LOCorrection) return;
+    ::LOCorrection = Hz;
     if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
 }
 
@@ -261,6 +265,7 @@ Member::Reply<> clsEXTIODDS::Initialise() {
 
 Member::Reply<> clsEXTIODDS::Terminate() {
     LOAsked_ = false;
+    SetLOCorrection(0);  // the next model's LO is its own
     Extio_.StopHW();
     Extio_.CloseHW();
     Extio_.LetLibraryName("");

@@ -6,8 +6,8 @@
 //
 // A plug-in may tune its radio to another LO than the one asked for (the next point of its
 // own grid). After each SetHWLO the LO the plug-in reports (GetHWLO) is the real one: the
-// receive chain's mixing frequency (the BFO readout, as for a crystal receiver) moves by the
-// difference, so the station at the shown frequency is the one heard. When the plug-in moves
+// receive chain's mixing frequency moves by the difference (LOCorrection, applied by the BFO
+// readout's handler), so the station at the shown frequency is the one heard. When the plug-in moves
 // its LO itself and says so (the LO-changed callback), the shown frequency follows the radio.
 // A plug-in library that cannot be loaded is traced and shown once, at LibraryName, naming the
 // file and the folder; a missing export is skipped quietly.
@@ -86,8 +86,7 @@ public:
     // The plug-in's notice that it moved its LO itself: taken up at once, or when the plug-in
     // call in progress has returned.
     void PluginLOChanged();
-    // Hz the receive chain is moved by: the LO asked for less the one the plug-in made.
-    int32_t LOCorrection() const { return LOCorrection_; }
+
 
 private:
     // Marks a plug-in call in progress for as long as it lives.
@@ -102,6 +101,7 @@ private:
     std::optional<int32_t> ReadPluginLO();
     void FollowPluginLO();
     void ApplyLOCorrection(int32_t RealLO);
+    void SetLOCorrection(int32_t Hz);
 
     clsExtio Extio_;
     std::string Name_ = "clsExtioDDS";
@@ -125,7 +125,6 @@ private:
     int32_t AskedLO_ = 0;      // Hz, the LO last asked of the plug-in
     bool LOAsked_ = false;     // since the plug-in was loaded
     int32_t LastRealLO_ = 0;   // Hz, what the plug-in last reported
-    int32_t LOCorrection_ = 0; // Hz, on the BFO readout
     bool LOBeyondReach_ = false;
     int PluginCallDepth_ = 0;
     bool LOChangePending_ = false;

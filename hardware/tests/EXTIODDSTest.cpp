@@ -27,19 +27,22 @@ protected:
             Boxes.push_back(R.Prompt);
             return ui::vbOK;
         });
-        // The receive chain's BFO readout as the main window wires it: the offset moves the
-        // IF centre (high-side LO, lower half of the I/Q band).
-        BFOReadout::SetValue = [this](float V) { BFO.push_back(V); };
-        BFOReadout::lblBFO_Wheel = [this] { IFCentre = 12000 - static_cast<int32_t>(BFO.back()); };
+        LOCorrection = 0;
+        // The BFO readout's handler as the main window wires it: the LO error moves the IF
+        // centre (high-side LO, lower half of the I/Q band).
+        BFOReadout::lblBFO_Wheel = [this] {
+            Corrections.push_back(LOCorrection);
+            IFCentre = 12000 + LOCorrection;
+        };
     }
     ~ExtioDDS() override {
         IFCentre = 12000;
+        LOCorrection = 0;
         ui::SetMsgBoxResponder(nullptr);
-        BFOReadout::SetValue = nullptr;
         BFOReadout::lblBFO_Wheel = nullptr;
     }
     std::vector<std::string> Boxes;
-    std::vector<float> BFO;  // every value the oscillator put on the BFO readout
+    std::vector<int32_t> Corrections;  // LOCorrection at each run of the BFO readout's handler
 
     // An initialised oscillator running the plug-in installed as File.
     std::unique_ptr<clsEXTIODDS> Running(const std::string& File) {
@@ -221,33 +224,33 @@ TEST_F(ExtioDDS, TheLOThePluginMadeIsTheOneTheReceiveChainFollows) {
     auto Osc = Running("EXTIO_X.dll");
     struct Case {
         int32_t FrequencyToSet;  // 0.1 Hz, the LO asked for
-        float BFO;               // Hz the chain moves by
+        int32_t Correction;      // Hz the radio's LO lies above the one asked for
         int32_t IFCentre;        // Hz: where the station at the tuned frequency lies below the LO
         const char* TuneChanged;
     };
     const Case Cases[] = {
-        {10180000, -7388, 19388, "TuneChanged 1006000"},   // 1,018,000 asked, 1,025,388 made
-        {10220000, -3388, 15388, "TuneChanged 1010000"},   // the same grid point
-        {10900000, -8630, 20630, "TuneChanged 1078000"},   // the next one, 1,098,630
+        {10180000, 7388, 19388, "TuneChanged 1006000"},   // 1,018,000 asked, 1,025,388 made
+        {10220000, 3388, 15388, "TuneChanged 1010000"},   // the same grid point
+        {10900000, 8630, 20630, "TuneChanged 1078000"},   // the next one, 1,098,630
     };
     for (const Case& C : Cases) {
         ForgetCalls();
         Osc->SetFrequency(C.FrequencyToSet);
-        ASSERT_FALSE(BFO.empty());
-        EXPECT_EQ(BFO.back(), C.BFO) << C.FrequencyToSet;
+        ASSERT_FALSE(Corrections.empty());
+        EXPECT_EQ(Corrections.back(), C.Correction) << C.FrequencyToSet;
         EXPECT_EQ(IFCentre, C.IFCentre) << C.FrequencyToSet;
         EXPECT_EQ(Calls().back(), C.TuneChanged) << C.FrequencyToSet;
     }
-    EXPECT_EQ(Osc->LOCorrection(), -8630);
     Osc->Terminate();
+    EXPECT_EQ(LOCorrection, 0) << "the next model's LO is its own";
 }
 
-TEST_F(ExtioDDS, APluginMakingTheLOAskedForLeavesTheBFOAlone) {
+TEST_F(ExtioDDS, APluginMakingTheLOAskedForLeavesTheChainAlone) {
     Install("EXTIO_X.so");
     auto Osc = Running("EXTIO_X.dll");
     Osc->SetFrequency(70005559);
     Osc->SetFrequency(70105559);
-    EXPECT_TRUE(BFO.empty());
+    EXPECT_TRUE(Corrections.empty());
     EXPECT_EQ(Calls(), (Lines{"SetHWLO 7000555", "GetHWLO", "TuneChanged 6988555", "SetHWLO 7010555", "GetHWLO",
                               "TuneChanged 6998555"}));
     Osc->Terminate();
@@ -260,7 +263,7 @@ TEST_F(ExtioDDS, AnLOBeyondTheSoundCardsBandIsHeldAtItsEdgeAndTracedOnce) {
     auto Osc = Running("EXTIO_X.dll");
     Osc->SetFrequency(10254000);  // 1,025,400 asked: the grid makes 1,098,630
     Osc->SetFrequency(10254100);
-    EXPECT_EQ(BFO, (std::vector<float>{-12000}));
+    EXPECT_EQ(Corrections, (std::vector<int32_t>{12000}));
     std::vector<std::string> Beyond;
     auto* List = frmLog::Instance().lstLog();
     for (int I = 0; List && I < List->ListCount(); ++I)
@@ -292,7 +295,7 @@ TEST_F(ExtioDDS, AnLOMovedByThePluginMovesTheTunedFrequency) {
     Osc->SetFrequency(70120000);
     MoveLO(7250000);
     EXPECT_EQ(Vfo.TunedFrequency(), 72380000);
-    EXPECT_TRUE(BFO.empty());
+    EXPECT_TRUE(Corrections.empty());
 
     // A notice during a plug-in call waits until the call has returned.
     extiotest::Hook During;

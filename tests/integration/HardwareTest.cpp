@@ -165,7 +165,7 @@ TEST_F(HardwareTest, APluginModelWithoutItsLibrarySaysWhichFileIsMissingAndWhere
 // Tuned to 999 kHz, below every preselector band, for five seconds (ten clock ticks): the
 // condition is traced once, and the preselector gets one capacitance and no band command.
 TEST_F(HardwareTest, ThePreselectorOutsideItsBandsIsTracedOnceAndSentOnlyWhatChanged) {
-    Configure(13, 999000);
+    Configure(2, 999000);
     Run(5s);
     const std::string Log = Trace();
     size_t Count = 0;
@@ -180,7 +180,7 @@ TEST_F(HardwareTest, ThePreselectorOutsideItsBandsIsTracedOnceAndSentOnlyWhatCha
 
 // In a band the preselector gets its band first, then the capacitance the load ended on.
 TEST_F(HardwareTest, ThePreselectorGetsItsBandThenOneCapacitance) {
-    Configure(13, 7043000);
+    Configure(2, 7043000);
     Run();
     std::vector<std::string> Writes;
     for (const std::string& Line : SimLines("tinyscr"))
