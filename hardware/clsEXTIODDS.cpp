@@ -109,13 +109,12 @@ void clsEXTIODDS::FollowPluginLO() {
     // The user moved the radio in the plug-in's own window: the display follows the radio.
     if (Parent_ != nullptr && FreqScaling_ != 0) {
         const double Sum = *LO * 10.0 / static_cast<double>(FreqScaling_) - Parent_->CalibOffset() * 10.0;
-        SetLOCorrection(0);
         const double IF = Parent_->IFFrequency() * 10.0;
         if (const auto Tuned = CLng(Parent_->HiSideLo ? Sum - IF : Sum + IF); Tuned && *Tuned > 0)
             Parent_->PresetTunedFrequency(*Tuned);
     }
     AskedLO_ = *LO;
-    ApplyLOCorrection(*LO);
+    ApplyLOCorrection(*LO);  // none: the radio is where the display now says
 }
 
 void clsEXTIODDS::ApplyLOCorrection(int32_t RealLO) {
