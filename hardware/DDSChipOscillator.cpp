@@ -21,7 +21,7 @@ DDSChipOscillator::DDSChipOscillator(const ChipTraits& Traits)
     // With BaseFrequency 0 and FreqScaling 1 the range is 0 up to half the clock.
     Clock_ = Traits.ClockHz * 10;
     WordFactor_ = WordSpan_ / Clock_;
-    StoreLimit(MaxFreq_, Clock_ / 2);
+    StoreMaxFreq(Clock_ / 2);
 }
 
 DDSChipOscillator::~DDSChipOscillator() {
@@ -99,7 +99,7 @@ DDSChipOscillator::Reply<> DDSChipOscillator::LetMinFreq(double Value) {
     return StoreLimit(MinFreq_, Value) ? Member::Done() : Member::Failed();
 }
 
-bool DDSChipOscillator::ClockLimits() { return StoreLimit(MaxFreq_, Clock_ / 2); }
+bool DDSChipOscillator::ClockLimits() { return StoreMaxFreq(Clock_ / 2); }
 
 double DDSChipOscillator::HalfSpan() const {
     return ClkIn().Value() / 2 * static_cast<double>(FreqScaling_);
@@ -107,7 +107,28 @@ double DDSChipOscillator::HalfSpan() const {
 
 bool DDSChipOscillator::BaseLimits() {
     const double H = HalfSpan();
-    return StoreLimit(MaxFreq_, (H + BaseFrequency_) * 10) && StoreLimit(MinFreq_, (BaseFrequency_ - H) * 10);
+    return StoreMaxFreq((H + BaseFrequency_) * 10) && StoreLimit(MinFreq_, (BaseFrequency_ - H) * 10);
+}
+
+bool DDSChipOscillator::WordFits(double F) const {
+    const auto Frequency = CLng(F);
+    if (!Frequency) return false;
+    const auto W = CLng(*Frequency * WordFactor_);
+    return W && *W < WordSpan_ / 2;
+}
+
+bool DDSChipOscillator::StoreMaxFreq(double Value) {
+    if (!TunesByWord_ || !(WordFactor_ > 0)) return StoreLimit(MaxFreq_, Value);
+    // The chip makes frequencies below half its clock, whatever the multipliers around it:
+    // the tuning core divides this limit by them, so a tuned frequency the chip cannot make
+    // is held at the top and shown there instead of being accepted and never sent.
+    double Top = std::floor(WordSpan_ / 2 / WordFactor_);
+    while (Top > 0 && !WordFits(Top)) Top -= 1;
+    if (!StoreLimit(MaxFreq_, Top)) return false;
+    // A 32-bit float may round the top up past half the clock.
+    while (MaxFreq_ > 0 && !WordFits(MaxFreq_))
+        MaxFreq_ = static_cast<double>(std::nextafter(static_cast<float>(MaxFreq_), 0.0F));
+    return true;
 }
 
 bool DDSChipOscillator::StoreLimit(double& Limit, double Value) const {

@@ -88,12 +88,17 @@ protected:
     // OscOut. Nothing while CMDOutActive or without a tuning core.
     Reply<> RefreshFromTuningCore();
 
-    // Range after a new clock: MaxFreq half the clock, MinFreq unchanged. False when the value
-    // does not fit.
+    // Range after a new clock: MaxFreq the top (below), MinFreq unchanged. False when the
+    // value does not fit.
     virtual bool ClockLimits();
-    // Range around BaseFrequency: half the clock times FreqScaling either way. False at the
-    // first value that does not fit; it and what follows keep their values.
+    // Range around BaseFrequency: MinFreq half the clock times FreqScaling below it, MaxFreq
+    // the top. False at the first value that does not fit; it and what follows keep their
+    // values.
     virtual bool BaseLimits();
+    // MaxFreq: for a chip tuned by a word, the highest frequency whose word stays below half
+    // the word's span (just below half the clock), whatever Value says; else Value.
+    bool StoreMaxFreq(double Value);
+    bool WordFits(double F) const;
     // Half the clock times FreqScaling, Hz.
     double HalfSpan() const;
     // Stores Value in the class's limit type; false when it does not fit.

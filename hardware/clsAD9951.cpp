@@ -23,7 +23,7 @@ bool clsAD9951::ClockLimits() {
 
 bool clsAD9951::BaseLimits() {
     const double H = HalfSpan();
-    StoreLimit(MaxFreq_, (H + BaseFrequency_) * 10);
+    StoreMaxFreq((H + BaseFrequency_) * 10);
     if (const auto Min = CLng((BaseFrequency_ - H) * 10)) LetMinFreq(*Min);
     return true;
 }

@@ -45,15 +45,17 @@ void clsDllCall::LetLibraryName(std::string_view Name) {
     Library_.reset();
     Bound_ = nullptr;
     LibraryName_.clear();
+    LoadFailure_.clear();
     if (Name.empty()) return;
 
-    std::unique_ptr<plat::Library> Loaded = plat::Library::Load(Name);
+    std::unique_ptr<plat::Library> Loaded = plat::Library::Load(Name, &LoadFailure_);
     if (!Loaded) {
         SetError(1, "Cannot find library \"" + std::string(Name) + "\"", "Function call error");
         return;
     }
     Library_ = std::move(Loaded);
     LibraryName_ = Name;
+    LoadFailure_.clear();
     ClearError();
 }
 

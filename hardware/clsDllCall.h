@@ -44,6 +44,9 @@ public:
     const std::string& LibraryName() const { return LibraryName_; }
     // Unloads the library held (and unbinds), then loads Name unless it is empty.
     void LetLibraryName(std::string_view Name);
+    // Why the last load failed, as the loader said it (empty when the file was not there, or
+    // the load succeeded).
+    const std::string& LoadFailure() const { return LoadFailure_; }
     // Binds the export of that exact name (letter case counts) of the loaded library.
     void LetFunctionName(std::string_view Name);
     // 0: the called function removes its arguments, 1: the caller does. Both are the one C
@@ -69,6 +72,7 @@ private:
     int32_t LastErrorCode_ = 0;
     std::string LastErrorDesc_;
     std::string LibraryName_;
+    std::string LoadFailure_;
     int32_t CallType_ = 0;
     std::shared_ptr<plat::Library> Library_;
     void* Bound_ = nullptr;

@@ -1,23 +1,41 @@
 #include "hardware/clsEXTIODDS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "frame/core/Convert.h"
+#include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+#include "hardware/BFOReadout.h"
+#include "hardware/clsVFO.h"
+#include "platform/dynlib/DynLib.h"
 #include "platform/process/AppPaths.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
 
 namespace {
 
 constexpr const char* App = "OrvikSDR";
 
+// The plug-in's notices reach the one plug-in oscillator of the program.
+clsEXTIODDS* CallbackTarget = nullptr;
+
+void HostCallback(int32_t, int32_t Status, float, void*) {
+    if (Status == EXTIO_STATUS_LO_CHANGED && CallbackTarget) CallbackTarget->PluginLOChanged();
+}
+
 }  // namespace
 
-clsEXTIODDS::clsEXTIODDS() { LetClkIn(100000000.0); }
+clsEXTIODDS::clsEXTIODDS() {
+    LetClkIn(100000000.0);
+    CallbackTarget = this;
+}
 
 clsEXTIODDS::~clsEXTIODDS() {
+    if (CallbackTarget == this) CallbackTarget = nullptr;
     if (Initialised_) SaveSettings();
     Extio_.StopHW();
     Extio_.CloseHW();
@@ -32,16 +50,113 @@ Member::Reply<> clsEXTIODDS::LetLibraryName(const std::string& FileName) {
         Extio_.CloseHW();
     }
     Extio_.LetLibraryName(FileName);
+    if (Extio_.DllCall().LastErrorCode() == 1) ReportMissingLibrary(FileName);
     std::error_code Ec;
     std::filesystem::current_path(plat::ProgramDir(), Ec);  // plug-ins open data files by relative names
     std::string HwName, HwModel;
     int32_t HwType = 0;
-    Extio_.InitHW(HwName, HwModel, HwType);
-    Extio_.OpenHW();
-    Extio_.StartHW(OscOut_);
-    Extio_.ShowGui();
-    Extio_.ShowGui();
+    LOAsked_ = false;
+    LastRealLO_ = 0;
+    SetLOCorrection(0);
+    {
+        PluginCall Call(*this);
+        Extio_.InitHW(HwName, HwModel, HwType);
+        // Registered after InitHW, as plug-ins expect: a plug-in that moves its LO itself (its
+        // window, its start) says so through it.
+        Extio_.SetCallback(&HostCallback);
+        Extio_.OpenHW();
+        Extio_.StartHW(OscOut_);
+        Extio_.ShowGui();
+        Extio_.ShowGui();
+    }
     return Member::Done();
+}
+
+clsEXTIODDS::PluginCall::PluginCall(clsEXTIODDS& Osc) : Owner(Osc) { ++Owner.PluginCallDepth_; }
+
+clsEXTIODDS::PluginCall::~PluginCall() {
+    // A notice that came while the plug-in was busy is taken up once it has returned.
+    if (--Owner.PluginCallDepth_ == 0 && Owner.LOChangePending_) {
+        Owner.LOChangePending_ = false;
+        Owner.FollowPluginLO();
+    }
+}
+
+std::optional<int32_t> clsEXTIODDS::ReadPluginLO() {
+    const int32_t LO = Extio_.GetHWLO();
+    // Without the export, or before the plug-in knows an LO, the one asked for stands.
+    if (Extio_.DllCall().LastErrorCode() != 0 || LO <= 0) return std::nullopt;
+    return LO;
+}
+
+void clsEXTIODDS::PluginLOChanged() {
+    if (PluginCallDepth_ > 0) {
+        LOChangePending_ = true;
+        return;
+    }
+    FollowPluginLO();
+}
+
+void clsEXTIODDS::FollowPluginLO() {
+    std::optional<int32_t> LO;
+    {
+        PluginCall Call(*this);
+        LO = ReadPluginLO();
+    }
+    if (!LO || *LO == LastRealLO_) return;
+    LastRealLO_ = *LO;
+    if (!LOAsked_) return;  // the plug-in set itself up; the first retune asks for the LO it needs
+    // The user moved the radio in the plug-in's own window: the display follows the radio.
+    if (Parent_ != nullptr && FreqScaling_ != 0) {
+        const double Sum = *LO * 10.0 / static_cast<double>(FreqScaling_) - Parent_->CalibOffset() * 10.0;
+        const double IF = Parent_->IFFrequency() * 10.0;
+        if (const auto Tuned = CLng(Parent_->HiSideLo ? Sum - IF : Sum + IF); Tuned && *Tuned > 0)
+            Parent_->PresetTunedFrequency(*Tuned);
+    }
+    AskedLO_ = *LO;
+    ApplyLOCorrection(*LO);  // none: the radio is where the display now says
+}
+
+void clsEXTIODDS::ApplyLOCorrection(int32_t RealLO) {
+    if (FreqScaling_ == 0) return;
+    // As the software oscillator does for a crystal, the receive chain moves its mixing
+    // frequency by what the radio's LO differs from the one the tuning core reckons with; the
+    // sound card's band holds a quarter of its rate either way.
+    const double Reach = PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4.0 : 12000.0;
+    double Error = std::nearbyint((RealLO - static_cast<double>(AskedLO_)) / static_cast<double>(FreqScaling_));
+    const bool Beyond = std::fabs(Error) > Reach;
+    if (Beyond && !LOBeyondReach_)
+        frmLog::AddLog(Name_ + ".SetFrequency: the plug-in's LO " + Str(RealLO) + " Hz is " +
+                       Str(RealLO - AskedLO_) + " Hz from the " + Str(AskedLO_) +
+                       " Hz asked for, beyond what the sound card's band can make up");
+    LOBeyondReach_ = Beyond;
+    Error = std::clamp(Error, -Reach, Reach);
+    SetLOCorrection(static_cast<int32_t>(Error));
+}
+
+void clsEXTIODDS::SetLOCorrection(int32_t Hz) {
+    // Untouched while the plug-in makes the LO asked for: the chain is rebuilt only on a change.
+    if (Hz == ::LOCorrection) return;
+    ::LOCorrection = Hz;
+    if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
+}
+
+void clsEXTIODDS::ReportMissingLibrary(const std::string& FileName) const {
+    // Without its library the receiver never follows the tuning, and every later call is
+    // skipped quietly: this is the one place the user can learn why.
+    const std::string Folder = plat::ProgramDir().string();
+    std::string Text;
+    if (const auto File = plat::ResolveLibrary(FileName)) {
+        Text = "The plug-in library " + FileName + " (" + File->string() + ") cannot be loaded: " +
+               Extio_.DllCall().LoadFailure();
+    } else {
+        std::string Looked;
+        for (const std::string& Name : plat::LibraryFileNames(FileName)) Looked += (Looked.empty() ? "" : " or ") + Name;
+        Text = "The plug-in library " + FileName + " was not found: there is no " + Looked + " in " + Folder;
+    }
+    frmLog::AddLog(Name_ + ".LibraryName: " + Text);
+    ui::MsgBox(Text + ".\r\nThe receiver does not follow the tuning without it.", ui::vbExclamation + ui::vbOKOnly,
+               App);
 }
 
 Member::Reply<std::string> clsEXTIODDS::LibraryName() const { return Member::Done(Extio_.LibraryName()); }
@@ -148,6 +263,8 @@ Member::Reply<> clsEXTIODDS::Initialise() {
 }
 
 Member::Reply<> clsEXTIODDS::Terminate() {
+    LOAsked_ = false;
+    SetLOCorrection(0);  // the next model's LO is its own
     Extio_.StopHW();
     Extio_.CloseHW();
     Extio_.LetLibraryName("");
@@ -168,10 +285,25 @@ Member::Reply<std::optional<int32_t>> clsEXTIODDS::SetFrequency(int32_t Frequenc
         FrequencyToSet = *Limit;
     }
     const int32_t Hz = FrequencyToSet / 10;  // truncated toward zero
-    Extio_.SetHWLO(Hz);
-    const int64_t Tuned = int64_t{Hz} - IFCentre;
+    std::optional<int32_t> RealLO;
+    {
+        PluginCall Call(*this);
+        Extio_.SetHWLO(Hz);
+        // A plug-in may put its LO elsewhere (the next point of its own grid): what it says
+        // it made is what the software tuning reckons with.
+        RealLO = ReadPluginLO();
+    }
+    AskedLO_ = Hz;
+    LOAsked_ = true;
+    const int32_t LO = RealLO.value_or(Hz);
+    LastRealLO_ = LO;
+    ApplyLOCorrection(LO);
+    const int64_t Tuned = int64_t{LO} - IFCentre;
     if (Tuned < INT32_MIN || Tuned > INT32_MAX) return Member::Failed();
-    Extio_.TuneChanged(static_cast<int32_t>(Tuned));
+    {
+        PluginCall Call(*this);
+        Extio_.TuneChanged(static_cast<int32_t>(Tuned));
+    }
     return Member::Done(std::optional<int32_t>(FrequencyToSet));
 }
 

@@ -3,8 +3,14 @@
 // plug-in's file, and the signal still arrives through the sound card. Setting LibraryName
 // loads and starts the plug-in; every frequency the tuning core asks for becomes a SetHWLO
 // (and a TuneChanged, when the plug-in has it); Terminate stops and unloads the plug-in.
-// Failures are neither shown nor logged: without its plug-in or an export the receiver simply
-// does not follow the tuning.
+//
+// A plug-in may tune its radio to another LO than the one asked for (the next point of its
+// own grid). After each SetHWLO the LO the plug-in reports (GetHWLO) is the real one: the
+// receive chain's mixing frequency moves by the difference (LOCorrection, applied by the BFO
+// readout's handler), so the station at the shown frequency is the one heard. When the plug-in moves
+// its LO itself and says so (the LO-changed callback), the shown frequency follows the radio.
+// A plug-in library that cannot be loaded is traced and shown once, at LibraryName, naming the
+// file and the folder; a missing export is skipped quietly.
 //
 // GUI thread only. Plug-in exports may pump window messages; Initialise and SetFrequency
 // ignore a nested call.
@@ -77,7 +83,26 @@ public:
     // The plug-in binding, for the tests and the plug-in button's owner.
     clsExtio& Extio() { return Extio_; }
 
+    // The plug-in's notice that it moved its LO itself: taken up at once, or when the plug-in
+    // call in progress has returned.
+    void PluginLOChanged();
+
+
 private:
+    // Marks a plug-in call in progress for as long as it lives.
+    struct PluginCall {
+        explicit PluginCall(clsEXTIODDS& Osc);
+        ~PluginCall();
+        PluginCall(const PluginCall&) = delete;
+        PluginCall& operator=(const PluginCall&) = delete;
+        clsEXTIODDS& Owner;
+    };
+    void ReportMissingLibrary(const std::string& FileName) const;
+    std::optional<int32_t> ReadPluginLO();
+    void FollowPluginLO();
+    void ApplyLOCorrection(int32_t RealLO);
+    void SetLOCorrection(int32_t Hz);
+
     clsExtio Extio_;
     std::string Name_ = "clsExtioDDS";
     std::string RxName_;
@@ -97,4 +122,10 @@ private:
     bool CMDOutActive_ = false;
     bool InitialiseBusy = false;
     bool SetFrequencyBusy = false;
+    int32_t AskedLO_ = 0;      // Hz, the LO last asked of the plug-in
+    bool LOAsked_ = false;     // since the plug-in was loaded
+    int32_t LastRealLO_ = 0;   // Hz, what the plug-in last reported
+    bool LOBeyondReach_ = false;
+    int PluginCallDepth_ = 0;
+    bool LOChangePending_ = false;
 };

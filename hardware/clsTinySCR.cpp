@@ -89,7 +89,9 @@ double clsTinySCR::Fcalib() const {
 void clsTinySCR::LetFcalib(double Hz) { Bands[CurrentBand].Fcalib = Hz; }
 
 void clsTinySCR::LetFrequency(double Hz) {
-    if (std::fabs(Hz - LastBandChangeHz) >= HysteresisHz) {
+    const bool Far = std::fabs(Hz - LastBandChangeHz) >= HysteresisHz;
+    // Outside the bands the lookup runs at every frequency, to see the receiver come back.
+    if (Far || OutOfBand) {
         int32_t Found = -1;
         for (int32_t I = 0; I < BandCount; ++I) {
             const Band& B = Bands[static_cast<size_t>(I)];
@@ -98,40 +100,53 @@ void clsTinySCR::LetFrequency(double Hz) {
                 break;
             }
         }
+        // The clock timer asks twice a second: a frequency outside every band is traced when
+        // the receiver leaves the bands and when it comes back, not at every tick.
         if (Found < 0) {
-            Trace("Frequency, Invalid Band Index " + Str(CurrentBand) + " for Frequency=" + Str(Hz));
-        } else if (!BandSent || Found != LastBandSent) {
-            // The relays' state is unknown until a band command went out, so the first band
-            // is always sent.
-            CurrentBand = static_cast<uint8_t>(Found);
-            CurrentRelayCode = Bands[CurrentBand].RelayCode;
-            if (SendCommand(CmdSelectBand, CurrentRelayCode)) {
-                LastBandSent = CurrentBand;
-                LastRelayCodeSent = CurrentRelayCode;
-                BandSent = true;
-                LastBandChangeHz = CLng(Hz).value_or(LastBandChangeHz);
-                Trace("New Frequency=" + Str(Hz) + " Band Selected=" + Str(CurrentBand));
+            if (!OutOfBand) Trace("Frequency, Invalid Band Index " + Str(CurrentBand) + " for Frequency=" + Str(Hz));
+            OutOfBand = true;
+        } else {
+            if (OutOfBand) Trace("Frequency=" + Str(Hz) + " is in band " + Str(Found) + " again");
+            OutOfBand = false;
+            if (Far && (!BandSent || Found != LastBandSent)) {
+                // The relays' state is unknown until a band command went out, so the first band
+                // is always sent.
+                CurrentBand = static_cast<uint8_t>(Found);
+                CurrentRelayCode = Bands[CurrentBand].RelayCode;
+                if (SendCommand(CmdSelectBand, CurrentRelayCode)) {
+                    LastBandSent = CurrentBand;
+                    LastRelayCodeSent = CurrentRelayCode;
+                    BandSent = true;
+                    LastBandChangeHz = CLng(Hz).value_or(LastBandChangeHz);
+                    Trace("New Frequency=" + Str(Hz) + " Band Selected=" + Str(CurrentBand));
+                }
             }
         }
     }
-    if (AutoTune) {
+    FrequencyKnown = true;
+    if (AutoTune && Hz != 0) {
         // 0 Hz has no capacitance, and one too large for 32 bits is no setting either.
-        if (Hz == 0) return;
         const Band& B = Bands[CurrentBand];
         const double C = B.Fcalib * B.Fcalib / (Hz * Hz) * B.Ccalib;
-        const auto Rounded = CLng(C);
-        if (!Rounded) return;
-        LetCapPF(*Rounded);
+        if (const auto Rounded = CLng(C)) LetCapPF(*Rounded);
     }
+    SendCapacitanceIfChanged();
 }
 
 void clsTinySCR::LetCapPF(int32_t Value) {
     const auto C = static_cast<uint8_t>(std::clamp(Value, 1, 255));
-    if (C == CurrentCapPF && CapPFSent && C == LastCapPFSent) return;
+    if (C != CurrentCapPF) Trace("Capacitance=" + Str(C));
     CurrentCapPF = C;
-    Trace("Capacitance=" + Str(C));
-    if (SendCommand(CmdSetCapacitance, C)) {
-        LastCapPFSent = C;
+    SendCapacitanceIfChanged();
+}
+
+void clsTinySCR::SendCapacitanceIfChanged() {
+    // Until the first tuned frequency the capacitance only settles (the window's load sets it
+    // several times); the device then gets the value it ends on, after its band.
+    if (!FrequencyKnown || CurrentCapPF == 0) return;  // 0: never set
+    if (CapPFSent && CurrentCapPF == LastCapPFSent) return;
+    if (SendCommand(CmdSetCapacitance, CurrentCapPF)) {
+        LastCapPFSent = CurrentCapPF;
         CapPFSent = true;
     }
 }
@@ -174,7 +189,9 @@ int32_t clsTinySCR::WriteDevice(const uint8_t* Bytes, int32_t Count, int32_t& Wr
         if (hDevice == 0) return -1;
     }
     const int32_t Result = plat::write_dev_async(hDevice, Bytes, Count, Written, WriteTimeout);
-    Trace("Send.write_Dev returned " + Str(Result));
+    // A command that keeps failing is tried again at every tick: its failure is traced once.
+    if (Result == 0 || Result != LastWriteResult) Trace("Send.write_Dev returned " + Str(Result));
+    LastWriteResult = Result;
     return Result;
 }
 

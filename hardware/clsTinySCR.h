@@ -10,8 +10,9 @@
 // capacitance only. The file is rewritten, atomically, at destruction.
 //
 // Device commands are two bytes: [1, relay code] selects a band, [2, pF] sets the capacitor.
-// A command counts as sent only when the device took it; until then the next request sends
-// it again. UI thread only.
+// Nothing is sent before the first tuned frequency; from then on the device gets only what
+// differs from what it took last. A command counts as sent only when the device took it;
+// until then the next request (or tick) sends it again. UI thread only.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -64,10 +65,12 @@ public:
     bool AutoTuneCap() const { return AutoTune; }
     void LetAutoTuneCap(bool Value) { AutoTune = Value; }
 
-    // The tuned frequency in Hz: band selection, then the automatic capacitance.
+    // The tuned frequency in Hz: band selection, then the automatic capacitance; a
+    // capacitance the device has not taken yet goes out with it.
     void LetFrequency(double Hz);
 
-    // The capacitor setting, 1 to 255 pF.
+    // The capacitor setting, 1 to 255 pF; sent at once when it differs from what the device
+    // took last, once the first frequency has come.
     uint8_t CapPF() const { return CurrentCapPF; }
     void LetCapPF(int32_t Value);
 
@@ -87,6 +90,7 @@ private:
     bool SendCommand(uint8_t Command, uint8_t Value);
     // The device's result; Written receives the bytes taken.
     int32_t WriteDevice(const uint8_t* Bytes, int32_t Count, int32_t& Written);
+    void SendCapacitanceIfChanged();
     void Trace(const std::string& Text) const;
     void ReadCalibrationFile();
     void WriteCalibrationFile() const;
@@ -105,6 +109,9 @@ private:
     bool BandSent = false;   // the relays' state is unknown until a band command went out
     int32_t LastBandChangeHz = 0;
     bool AutoTune = false;
+    bool FrequencyKnown = false;  // the clock timer has passed a frequency
+    bool OutOfBand = false;       // the last frequency looked up lay outside every band
+    int32_t LastWriteResult = 0;
 };
 
 namespace ReceiverObjects {

@@ -141,6 +141,7 @@ void clsVFO::Refresh() {
             const double Back = OscOut_ / static_cast<double>(S) - static_cast<double>(C);
             Tuned_ = RoundSaturate(HiSideLo ? Back - static_cast<double>(F) : Back + static_cast<double>(F));
         };
+        const int32_t Wanted = Tuned_;
         if (auto Max = OscType->MaxFreq(); Max.Ok() && OscOut_ > Max.Value()) {
             OscOut_ = RoundSaturate(Max.Value());
             FollowOscOut();
@@ -149,6 +150,12 @@ void clsVFO::Refresh() {
             OscOut_ = RoundSaturate(Min.Value());
             FollowOscOut();
         }
+        // The display shows the frequency held; the trace says why, once per stay at the edge.
+        const bool Held = Tuned_ != Wanted;
+        if (Held && !HeldAtOscLimit)
+            frmLog::AddLog("clsVFO.Refresh: " + Str(Wanted) + " (0.1 Hz) is beyond what the oscillator makes; held at " +
+                           Str(Tuned_));
+        HeldAtOscLimit = Held;
         OscType->SetFrequency(OscOut_);
     }
     RefreshBusy = false;

@@ -114,6 +114,7 @@ private:
 
     bool TuneBusy = false;
     bool RefreshBusy = false;
+    bool HeldAtOscLimit = false;  // the last Refresh held the tuned frequency at the oscillator's range
     bool IncBusy = false;
     bool DecBusy = false;
 };

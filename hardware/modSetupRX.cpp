@@ -222,6 +222,15 @@ bool InitialiseRX(int32_t ModelNo) {
         Check(Wired->LetName(DDSInterfaceName), "Transport.Name");
         Check(Wired->LetRxName(RxSection), "Transport.RxName");
         Check(Wired->LetWaitTime(WaitTime), "Transport.WaitTime");
+        // The row's wiring is the default of the transport's own keys, which its Initialise
+        // reads: one transport object serves several models, and a model with nothing stored
+        // must not drive the lines of the model wired before it.
+        if (const RxDefinition* Row = RXDefinitions::Model(CurrentModelNo)) {
+            Check(Wired->LetIOUPDBitNo(Row->IOUPDBitNo), "Transport.IOUPDBitNo");
+            Check(Wired->LetSCLCKBitNo(Row->SCLCKBitNo), "Transport.SCLCKBitNo");
+            Check(Wired->LetSDATABitNo(Row->SDATABitNo), "Transport.SDATABitNo");
+            Check(Wired->LetInverting(Row->Inverting), "Transport.Inverting");
+        }
         if (VFO->DDSInterfaceType == 0) {
             Check(Wired->LetMSCommCtl(MSComm1), "Transport.MSCommCtl");
             Check(Wired->Initialise(), "Transport.Initialise");

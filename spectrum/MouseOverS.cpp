@@ -481,15 +481,17 @@ void lblBFO_Wheel() {
     if (!Guard) return;
     const float V = Entry(lblBFOIndex).Value;
     BFOOffset = HiSideLoFlag ? Round(V) : Round(-static_cast<double>(V));
-    Entry(lblIFShiftIndex).Value = static_cast<float>(BFOOffset);
+    // The hardware's LO error moves the chain as a BFO of the opposite sense would.
+    const int32_t Shift = BFOOffset + (HiSideLoFlag ? -LOCorrection : LOCorrection);
+    Entry(lblIFShiftIndex).Value = static_cast<float>(Shift);
     lblIFShift_Wheel();
-    IFCentre = IQInput && !IQSelectUpper ? CurrentIFOffset - BFOOffset : CurrentIFOffset + BFOOffset;
+    IFCentre = IQInput && !IQSelectUpper ? CurrentIFOffset - Shift : CurrentIFOffset + Shift;
     Caption(lblBFOIndex, BFOOffset);
     if (PublicVars::MakeFiltersHook) PublicVars::MakeFiltersHook();
     if (SpectrumAnalyser && SpectrumAnalyser->IQMode() && IQSelectUpper)
-        RITOffset = Round(SampleRate / 2.0 + BFOOffset + CurrentIFOffset);
+        RITOffset = Round(SampleRate / 2.0 + Shift + CurrentIFOffset);
     else
-        RITOffset = BFOOffset + CurrentIFOffset;
+        RITOffset = Shift + CurrentIFOffset;
     if (SpectrumAnalyser) SpectrumAnalyser->UpdateShpScopeTune();
 }
 

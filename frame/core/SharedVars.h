@@ -75,6 +75,10 @@ inline int32_t AudioPeakFrequency = 0; // Hz, strongest averaged audio component
 // Written by the readout handlers (and the sliders and keys that mirror them).
 inline int32_t IFCentre = 12000;  // Hz; the receive chain's current IF centre, set by the IF readouts
 inline int32_t BFOOffset = 0;     // Hz, signed value of the BFO readout
+// Hz the hardware's LO lies above the LO the tuning core reckons with (a plug-in radio that
+// tunes on a grid of its own); the BFO readout's handler moves the IF centre by it, apart from
+// the user's BFO, which presets keep.
+inline int32_t LOCorrection = 0;
 inline int32_t RITOffset = 0;     // Hz, frequency of the RIT line
 inline int32_t IFFilterHi = 0;    // Hz, IF filter edges in use
 inline int32_t IFFilterLo = 0;

@@ -175,7 +175,7 @@ TEST_F(AD9834Test, EveryInitialiseRestoresTheStoredClock) {
 TEST_F(AD9834Test, AClockOfZeroIsRefused) {
     EXPECT_TRUE(Osc.LetClkIn(0).Failed());
     EXPECT_EQ(Osc.ClkIn().Value(), 75000000.0);
-    EXPECT_EQ(Osc.MaxFreq().Value(), 375000000.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 374999998.0);  // the last with a word below 2^27
     Ready();
     EXPECT_EQ(Osc.SetFrequency(70880000).Value(), std::optional<int32_t>(70880000));
     EXPECT_EQ(Osc.CurrentTuningWord().Value(), 25368940);

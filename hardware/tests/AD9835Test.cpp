@@ -60,17 +60,15 @@ TEST_F(AD9835Test, TheRangeClampsBothWays) {
     EXPECT_EQ(Osc.CurrentTuningWord().Value(), 8589935);  // 100 kHz
 }
 
-TEST_F(AD9835Test, HalfTheClockWritesNothing) {
-    TraceOn = true;
+// Half the clock is beyond the chip: its range ends just below, and that word goes out.
+TEST_F(AD9835Test, HalfTheClockIsHeldJustBelowIt) {
     Ready();
     Osc.SetFrequency(45500000);
     Transport.Clear();
-    const auto Applied = Osc.SetFrequency(250000000);  // W = 2^31
-    EXPECT_TRUE(Applied.Ok());
-    EXPECT_EQ(Applied.Value(), std::nullopt);
-    EXPECT_TRUE(Transport.Calls.empty());
-    EXPECT_EQ(Osc.CurrentTuningWord().Value(), 390842024);
-    EXPECT_EQ(TraceLines().size(), 1u);
+    const auto Applied = Osc.SetFrequency(250000000);  // W would be 2^31
+    EXPECT_EQ(Applied.Value(), std::optional<int32_t>(249999999));
+    EXPECT_FALSE(Transport.Calls.empty());
+    EXPECT_EQ(Osc.CurrentTuningWord().Value(), 2147483639);
     EXPECT_EQ(Osc.SetFrequency(45500000).Value(), std::optional<int32_t>(45500000));  // not busy
 }
 
@@ -130,7 +128,7 @@ TEST_F(AD9835Test, EveryInitialiseRestoresTheStoredClock) {
     Osc.LetRxName(Section);
     ASSERT_TRUE(Osc.Initialise().Ok());
     EXPECT_EQ(Osc.ClkIn().Value(), 50000123.0);
-    EXPECT_EQ(Osc.MaxFreq().Value(), 250000615.0);  // half the clock, BaseFrequency 0
+    EXPECT_EQ(Osc.MaxFreq().Value(), 250000614.0);  // just below half the clock
 
     Osc.LetClkIn(50000000);
     ASSERT_TRUE(Osc.Initialise().Ok());
@@ -146,7 +144,7 @@ TEST_F(AD9835Test, EveryInitialiseRestoresTheStoredClock) {
 TEST_F(AD9835Test, AClockOfZeroIsRefusedAndANegativeOneIsReported) {
     EXPECT_TRUE(Osc.LetClkIn(0).Failed());
     EXPECT_EQ(Osc.ClkIn().Value(), 50000000.0);
-    EXPECT_EQ(Osc.MaxFreq().Value(), 250000000.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 249999999.0);
     Ready();
     EXPECT_EQ(Osc.SetFrequency(45500000).Value(), std::optional<int32_t>(45500000));
 

@@ -121,29 +121,36 @@ TEST_F(AD985xTest, RefreshSendsTheWordAgainAndLoadsIt) {
     }
 }
 
-TEST_F(AD985xTest, HalfTheClockOrAboveWritesNothingAndKeepsTheWord) {
+// The chip makes frequencies below half its clock. Its range ends there whatever the tuning
+// core's multipliers, so a frequency at or beyond half the clock gets the top word instead
+// of passing the range and being dropped for want of a word.
+TEST_F(AD985xTest, AtHalfTheClockOrAboveTheTopWordIsWritten) {
     TraceOn = true;
     for (const auto& C : Chips) {
         SCOPED_TRACE(C.Name);
-        Transport.Clear();
         auto Osc = Ready(C);
-        Osc->SetFrequency(70000000);
-        const int32_t Word = Osc->CurrentTuningWord().Value();
-        Transport.Clear();
-
-        // Exactly at the limit: half the clock, BaseFrequency 0, FreqScaling 1.
         const auto Half = static_cast<int32_t>(C.ModelClock * 10 / 2);
-        EXPECT_EQ(Osc->MaxFreq().Value(), Half);
-        auto Applied = Osc->SetFrequency(Half);
-        EXPECT_TRUE(Applied.Ok());
-        EXPECT_EQ(Applied.Value(), std::nullopt);
+        const double Top = Osc->MaxFreq().Value();
+        EXPECT_LT(Top, Half);
+        EXPECT_GT(Top, Half - 100);  // the nearest 32-bit float below, for the AD9851
+        for (const float Scaling : {1.0F, 4.0F}) {
+            Osc->LetFreqScaling(Scaling);
+            Osc->LetBaseFrequency(0);
+            EXPECT_EQ(Osc->MaxFreq().Value(), Top) << Scaling;
+            Transport.Clear();
+            const auto Applied = Osc->SetFrequency(Half + 10000000);
+            EXPECT_EQ(Applied.Value(), std::optional<int32_t>(static_cast<int32_t>(Top))) << Scaling;
+            const int32_t Word = Osc->CurrentTuningWord().Value();
+            EXPECT_GT(Word, 2147483000);
+            EXPECT_NEAR(Word * C.ModelClock / 4294967296.0, Top / 10, 1.0);
+            EXPECT_EQ(Transport.Calls.size(), 1u);
+        }
 
-        // Beyond it, as a scaled range lets through.
-        Osc->LetFreqScaling(4.0F);
-        Osc->LetBaseFrequency(0);
-        Applied = Osc->SetFrequency(Half + 10000000);
-        EXPECT_EQ(Applied.Value(), std::nullopt);
-
+        // A range set past the chip by hand still sends no stand-in word.
+        const int32_t Word = Osc->CurrentTuningWord().Value();
+        Osc->LetMaxFreq(Half);
+        Transport.Clear();
+        EXPECT_EQ(Osc->SetFrequency(Half).Value(), std::nullopt);
         EXPECT_TRUE(Transport.Calls.empty());
         EXPECT_EQ(Osc->CurrentTuningWord().Value(), Word);
         // The busy flag was released: the next frequency goes out.
@@ -247,12 +254,14 @@ TEST_F(AD985xTest, TheRangeFollowsClockScalingAndBaseFrequency) {
         double Max, Min;
     };
     const Case Cases[] = {
-        {Chips[0], 100000000, 4.0F, 0, true, 2000000000, -2000000000},
-        {Chips[0], 100000000, 1.0F, 45000000, true, 950000000, -50000000},
-        // Beyond 32 bits: the 32-bit range of the AD9850 keeps its values (half the clock).
-        {Chips[0], 180000000, 4.0F, 0, false, 900000000, 0},
+        // The top is what the chip makes, just below half its clock, whatever the scaling or
+        // the base; the bottom follows both.
+        {Chips[0], 100000000, 4.0F, 0, true, 499999999, -2000000000},
+        {Chips[0], 100000000, 1.0F, 45000000, true, 499999999, -50000000},
+        // Beyond 32 bits: the 32-bit bottom of the AD9850 keeps its value.
+        {Chips[0], 180000000, 4.0F, 0, false, 899999999, 0},
         // The AD9851 holds its range in floats.
-        {Chips[1], 180000000, 4.0F, 0, true, 3600000000.0, -3600000000.0},
+        {Chips[1], 180000000, 4.0F, 0, true, 899999936, -3600000000.0},
     };
     for (const auto& K : Cases) {
         SCOPED_TRACE(std::string(K.C.Name) + " " + std::to_string(K.Clock));
@@ -272,11 +281,11 @@ TEST_F(AD985xTest, ACalibratedClockSurvivesARestart) {
         const Chip& C;
         const char* Section;
         double StoredClock;
-        double Max;  // half the restored clock, in the class's range type
+        double Max;  // just below half the restored clock, in the class's range type
         bool TryKeptByReset;
     };
     const Case Cases[] = {
-        {Chips[0], "RXModel.IQ,AD9850 DDS", 100000123, 500000615, true},
+        {Chips[0], "RXModel.IQ,AD9850 DDS", 100000123, 500000614, true},
         {Chips[1], "RXModel.IQ,AD9851 DDS", 180000321, 900001600, false},
     };
     for (const auto& K : Cases) {

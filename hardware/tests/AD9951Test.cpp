@@ -59,7 +59,7 @@ TEST_F(AD9951Test, SevenMegahertzGoesIntoFTW0MostSignificantFirst) {
 }
 
 TEST_F(AD9951Test, TheRangeClampsBothWays) {
-    EXPECT_EQ(Osc.MaxFreq().Value(), 1800480000.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 1800479999.0);  // just below half the clock
     EXPECT_EQ(Osc.MinFreq().Value(), 0.0);
     Ready();
     Osc.LetMaxFreq(300000000);
@@ -77,33 +77,28 @@ TEST_F(AD9951Test, LimitsThatDoNotFitKeepTheirValues) {
     Osc.LetFreqScaling(4.0F);
     EXPECT_TRUE(Osc.LetClkIn(300000000).Ok());
     EXPECT_TRUE(Osc.LetBaseFrequency(0).Ok());
-    EXPECT_EQ(Osc.MaxFreq().Value(), 1800480000.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 1499999999.0);  // the chip's top, whatever the scaling
     EXPECT_EQ(Osc.MinFreq().Value(), 0.0);
 
     Osc.LetFreqScaling(1.0F);
     Osc.LetBaseFrequency(45000000);
-    EXPECT_EQ(Osc.MaxFreq().Value(), 1950000000.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 1499999999.0);
     EXPECT_EQ(Osc.MinFreq().Value(), 0.0);  // (45 - 150) MHz, raised to 0
 }
 
-TEST_F(AD9951Test, HalfTheClockOrAboveWritesNothingAndKeepsTheWord) {
-    TraceOn = true;
+// Half the clock is beyond the chip: its range ends just below it, and that word goes out,
+// also for a model whose multipliers once let a frequency past the chip.
+TEST_F(AD9951Test, AtHalfTheClockOrAboveTheTopWordIsWritten) {
     Ready();
     Osc.SetFrequency(70000000);
     Transport.Clear();
-    // MaxFreq is half the clock: the product is exactly 2^31.
-    auto Applied = Osc.SetFrequency(1800480000);
-    EXPECT_TRUE(Applied.Ok());
-    EXPECT_EQ(Applied.Value(), std::nullopt);
-    // The model whose clock is below the range the limits kept.
+    EXPECT_EQ(Osc.SetFrequency(1800480000).Value(), std::optional<int32_t>(1800479999));
+    EXPECT_GT(Osc.CurrentTuningWord().Value(), 2147483000);
     Osc.LetFreqScaling(4.0F);
     Osc.LetClkIn(300000000);
-    Applied = Osc.SetFrequency(1600000000);
-    EXPECT_EQ(Applied.Value(), std::nullopt);
-
-    EXPECT_TRUE(Transport.Calls.empty());
-    EXPECT_EQ(Osc.CurrentTuningWord().Value(), 83490989);
-    ASSERT_EQ(TraceLines().size(), 2u);
+    EXPECT_EQ(Osc.SetFrequency(1600000000).Value(), std::optional<int32_t>(1499999999));
+    EXPECT_GT(Osc.CurrentTuningWord().Value(), 2147483000);
+    EXPECT_EQ(Transport.Calls.size(), 4u);  // two frames, each with its update
     EXPECT_EQ(Osc.SetFrequency(70000000).Value(), std::optional<int32_t>(70000000));
 }
 
@@ -192,7 +187,7 @@ TEST_F(AD9951Test, TheStoredClockIsRestoredOncePerSetUp) {
 TEST_F(AD9951Test, AClockOfZeroIsRefused) {
     EXPECT_TRUE(Osc.LetClkIn(0).Failed());
     EXPECT_EQ(Osc.ClkIn().Value(), 360096000.0);
-    EXPECT_EQ(Osc.MaxFreq().Value(), 1800480000.0);
+    EXPECT_EQ(Osc.MaxFreq().Value(), 1800479999.0);
     Ready();
     EXPECT_EQ(Osc.SetFrequency(70000000).Value(), std::optional<int32_t>(70000000));
     EXPECT_EQ(Osc.CurrentTuningWord().Value(), 83490989);

@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "frame/core/SharedVars.h"
+#include "frame/frmLog.h"
+#include "hardware/BFOReadout.h"
+#include "hardware/clsVFO.h"
 #include "hardware/tests/ExtioFixture.h"
+#include "platform/ui/MsgBox.h"
 
 namespace {
 
@@ -13,12 +17,32 @@ using extiotest::IsMapped;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-const Lines Selection{"InitHW 257 257", "OpenHW", "StartHW 0", "ShowGUI", "ShowGUI"};
+const Lines Selection{"InitHW 257 257", "SetCallback set", "OpenHW", "StartHW 0", "ShowGUI", "ShowGUI"};
 
 class ExtioDDS : public extiotest::PluginFolder {
 protected:
-    ExtioDDS() { IFCentre = 12000; }
-    ~ExtioDDS() override { IFCentre = 12000; }
+    ExtioDDS() {
+        IFCentre = 12000;
+        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+            Boxes.push_back(R.Prompt);
+            return ui::vbOK;
+        });
+        LOCorrection = 0;
+        // The BFO readout's handler as the main window wires it: the LO error moves the IF
+        // centre (high-side LO, lower half of the I/Q band).
+        BFOReadout::lblBFO_Wheel = [this] {
+            Corrections.push_back(LOCorrection);
+            IFCentre = 12000 + LOCorrection;
+        };
+    }
+    ~ExtioDDS() override {
+        IFCentre = 12000;
+        LOCorrection = 0;
+        ui::SetMsgBoxResponder(nullptr);
+        BFOReadout::lblBFO_Wheel = nullptr;
+    }
+    std::vector<std::string> Boxes;
+    std::vector<int32_t> Corrections;  // LOCorrection at each run of the BFO readout's handler
 
     // An initialised oscillator running the plug-in installed as File.
     std::unique_ptr<clsEXTIODDS> Running(const std::string& File) {
@@ -145,14 +169,15 @@ TEST_P(Retune, SetsTheLOThenTellsTheTunedFrequency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frequencies, Retune, testing::Values(
-    RetuneCase{70005559, 12000, {"SetHWLO 7000555", "TuneChanged 6988555"}, {"SetHWLO 7000555"}},
-    RetuneCase{70005559, 0, {"SetHWLO 7000555", "TuneChanged 7000555"}, {"SetHWLO 7000555"}},
+    RetuneCase{70005559, 12000, {"SetHWLO 7000555", "GetHWLO", "TuneChanged 6988555"}, {"SetHWLO 7000555", "GetHWLO"}},
+    RetuneCase{70005559, 0, {"SetHWLO 7000555", "GetHWLO", "TuneChanged 7000555"}, {"SetHWLO 7000555", "GetHWLO"}},
     // Above MaxFreq (500,000,000 from the 100 MHz default clock) the top of the range is used.
-    RetuneCase{600000007, 12000, {"SetHWLO 50000000", "TuneChanged 49988000"}, {"SetHWLO 50000000"}},
-    RetuneCase{500000009, 12000, {"SetHWLO 50000000", "TuneChanged 49988000"}, {"SetHWLO 50000000"}},
-    // No lower bound here; the division truncates toward zero.
-    RetuneCase{-19, 12000, {"SetHWLO -1", "TuneChanged -12001"}, {"SetHWLO -1"}},
-    RetuneCase{9, 12000, {"SetHWLO 0", "TuneChanged -12000"}, {"SetHWLO 0"}}));
+    RetuneCase{600000007, 12000, {"SetHWLO 50000000", "GetHWLO", "TuneChanged 49988000"}, {"SetHWLO 50000000", "GetHWLO"}},
+    RetuneCase{500000009, 12000, {"SetHWLO 50000000", "GetHWLO", "TuneChanged 49988000"}, {"SetHWLO 50000000", "GetHWLO"}},
+    // No lower bound here; the division truncates toward zero. An LO the plug-in reports as
+    // 0 or below is no LO: the one asked for stands.
+    RetuneCase{-19, 12000, {"SetHWLO -1", "GetHWLO", "TuneChanged -12001"}, {"SetHWLO -1", "GetHWLO"}},
+    RetuneCase{9, 12000, {"SetHWLO 0", "GetHWLO", "TuneChanged -12000"}, {"SetHWLO 0", "GetHWLO"}}));
 
 TEST_F(ExtioDDS, NothingIsTunedBeforeInitialise) {
     Install("EXTIO_X.so");
@@ -163,7 +188,7 @@ TEST_F(ExtioDDS, NothingIsTunedBeforeInitialise) {
     EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(ExtioDDS, AMissingLibraryIsRecordedAndNothingIsTuned) {
+TEST_F(ExtioDDS, AMissingLibraryIsToldOnceAndNothingIsTuned) {
     Install("EXTIO_X.so");
     clsEXTIODDS Osc;
     Osc.Initialise();
@@ -171,8 +196,119 @@ TEST_F(ExtioDDS, AMissingLibraryIsRecordedAndNothingIsTuned) {
     EXPECT_NE(Osc.Extio().DllCall().LastErrorCode(), 0);
     EXPECT_EQ(Osc.LibraryName().Value(), "");
     Osc.SetFrequency(70005559);
+    Osc.SetFrequency(70015559);
     Osc.ShowGui();
     EXPECT_TRUE(Calls().empty());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find("EXTIO_MISSING.dll"), std::string::npos) << Boxes[0];
+    EXPECT_NE(Boxes[0].find("EXTIO_MISSING.so"), std::string::npos) << Boxes[0];
+    EXPECT_NE(Boxes[0].find(Program.Path().string()), std::string::npos) << Boxes[0];
+}
+
+TEST_F(ExtioDDS, ALibraryTheLoaderRefusesIsToldWithItsReason) {
+    testsupport::WriteFile(Program / "EXTIO_BROKEN.so", "not a library");
+    clsEXTIODDS Osc;
+    Osc.Initialise();
+    Osc.LetLibraryName("EXTIO_BROKEN.dll");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find((Program / "EXTIO_BROKEN.so").string() + ") cannot be loaded: "), std::string::npos)
+        << Boxes[0];
+}
+
+// A radio whose synthesiser has a coarse grid tunes the next grid point above the LO asked for:
+// the receive chain moves by the difference, so the tuned frequency is still the one heard,
+// and the plug-in is told that frequency.
+TEST_F(ExtioDDS, TheLOThePluginMadeIsTheOneTheReceiveChainFollows) {
+    Install("EXTIO_X.so");
+    SetOptions("Grid=73242");
+    auto Osc = Running("EXTIO_X.dll");
+    struct Case {
+        int32_t FrequencyToSet;  // 0.1 Hz, the LO asked for
+        int32_t Correction;      // Hz the radio's LO lies above the one asked for
+        int32_t IFCentre;        // Hz: where the station at the tuned frequency lies below the LO
+        const char* TuneChanged;
+    };
+    const Case Cases[] = {
+        {10180000, 7388, 19388, "TuneChanged 1006000"},   // 1,018,000 asked, 1,025,388 made
+        {10220000, 3388, 15388, "TuneChanged 1010000"},   // the same grid point
+        {10900000, 8630, 20630, "TuneChanged 1078000"},   // the next one, 1,098,630
+    };
+    for (const Case& C : Cases) {
+        ForgetCalls();
+        Osc->SetFrequency(C.FrequencyToSet);
+        ASSERT_FALSE(Corrections.empty());
+        EXPECT_EQ(Corrections.back(), C.Correction) << C.FrequencyToSet;
+        EXPECT_EQ(IFCentre, C.IFCentre) << C.FrequencyToSet;
+        EXPECT_EQ(Calls().back(), C.TuneChanged) << C.FrequencyToSet;
+    }
+    Osc->Terminate();
+    EXPECT_EQ(LOCorrection, 0) << "the next model's LO is its own";
+}
+
+TEST_F(ExtioDDS, APluginMakingTheLOAskedForLeavesTheChainAlone) {
+    Install("EXTIO_X.so");
+    auto Osc = Running("EXTIO_X.dll");
+    Osc->SetFrequency(70005559);
+    Osc->SetFrequency(70105559);
+    EXPECT_TRUE(Corrections.empty());
+    EXPECT_EQ(Calls(), (Lines{"SetHWLO 7000555", "GetHWLO", "TuneChanged 6988555", "SetHWLO 7010555", "GetHWLO",
+                              "TuneChanged 6998555"}));
+    Osc->Terminate();
+}
+
+TEST_F(ExtioDDS, AnLOBeyondTheSoundCardsBandIsHeldAtItsEdgeAndTracedOnce) {
+    Install("EXTIO_X.so");
+    SetOptions("Grid=73242");
+    TraceOn = true;
+    auto Osc = Running("EXTIO_X.dll");
+    Osc->SetFrequency(10254000);  // 1,025,400 asked: the grid makes 1,098,630
+    Osc->SetFrequency(10254100);
+    EXPECT_EQ(Corrections, (std::vector<int32_t>{12000}));
+    std::vector<std::string> Beyond;
+    auto* List = frmLog::Instance().lstLog();
+    for (int I = 0; List && I < List->ListCount(); ++I)
+        if (List->List(I).find("beyond what the sound card") != std::string::npos) Beyond.push_back(List->List(I));
+    ASSERT_EQ(Beyond.size(), 1u);
+    EXPECT_NE(Beyond[0].find("the plug-in's LO 1098630 Hz is 73230 Hz from the 1025400 Hz asked for"), std::string::npos)
+        << Beyond[0];
+    frmLog::Reset();
+    TraceOn = false;
+    Osc->Terminate();
+}
+
+// The user moves the radio in the plug-in's own window: the shown frequency follows it.
+TEST_F(ExtioDDS, AnLOMovedByThePluginMovesTheTunedFrequency) {
+    Install("EXTIO_X.so");
+    clsVFO Vfo;
+    Vfo.LetIFFrequency(12000);
+    Vfo.LetRxMaxFreq(30000000);
+    Vfo.LetRXMinFreq(10000);
+    auto Osc = Running("EXTIO_X.dll");
+    Osc->LetParent(&Vfo);
+    auto Lib = plat::Library::Load("EXTIO_X.dll");
+    ASSERT_NE(Lib, nullptr);
+    auto MoveLO = Lib->SymbolAs<void (*)(int32_t)>("ExtIOTestMoveLO");
+    ASSERT_NE(MoveLO, nullptr);
+
+    MoveLO(7100000);  // nothing asked yet: the first retune decides
+    EXPECT_EQ(Vfo.TunedFrequency(), 100000000);
+    Osc->SetFrequency(70120000);
+    MoveLO(7250000);
+    EXPECT_EQ(Vfo.TunedFrequency(), 72380000);
+    EXPECT_TRUE(Corrections.empty());
+
+    // A notice during a plug-in call waits until the call has returned.
+    extiotest::Hook During;
+    During.OnCall = [&](std::string_view Export) {
+        if (Export == "TuneChanged") MoveLO(7300000);
+    };
+    auto Hooked = SetHook("EXTIO_X.dll", During);
+    Osc->SetFrequency(72620000);
+    During.OnCall = {};
+    EXPECT_EQ(Vfo.TunedFrequency(), 72880000);
+    Hooked.reset();
+    Lib.reset();
+    Osc->Terminate();
 }
 
 TEST_F(ExtioDDS, AModelChangeStopsClosesAndUnloadsThePlugin) {
@@ -242,7 +378,8 @@ TEST_F(ExtioDDS, ANestedRetuneIsIgnored) {
     Osc->SetFrequency(70005559);
     Nested.OnCall = {};
     Osc->SetFrequency(70015559);
-    EXPECT_EQ(Calls(), (Lines{"SetHWLO 7000555", "TuneChanged 6988555", "SetHWLO 7001555", "TuneChanged 6989555"}));
+    EXPECT_EQ(Calls(), (Lines{"SetHWLO 7000555", "GetHWLO", "TuneChanged 6988555", "SetHWLO 7001555", "GetHWLO",
+                              "TuneChanged 6989555"}));
     Lib.reset();
     Osc->Terminate();
 }
@@ -258,7 +395,7 @@ TEST_F(ExtioDDS, TerminateDuringAPluginCallUnloadsWhenTheCallReturns) {
         if (Export == "OpenHW") Osc.Terminate();
     };
     Osc.LetLibraryName("EXTIO_X.dll");
-    EXPECT_EQ(Calls(), (Lines{"InitHW 257 257", "OpenHW", "StopHW", "CloseHW", "Unload"}));
+    EXPECT_EQ(Calls(), (Lines{"InitHW 257 257", "SetCallback set", "OpenHW", "StopHW", "CloseHW", "Unload"}));
     EXPECT_FALSE(IsMapped(File));
 }
 

@@ -302,7 +302,7 @@ TEST_F(ReceiverTest, StartUpDefaultsStay) {
         EXPECT_FALSE(D.O->CMDOutActive().Value());
     }
     clsAD9951 AD9951;
-    EXPECT_EQ(AD9951.MaxFreq().Value(), 1800480000.0);  // half the clock, in 0.1 Hz
+    EXPECT_EQ(AD9951.MaxFreq().Value(), 1800479999.0);  // just below half the clock, in 0.1 Hz
     EXPECT_EQ(AD9951.MinFreq().Value(), 0.0);
     clsAD9834 AD9834;
     EXPECT_EQ(AD9834.SDATABitNo().Value(), 1);

@@ -176,6 +176,36 @@ TEST_F(SetupRXTest, TransportByInterfaceCode) {
     }
 }
 
+// The parallel transport is one object for every parallel-port model: each set-up wires it
+// as its own row says unless the model's section stores other lines, whichever model was
+// wired before.
+TEST_F(SetupRXTest, ParallelPortModelsDriveTheirRowsLines) {
+    Store("RXModel.AD9851 Single-Ended", "SDATABitNo", "6");
+    Store("RXModel.AD9851 Single-Ended", "Inverting", "True");
+    struct WiringCase {
+        int32_t Model;
+        uint8_t IOUPD, SCLCK, SDATA;
+        bool Inverting;
+    };
+    const WiringCase Cases[] = {
+        {15, 1, 2, 3, false},  // "NTI DRB 30"
+        {IQAD9850, 2, 1, 0, false},
+        {22, 1, 2, 3, false},  // "AD9850 Single-Ended"
+        {23, 1, 2, 6, true},   // "AD9851 Single-Ended", with its stored data line and polarity
+        {20, 1, 2, 3, false},  // "NTI DRB 32"
+        {3, 2, 1, 0, false},   // "IQ,AD9851 DDS"
+    };
+    const auto& Port = *ReceiverObjects::DDSParallelIF;
+    for (const auto& C : Cases) {
+        ASSERT_TRUE(modSetupRX::InitialiseRX(C.Model));
+        ASSERT_EQ(modSetupRX::Transport, &Port) << C.Model;
+        EXPECT_EQ(Port.IOUPDBitNo().Value(), C.IOUPD) << C.Model;
+        EXPECT_EQ(Port.SCLCKBitNo().Value(), C.SCLCK) << C.Model;
+        EXPECT_EQ(Port.SDATABitNo().Value(), C.SDATA) << C.Model;
+        EXPECT_EQ(Port.Inverting().Value(), C.Inverting) << C.Model;
+    }
+}
+
 TEST_F(SetupRXTest, ModelNumberIsClampedOrKept) {
     SDRModelNo = 40;
     ASSERT_TRUE(modSetupRX::InitialiseRX(-1));

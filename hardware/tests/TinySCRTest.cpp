@@ -71,16 +71,25 @@ TEST_F(TinySCRTest, BandBoundariesAndTheFirstBandCommand) {
     }
 }
 
-TEST_F(TinySCRTest, OutsideEveryBandTracesAndKeepsTheBand) {
+// The clock timer passes the frequency twice a second: leaving the bands and coming back are
+// traced once each, not at every tick.
+TEST_F(TinySCRTest, OutsideEveryBandTracesOnceAndKeepsTheBand) {
     TraceOn = true;
     clsTinySCR Scr;
     Scr.LetFrequency(7000000);
-    Scr.LetFrequency(31000000);
+    for (int Tick = 0; Tick < 120; ++Tick) Scr.LetFrequency(31000000);
     EXPECT_EQ(Scr.CurrentBandNo(), 2);
-    const auto Lines = TraceLines();
-    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "clsTinySCR:Frequency, Invalid Band Index 2 for Frequency=31000000"),
-              Lines.end());
-    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "clsTinySCR:New Frequency=7000000 Band Selected=2"), Lines.end());
+    for (int Tick = 0; Tick < 10; ++Tick) Scr.LetFrequency(7000000);
+    for (int Tick = 0; Tick < 10; ++Tick) Scr.LetFrequency(999000);
+    const std::vector<std::string> Expected{
+        "clsTinySCR:Send.write_Dev returned 0",
+        "clsTinySCR:New Frequency=7000000 Band Selected=2",
+        "clsTinySCR:Frequency, Invalid Band Index 2 for Frequency=31000000",
+        "clsTinySCR:Frequency=7000000 is in band 2 again",
+        "clsTinySCR:Frequency, Invalid Band Index 2 for Frequency=999000",
+    };
+    EXPECT_EQ(TraceLines(), Expected);
+    EXPECT_EQ(Taken(), (Commands{{1, 16}}));
 }
 
 TEST_F(TinySCRTest, BandsSwitchOnlyAfter50kHzFromTheLastChange) {
@@ -132,6 +141,7 @@ TEST_F(TinySCRTest, AutomaticCapacitanceFollowsTheCalibrationLaw) {
 
 TEST_F(TinySCRTest, CapacitanceIsClampedAndNotResent) {
     clsTinySCR Scr;
+    Scr.LetFrequency(999000);  // no band: the capacitance still goes out from here on
     Scr.LetCapPF(0);
     Scr.LetCapPF(1000);
     Scr.LetCapPF(1000);
@@ -149,6 +159,54 @@ TEST_F(TinySCRTest, CapacitanceIsClampedAndNotResent) {
     Scr.LetCcalib(1);
     Scr.LetFrequency(5400000);
     EXPECT_EQ(Taken(), (Commands{{1, 8}, {2, 255}, {2, 1}}));
+}
+
+// The main window's load sets the capacitance three times (the readout's default, the stored
+// value, the band plan's state) before the clock timer's first tick: the device gets the band,
+// then the value the load ended on, once.
+TEST_F(TinySCRTest, NothingIsSentBeforeTheFirstFrequency) {
+    struct Case {
+        const char* Name;
+        std::vector<int32_t> LoadValues;
+        double Hz;
+        Commands Sent;
+    };
+    const Case Cases[] = {
+        {"in a band", {127, 128, 127}, 7000000, {{1, 16}, {2, 127}}},
+        {"outside every band", {127, 128, 127}, 999000, {{2, 127}}},
+        {"changed by the load", {127, 40}, 3500000, {{1, 8}, {2, 40}}},
+        {"never set", {}, 3500000, {{1, 8}}},
+    };
+    for (const Case& C : Cases) {
+        {
+            clsTinySCR Scr;
+            for (const int32_t V : C.LoadValues) Scr.LetCapPF(V);
+            EXPECT_TRUE(Taken().empty()) << C.Name;
+            Scr.LetFrequency(C.Hz);
+            Scr.LetFrequency(C.Hz);
+            EXPECT_EQ(Taken(), C.Sent) << C.Name;
+            Scr.LetCapPF(60);
+            EXPECT_EQ(Taken(), (Commands{{2, 60}})) << C.Name << ": afterwards each change goes out at once";
+        }
+        Taken();
+    }
+}
+
+// A device that keeps refusing is asked again at every tick; its failure is traced once.
+TEST_F(TinySCRTest, ARefusingDeviceIsTracedOnce) {
+    TraceOn = true;
+    clsTinySCR Scr;
+    Sim->FailWrites = 20;
+    for (int Tick = 0; Tick < 10; ++Tick) Scr.LetFrequency(7000000);
+    Sim->FailWrites = 0;
+    Scr.LetFrequency(7000000);
+    EXPECT_EQ(Taken(), (Commands{{1, 16}}));
+    const std::vector<std::string> Expected{
+        "clsTinySCR:Send.write_Dev returned -1",
+        "clsTinySCR:Send.write_Dev returned 0",
+        "clsTinySCR:New Frequency=7000000 Band Selected=2",
+    };
+    EXPECT_EQ(TraceLines(), Expected);
 }
 
 TEST_F(TinySCRTest, ZeroHertzGetsNoAutomaticCapacitance) {

@@ -24,14 +24,17 @@ bool EndsWithIgnoringCase(std::string_view Text, std::string_view Tail) {
     return Text.size() >= Tail.size() && EqualsIgnoringCase(Text.substr(Text.size() - Tail.size()), Tail);
 }
 
-// The file names Name may stand for, best first.
-std::vector<std::string> Candidates(std::string_view Name) {
+}  // namespace
+
+std::vector<std::string> LibraryFileNames(std::string_view Name) {
     std::string_view Stem = Name;
     if (EndsWithIgnoringCase(Name, ".dll")) Stem = Name.substr(0, Name.size() - 4);
     else if (Name.find('.') != std::string_view::npos) return {std::string(Name)};
     if (Stem.empty()) return {};
     return {std::string(Stem) + ".so", "lib" + std::string(Stem) + ".so"};
 }
+
+namespace {
 
 bool IsFile(const fs::path& P) {
     std::error_code Ec;
@@ -50,7 +53,7 @@ std::optional<fs::path> ResolveLibraryIn(const fs::path& Folder, std::string_vie
     const fs::path Dir = fs::absolute(Folder, Ec);
     if (Ec) return std::nullopt;
 
-    const std::vector<std::string> Names = Candidates(Name);
+    const std::vector<std::string> Names = LibraryFileNames(Name);
     for (const std::string& Candidate : Names)
         if (IsFile(Dir / Candidate)) return Dir / Candidate;
 

@@ -12,9 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
+// The file names Name stands for, best first (letter case aside).
+std::vector<std::string> LibraryFileNames(std::string_view Name);
 // The file in the program folder that Name stands for; nothing when there is none.
 std::optional<std::filesystem::path> ResolveLibrary(std::string_view Name);
 // The same in a given folder.

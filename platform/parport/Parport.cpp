@@ -56,6 +56,21 @@ struct State {
     std::vector<ParportSim::Write> SimWrites;
 };
 
+// A copy of this layer inside a plug-in is out of a test's reach, so the simulated bytes also go
+// to the file ORVIKSDR_SIMULATE_LOG names, as "parport <device> 0x<address> <byte>".
+void AppendToRecordFile(const std::string& Device, int32_t Address, uint8_t Value) {
+    const char* File = std::getenv("ORVIKSDR_SIMULATE_LOG");
+    if (!File || !*File) return;
+    char Text[96];
+    const int Length = std::snprintf(Text, sizeof Text, "parport %s 0x%X %02X\n", Device.c_str(),
+                                     static_cast<unsigned>(Address), static_cast<unsigned>(Value));
+    if (Length <= 0 || static_cast<size_t>(Length) >= sizeof Text) return;
+    if (std::FILE* F = std::fopen(File, "a")) {
+        std::fwrite(Text, 1, static_cast<size_t>(Length), F);
+        std::fclose(F);
+    }
+}
+
 // Never destroyed: open ports stay usable to the process's end.
 State& Ports() {
     static auto* S = new State;
@@ -126,6 +141,7 @@ ParportResult Out32(int32_t Address, int32_t Value) {
     const OpenDevice& Port = S.Devices.at(Known->second);
     const auto Byte = static_cast<uint8_t>(Value & 0xFF);
     if (Port.Simulated) {
+        AppendToRecordFile(Known->second, Address, Byte);
         S.SimWrites.push_back({Address, Known->second, Byte, NowUs()});
         return ParportResult::Done;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated parallel ports (selected as Parport.h says): every /dev/parportN exists and
 // is free until a test says otherwise, and every byte written is recorded with its address,
-// device and time.
+// device and time. When ORVIKSDR_SIMULATE_LOG names a file, each byte is also appended to it
+// as "parport <device> 0x<address> <byte in hex>".
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -24,6 +25,30 @@ public:
     int32_t Close() override { return 0; }
 };
 
+// A copy of this layer inside a plug-in is out of a test's reach, so the simulated device's
+// traffic also goes to the file ORVIKSDR_SIMULATE_LOG names: "tinyscr open <handle>",
+// "tinyscr write <bytes in hex> -> <result>", "tinyscr close".
+void AppendToRecordFile(const std::string& Line) {
+    const char* File = std::getenv("ORVIKSDR_SIMULATE_LOG");
+    if (!File || !*File) return;
+    const std::string Text = "tinyscr " + Line + "\n";
+    if (std::FILE* F = std::fopen(File, "a")) {
+        std::fwrite(Text.data(), 1, Text.size(), F);
+        std::fclose(F);
+    }
+}
+
+std::string Hex(std::span<const uint8_t> Bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string Text;
+    for (const uint8_t B : Bytes) {
+        Text += ' ';
+        Text += Digits[B >> 4];
+        Text += Digits[B & 15];
+    }
+    return Text;
+}
+
 // Never destroyed: a device closes when its user closes it, not after the process's end.
 std::unique_ptr<TinySCRDevice>& Current() {
     static auto* Device = new std::unique_ptr<TinySCRDevice>;
@@ -36,20 +61,23 @@ int32_t SimulatedTinySCR::OpenIO() {
     ++Opens;
     if (!Present || FailOpens > 0) {
         if (FailOpens > 0) --FailOpens;
+        AppendToRecordFile("open 0");
         return 0;
     }
     IsOpen = true;
+    AppendToRecordFile("open " + std::to_string(Handle));
     return Handle;
 }
 
 int32_t SimulatedTinySCR::Write(int32_t H, std::span<const uint8_t> Bytes, int32_t& Written, int32_t) {
     Written = 0;
     if (!Present) IsOpen = false;  // an unplugged device loses its handle
-    if (!IsOpen || H != Handle) return WriteFailed;
-    if (FailWrites > 0) {
-        --FailWrites;
+    if (!IsOpen || H != Handle || FailWrites > 0) {
+        if (IsOpen && H == Handle) --FailWrites;
+        AppendToRecordFile("write" + Hex(Bytes) + " -> " + std::to_string(WriteFailed));
         return WriteFailed;
     }
+    AppendToRecordFile("write" + Hex(Bytes) + " -> 0");
     Commands.emplace_back(Bytes.begin(), Bytes.end());
     Written = static_cast<int32_t>(Bytes.size());
     return 0;
@@ -57,6 +85,7 @@ int32_t SimulatedTinySCR::Write(int32_t H, std::span<const uint8_t> Bytes, int32
 
 int32_t SimulatedTinySCR::Close() {
     ++Closes;
+    AppendToRecordFile("close");
     IsOpen = false;
     return 0;
 }

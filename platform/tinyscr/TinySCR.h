@@ -5,7 +5,8 @@
 //
 // The simulated device is chosen when ORVIKSDR_SIMULATE or the setting "Simulation" /
 // "Devices" names "tinyscr" (plat::SimulationRequested). It records every command it accepts
-// and fails on request. GUI thread only.
+// and fails on request; when ORVIKSDR_SIMULATE_LOG names a file, its opens, writes and closes
+// are appended to it too. GUI thread only.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -358,6 +358,33 @@ TEST_F(ReadoutHandlers, BFOWithLowSideLOAndIQInput) {
     EXPECT_GT(FilterRebuilds, 0);
 }
 
+// A radio whose LO lies above the one the tuning core reckons with puts the tuned station
+// further below it: the IF centre follows, while the BFO the user set (and presets keep) stays.
+TEST_F(ReadoutHandlers, TheHardwaresLOErrorMovesTheIFCentreButNotTheBFO) {
+    struct Case {
+        bool HiSide;
+        float Readout;
+        int32_t Correction, BFO, IFCentre, RIT;
+    };
+    const Case LOCases[] = {
+        {true, 0, 6390, 0, 18390, 5610},
+        {true, 500, 6390, 500, 17890, 6110},
+        {true, 500, 0, 500, 11500, 12500},
+        {false, 500, 6390, -500, 6110, 17890},  // the station lies above a low-side LO
+    };
+    IQInput = true;
+    for (const Case& C : LOCases) {
+        HiSideLoFlag = C.HiSide;
+        LOCorrection = C.Correction;
+        Fill(lblBFOIndex, 12000, -12000, C.Readout, 10);
+        MouseOverS::lblBFO_Wheel();
+        EXPECT_EQ(BFOOffset, C.BFO) << C.Correction;
+        EXPECT_EQ(IFCentre, C.IFCentre) << C.Correction;
+        EXPECT_EQ(RITOffset, C.RIT) << C.Correction;
+    }
+    LOCorrection = 0;
+}
+
 TEST_F(ReadoutHandlers, RITMarkerInUSBAccountsForTheStripAndMarker) {
     CurDemodMode = 1;
     CurFilterHi = 3000;

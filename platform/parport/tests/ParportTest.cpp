@@ -78,6 +78,18 @@ TEST_F(ParportTest, SimulatedPortsRecordEveryByteInOrder) {
     }
 }
 
+// Plug-ins and whole-program runs are read through the log file, not the record.
+TEST_F(ParportTest, SimulatedBytesAreAlsoAppendedToTheSimulationLog) {
+    const auto Log = Dir.Path() / "sim.log";
+    testsupport::WriteFile(Log, "serial /dev/ttyS0 DTR 1\n");
+    testsupport::ScopedEnv LogEnv{"ORVIKSDR_SIMULATE_LOG", Log.string()};
+    EXPECT_EQ(plat::Out32(888, 0x1A5), ParportResult::Done);
+    EXPECT_EQ(plat::Out32(0x278, 0), ParportResult::Done);
+    EXPECT_EQ(plat::Out32(0x2F8, 7), ParportResult::Unmapped);  // nothing written, nothing logged
+    EXPECT_EQ(testsupport::ReadFile(Log),
+              "serial /dev/ttyS0 DTR 1\nparport /dev/parport0 0x378 A5\nparport /dev/parport1 0x278 00\n");
+}
+
 TEST_F(ParportTest, AFailedOpenIsTriedAgainAtTheNextWrite) {
     plat::ParportSim::SetAbsent("/dev/parport0", true);
     EXPECT_EQ(plat::Out32(888, 1), ParportResult::NoDevice);

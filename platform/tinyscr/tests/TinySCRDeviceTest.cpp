@@ -96,6 +96,24 @@ TEST_F(TinySCRDeviceTest, SimulatedDeviceRecordsAcceptedCommandsOnly) {
     EXPECT_LT(Write(H, {2, 5}, Written), 0) << "closed";
 }
 
+TEST_F(TinySCRDeviceTest, SimulatedTrafficIsAppendedToTheSimulationLog) {
+    testsupport::ScopedEnv Env("ORVIKSDR_SIMULATE", "tinyscr");
+    const auto Log = Dir.Path() / "sim.log";
+    testsupport::ScopedEnv LogEnv("ORVIKSDR_SIMULATE_LOG", Log.string());
+    plat::SimulatedTinySCR* Sim = plat::SimulatedTinySCRDevice();
+    ASSERT_NE(Sim, nullptr);
+    Sim->FailOpens = 1;
+    EXPECT_EQ(plat::openIO_async(), 0);
+    const int32_t H = plat::openIO_async();
+    int32_t Written = 0;
+    EXPECT_EQ(Write(H, {1, 8}, Written), 0);
+    Sim->FailWrites = 1;
+    EXPECT_LT(Write(H, {2, 0x7F}, Written), 0);
+    EXPECT_EQ(plat::close_async(), 0);
+    EXPECT_EQ(testsupport::ReadFile(Log),
+              "tinyscr open 0\ntinyscr open 1\ntinyscr write 01 08 -> 0\ntinyscr write 02 7F -> -1\ntinyscr close\n");
+}
+
 TEST_F(TinySCRDeviceTest, ScriptedOpenFailuresAndUnplugging) {
     testsupport::ScopedEnv Env("ORVIKSDR_SIMULATE", "tinyscr");
     plat::SimulatedTinySCR* Sim = plat::SimulatedTinySCRDevice();

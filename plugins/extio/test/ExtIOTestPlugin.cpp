@@ -5,8 +5,13 @@
 //   InitFails  InitHW writes its texts and type but returns false
 //   LongTexts  InitHW fills all 257 bytes of both buffers, with no terminating zero
 //   Cwd        every line ends with " in " and the current directory
+//   Grid=N     SetHWLO puts the LO on the next multiple of N Hz above the one asked for, as a
+//              radio with a coarse synthesiser does; GetHWLO reports it
 // Built with EXTIO_TEST_MINIMAL it leaves out the entry points not every plug-in has
 // (TuneChanged, ModeChanged, GetTune, GetFilters, GetMode).
+//
+// ExtIOTestMoveLO moves the LO as the plug-in's own window would and tells the host through the
+// callback it registered (status 101), if any.
 //
 // ExtIOTestSetHook registers a routine that each entry point calls after recording itself,
 // while the call is still in progress: the tests run host code there, as the host's message
@@ -22,12 +27,14 @@
 
 using ExtIOTestHook = void (*)(const char* Export, void* Context);
 EXTIO_EXPORT void ExtIOTestSetHook(ExtIOTestHook Hook, void* Context);
+EXTIO_EXPORT void ExtIOTestMoveLO(int32_t LOFreq);
 
 namespace {
 
 ExtIOTestHook Hook = nullptr;
 void* HookContext = nullptr;
 int32_t LastLO = 0;
+ExtIOCallback HostCallback = nullptr;
 #ifndef EXTIO_TEST_MINIMAL
 int32_t LastTune = 0;
 #endif
@@ -37,6 +44,16 @@ bool HasOption(const char* Option) {
     if (!Options) return false;
     const std::string List = std::string(",") + Options + ",";
     return List.find(std::string(",") + Option + ",") != std::string::npos;
+}
+
+// The number after "Name=" in the options, 0 when absent.
+long OptionValue(const char* Name) {
+    const char* Options = std::getenv("ORVIK_EXTIO_TEST_OPTIONS");
+    if (!Options) return 0;
+    const std::string List = std::string(",") + Options;
+    const size_t At = List.find(std::string(",") + Name + "=");
+    if (At == std::string::npos) return 0;
+    return std::strtol(List.c_str() + At + std::strlen(Name) + 2, nullptr, 10);
 }
 
 void Record(const std::string& Line) {
@@ -96,8 +113,15 @@ int32_t StartHW(int32_t LOFreq) { Called("StartHW", std::to_string(LOFreq)); ret
 void StopHW() { Called("StopHW"); }
 void CloseHW() { Called("CloseHW"); }
 
-int32_t SetHWLO(int32_t LOFreq) {
+void ExtIOTestMoveLO(int32_t LOFreq) {
     LastLO = LOFreq;
+    Record("MoveLO " + std::to_string(LOFreq));
+    if (HostCallback) HostCallback(-1, EXTIO_STATUS_LO_CHANGED, 0.0F, nullptr);
+}
+
+int32_t SetHWLO(int32_t LOFreq) {
+    const long Grid = OptionValue("Grid");
+    LastLO = Grid > 0 ? static_cast<int32_t>((LOFreq / Grid + 1) * Grid) : LOFreq;
     Called("SetHWLO", std::to_string(LOFreq));
     return LOFreq < 0 ? 1 : 0;
 }
@@ -105,7 +129,10 @@ int32_t SetHWLO(int32_t LOFreq) {
 int32_t GetHWLO() { Called("GetHWLO"); return LastLO; }
 int32_t GetHWSR() { Called("GetHWSR"); return 48000; }
 int32_t GetStatus() { Called("GetStatus"); return 0; }
-void SetCallback(ExtIOCallback Callback) { Called("SetCallback", Callback ? "set" : "null"); }
+void SetCallback(ExtIOCallback Callback) {
+    HostCallback = Callback;
+    Called("SetCallback", Callback ? "set" : "null");
+}
 void ShowGUI() { Called("ShowGUI"); }
 void HideGUI() { Called("HideGUI"); }
 

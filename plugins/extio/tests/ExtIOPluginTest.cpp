@@ -17,7 +17,7 @@ using testsupport::DynamicExports;
 
 const std::set<std::string> Common = {
     "InitHW", "OpenHW", "StartHW", "StopHW", "CloseHW", "SetHWLO", "GetHWLO", "GetHWSR", "GetStatus",
-    "SetCallback", "ShowGUI", "HideGUI", "IFLimitsChanged", "RawDataReady", "ExtIOTestSetHook"};
+    "SetCallback", "ShowGUI", "HideGUI", "IFLimitsChanged", "RawDataReady", "ExtIOTestSetHook", "ExtIOTestMoveLO"};
 
 TEST(ExtIOPlugin, ExportsOnlyItsEntryPoints) {
     std::set<std::string> Full = Common;

@@ -1,0 +1,271 @@
+// The receiver hardware as the whole program drives it, on the simulated devices: what each
+// device was sent (the simulation log), what the trace log and the message boxes say, and what
+// the tuning core stores at exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cmath>
+#include <cstring>
+
+#include "tests/support/MsgBoxLog.h"
+#include "tests/support/ProgramRunner.h"
+#include "tests/support/Signal.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WavFile.h"
+#include "tests/support/XServer.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One sub-band whose state start-up puts on the receiver.
+std::string BandPlan(int32_t FrequencyHz) {
+    const std::string F = std::to_string(FrequencyHz);
+    return "[MainBand]\r\nActive=True\r\nActiveSubBand=0\r\nNumSubBands=0\r\n"
+           "[SubBand.0]\r\nCaption=Test\r\nFreqMin=100000\r\nFreqMax=30000000\r\n"
+           "DemodMode=0\r\nFreqCurrent=" + F + "\r\nFilterMode=0\r\nAGCMode=2\r\nAGCAttack=50\r\nAGCDecay=100\r\n";
+}
+
+// The value of Key in [Section] of an INI text; empty when absent.
+std::string IniValue(const std::string& Text, const std::string& Section, const std::string& Key) {
+    bool In = false;
+    for (const std::string& Line : testsupport::SplitLines(Text)) {
+        if (!Line.empty() && Line.front() == '[') {
+            In = Line == "[" + Section + "]";
+        } else if (In && Line.rfind(Key + "=", 0) == 0) {
+            return Line.substr(Key.size() + 1);
+        }
+    }
+    return {};
+}
+
+class HardwareTest : public ::testing::Test {
+protected:
+    void SetUp() override { Box.AddDspLibrary(); }
+    void TearDown() override {
+        if (Pid > 0 && testsupport::IsRunning(Pid)) testsupport::KillAndReap(Pid);
+    }
+
+    void Configure(int32_t Model, int32_t FrequencyHz, const std::string& MoreSettings = {}) {
+        testsupport::WriteFile(Box.ProgramDir() / "HF_Bands.bpl", BandPlan(FrequencyHz));
+        testsupport::WriteFile(Box.ConfigDir() / "OrvikSDR.ini",
+                               "[frmMain]\r\nSDRModelNo=" + std::to_string(Model) + "\r\n" + MoreSettings);
+    }
+
+    // Starts with the trace on, waits for the main window's load, lets it run, then closes it
+    // as a logout would.
+    void Run(std::chrono::milliseconds After = 1500ms) {
+        Pid = Box.Start({"trace"});
+        ASSERT_GT(Pid, 0);
+        const auto Deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < Deadline && testsupport::IsRunning(Pid) &&
+               Trace().find("frmMain.frm:frmMain:Form_Load:End") == std::string::npos)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_NE(Trace().find("frmMain.frm:frmMain:Form_Load:End"), std::string::npos) << Trace();
+        std::this_thread::sleep_for(After);
+        ASSERT_TRUE(testsupport::IsRunning(Pid));
+        ::kill(Pid, SIGTERM);
+        EXPECT_EQ(testsupport::WaitForExit(Pid, 15s), 0);
+    }
+
+    std::string Trace() const { return testsupport::ReadFile(Box.ProgramDir() / "OrvikSDR_256.log"); }
+    std::vector<std::string> SimLines(const std::string& Device) const {
+        std::vector<std::string> Out;
+        for (const std::string& Line : testsupport::SplitLines(testsupport::ReadFile(SimLog)))
+            if (Line.rfind(Device + " ", 0) == 0) Out.push_back(Line);
+        return Out;
+    }
+    std::string Stored(const std::string& Section, const std::string& Key) const {
+        return IniValue(testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini"), Section, Key);
+    }
+
+    testsupport::ProgramSandbox Box;
+    fs::path SimLog = Box.ScratchDir() / "sim.log";
+    testsupport::ScopedEnv SimLogEnv{"ORVIKSDR_SIMULATE_LOG", SimLog.string()};
+    pid_t Pid = -1;
+};
+
+// The bytes the simulated parallel port received, in order.
+std::vector<uint8_t> PortBytes(const std::vector<std::string>& Lines) {
+    std::vector<uint8_t> Bytes;
+    for (const std::string& Line : Lines) Bytes.push_back(static_cast<uint8_t>(std::stoul(Line.substr(Line.rfind(' ') + 1), nullptr, 16)));
+    return Bytes;
+}
+
+// "NTI DRB 30" chosen in the settings, never in the configuration window: its synthesiser's
+// strobe, clock and data are port bits 1, 2 and 3, and nothing goes out on bit 0.
+TEST_F(HardwareTest, AParallelPortModelFromTheSettingsDrivesItsRowsLines) {
+    Configure(15, 10000000);
+    Run();
+    const std::vector<uint8_t> Bytes = PortBytes(SimLines("parport"));
+    ASSERT_GT(Bytes.size(), 40u) << "the synthesiser was sent no frame";
+    uint8_t Used = 0;
+    for (const uint8_t B : Bytes) Used |= B;
+    EXPECT_EQ(Used & 0x01, 0) << "bit 0 is no line of this receiver";
+    EXPECT_EQ(Used & 0x0E, 0x0E) << "strobe, clock and data all moved";
+    for (const std::string& Line : SimLines("parport")) EXPECT_EQ(Line.rfind("parport /dev/parport0 0x378 ", 0), 0u) << Line;
+}
+
+// A DDS receiver whose chip is clocked at 100 MHz behind a divide-by-four makes LOs up to
+// 12.5 MHz: a wish for 14.2 MHz is held at the top, which the chip really gets and the
+// display shows, instead of being shown while the chip stays where it was.
+TEST_F(HardwareTest, ADDSReceiverAskedBeyondItsChipIsHeldAtWhatTheChipMakes) {
+    Configure(2, 14200000);
+    Run();
+    // The last frame on the port: 40 bits, least significant first, data on bit 0 sampled at
+    // each rising clock (bit 1), the strobe (bit 2) low while it is shifted in.
+    const std::vector<uint8_t> Bytes = PortBytes(SimLines("parport"));
+    std::vector<int> Bits, Frame;
+    uint8_t Last = 0;
+    for (const uint8_t B : Bytes) {
+        if ((B & 0x04) == 0 && (Last & 0x04) != 0) Bits.clear();
+        if ((B & 0x02) != 0 && (Last & 0x02) == 0) Bits.push_back(B & 0x01);
+        if ((B & 0x04) != 0 && (Last & 0x04) == 0 && Bits.size() == 40) Frame = Bits;
+        Last = B;
+    }
+    ASSERT_EQ(Frame.size(), 40u) << "no frame reached the chip";
+    uint64_t Word = 0;
+    for (int I = 0; I < 32; ++I) Word |= static_cast<uint64_t>(Frame[static_cast<size_t>(I)]) << I;
+    const double ChipHz = static_cast<double>(Word) * 100e6 / 4294967296.0;
+    EXPECT_LT(Word, 1ull << 31);
+    EXPECT_NEAR(ChipHz, 50e6, 1.0) << "the top of the chip's range";
+    // What the display showed is what is stored: the chip's frequency over four, less the IF.
+    const std::string Tuned = Stored("RXModel.IQ,AD9850 DDS", "TunedFrequency");
+    ASSERT_FALSE(Tuned.empty());
+    EXPECT_NEAR(std::stod(Tuned) / 10.0, ChipHz / 4 - 12000, 1.0);
+    EXPECT_NE(Trace().find("clsVFO.Refresh: 142000000 (0.1 Hz) is beyond what the oscillator makes; held at 124880000"),
+              std::string::npos)
+        << Trace();
+}
+
+// "PMSDR V2.1(EXTIO)" without its library: the user is told once what is missing and where.
+TEST_F(HardwareTest, APluginModelWithoutItsLibrarySaysWhichFileIsMissingAndWhere) {
+    Configure(25, 10000000);
+    Run();
+    const auto Boxes = testsupport::ReadMsgBoxLog(Box.MsgBoxLog());
+    std::vector<std::string> About;
+    for (const auto& B : Boxes)
+        if (B.Prompt.find("EXTIO_PMSDR") != std::string::npos) About.push_back(B.Prompt);
+    ASSERT_EQ(About.size(), 1u);
+    EXPECT_NE(About[0].find("EXTIO_PMSDR.dll"), std::string::npos) << About[0];
+    EXPECT_NE(About[0].find("EXTIO_PMSDR.so"), std::string::npos) << About[0];
+    EXPECT_NE(About[0].find(Box.ProgramDir().string()), std::string::npos) << About[0];
+    EXPECT_NE(Trace().find("was not found: there is no EXTIO_PMSDR.so"), std::string::npos);
+}
+
+// Tuned to 999 kHz, below every preselector band, for five seconds (ten clock ticks): the
+// condition is traced once, and the preselector gets one capacitance and no band command.
+TEST_F(HardwareTest, ThePreselectorOutsideItsBandsIsTracedOnceAndSentOnlyWhatChanged) {
+    Configure(2, 999000);
+    Run(5s);
+    const std::string Log = Trace();
+    size_t Count = 0;
+    for (size_t At = Log.find("Invalid Band Index"); At != std::string::npos; At = Log.find("Invalid Band Index", At + 1))
+        ++Count;
+    EXPECT_EQ(Count, 1u) << Log;
+    std::vector<std::string> Writes;
+    for (const std::string& Line : SimLines("tinyscr"))
+        if (Line.rfind("tinyscr write", 0) == 0) Writes.push_back(Line);
+    EXPECT_EQ(Writes, (std::vector<std::string>{"tinyscr write 02 7F -> 0"}));
+}
+
+// In a band the preselector gets its band first, then the capacitance the load ended on.
+TEST_F(HardwareTest, ThePreselectorGetsItsBandThenOneCapacitance) {
+    Configure(2, 7043000);
+    Run();
+    std::vector<std::string> Writes;
+    for (const std::string& Line : SimLines("tinyscr"))
+        if (Line.rfind("tinyscr write", 0) == 0) Writes.push_back(Line);
+    EXPECT_EQ(Writes, (std::vector<std::string>{"tinyscr write 01 10 -> 0", "tinyscr write 02 7F -> 0"}));
+}
+
+// The interleaved samples of a 16-bit WAV file's data chunk; empty when there is none.
+std::vector<int16_t> WavSamples(const fs::path& File) {
+    const std::string D = testsupport::ReadFile(File);
+    size_t Pos = 12;
+    while (D.size() >= 12 && Pos + 8 <= D.size()) {
+        uint32_t Size = 0;
+        std::memcpy(&Size, D.data() + Pos + 4, 4);
+        if (D.compare(Pos, 4, "data") == 0) {
+            const size_t Bytes = std::min<size_t>(Size, D.size() - Pos - 8) & ~size_t{1};
+            std::vector<int16_t> Out(Bytes / 2);
+            std::memcpy(Out.data(), D.data() + Pos + 8, Bytes);
+            return Out;
+        }
+        Pos += 8 + Size + (Size & 1);
+    }
+    return {};
+}
+
+// The TZ-4 puts its LO on the next point of its 73 kHz grid above the one asked for: tuned to
+// 1007 kHz, the host asks for 1019 kHz and the radio makes 1025.390625 kHz, so the station lies
+// 18.39 kHz below the LO, not the 12 kHz of the IF. A recording of that I/Q band (an AM station
+// with a 1 kHz tone) must play the tone: the receive chain follows the LO the radio reports.
+// The radio is chosen as a user does, with Enter in its "Select Device" window, on an X server.
+TEST_F(HardwareTest, ThePluginsOwnLOIsFollowedSoTheShownStationIsHeard) {
+    testsupport::XServer X(true);
+    if (X.Display.empty() || !X.WindowManager) GTEST_SKIP() << "no Xvfb with a window manager";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    constexpr int32_t Rate = 48000;
+    constexpr double Offset = 1007000.0 - 1025390.625;  // Hz, the station from the radio's LO
+    std::vector<int16_t> Iq(2 * 4 * Rate);
+    for (size_t K = 0; K < Iq.size() / 2; ++K) {
+        const double T = static_cast<double>(K) / Rate;
+        const double A = 8000.0 * (1.0 + 0.5 * std::cos(2.0 * M_PI * 1000.0 * T));
+        const double Phase = 2.0 * M_PI * Offset * T;
+        Iq[2 * K] = static_cast<int16_t>(std::lround(A * std::sin(Phase)));      // Q
+        Iq[2 * K + 1] = static_cast<int16_t>(std::lround(A * std::cos(Phase)));  // I
+    }
+    const fs::path Input = Box.ScratchDir() / "station.wav", Output = Box.ScratchDir() / "played.wav";
+    testsupport::WriteWav16(Input, Iq, 2, Rate);
+    testsupport::ScopedEnv Capture("ORVIKSDR_CAPTURE_FILE", Input.string());
+    testsupport::ScopedEnv Playback("ORVIKSDR_PLAYBACK_FILE", Output.string());
+    Box.AddFile(testsupport::BuildProgramDir() / "ExtIO_TZ4.so", "ExtIO_TZ4.so");
+    Box.ExtraEnv = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + X.Display,
+                    "ORVIKSDR_SIMULATE=serial,parport,ftdi,tinyscr,usbxpress",
+                    "ORVIKSDR_USBXPRESS_SCRIPT=serials=TZ4A0001",
+                    "ORVIKSDR_USBXPRESS_LOG=" + (Box.ScratchDir() / "usb.log").string()};
+    Configure(32, 1007000, "AutoStartSDR=True\r\n");
+
+    Pid = Box.Start({"trace"});
+    ASSERT_GT(Pid, 0);
+    const pid_t Enter = testsupport::Spawn({"/usr/bin/env", "DISPLAY=" + X.Display, "/usr/bin/xdotool", "search",
+                                            "--sync", "--name", "^Select Device$", "windowactivate", "--sync",
+                                            "key", "Return"},
+                                           "/dev/null");
+    const auto Deadline = std::chrono::steady_clock::now() + 40s;
+    while (std::chrono::steady_clock::now() < Deadline && testsupport::IsRunning(Pid) &&
+           Trace().find("frmMain.frm:frmMain:Form_Load:End") == std::string::npos)
+        std::this_thread::sleep_for(20ms);
+    testsupport::EndChild(Enter);
+    ASSERT_NE(Trace().find("frmMain.frm:frmMain:Form_Load:End"), std::string::npos) << "the device was not chosen";
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(testsupport::IsRunning(Pid));
+    ::kill(Pid, SIGTERM);
+    EXPECT_EQ(testsupport::WaitForExit(Pid, 15s), 0);
+
+    // The radio really sat on the grid point: its last frequency packet carries grid word 3670016.
+    EXPECT_NE(testsupport::ReadFile(Box.ScratchDir() / "usb.log").find("01 00 40 E0 40 00"), std::string::npos)
+        << testsupport::ReadFile(Box.ScratchDir() / "usb.log");
+    EXPECT_EQ(Stored("RXModel.Quillon TZ4(EXTIO)", "TunedFrequency"), "10070000");
+
+    const std::vector<int16_t> Played = WavSamples(Output);
+    ASSERT_GT(Played.size(), static_cast<size_t>(2 * 2 * Rate)) << "less than two seconds were played";
+    std::vector<float> Left;
+    for (size_t K = Played.size() / 2 - Rate; K < Played.size() / 2; ++K) Left.push_back(Played[2 * K]);
+    const double Tone = testsupport::PowerDbAt(Left, Rate, 1000.0);
+    EXPECT_GT(Tone, 20.0 * std::log10(5000.0)) << "the station at the shown frequency is not heard";
+    for (double Other : {500.0, 1500.0, 3000.0})
+        EXPECT_GT(Tone - testsupport::PowerDbAt(Left, Rate, Other), 20.0) << Other << " Hz";
+}
+
+}  // namespace
