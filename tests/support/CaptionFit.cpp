@@ -49,8 +49,10 @@ public:
             Cut.push_back(What + "needs " + Px(Drawn.width()) + " px across, has " + Px(Room.width()));
         if (Drawn.height() > Room.height() + Slack)
             Cut.push_back(What + "needs " + Px(Drawn.height()) + " px down, has " + Px(Room.height()));
+        // The window's own edge is the display size's business: the smaller sizes leave the
+        // lower bands out of sight on purpose.
         const QWidget* Holder = W->parentWidget();
-        if (!Holder || Text.trimmed().isEmpty()) return;
+        if (!Holder || Holder->isWindow() || Text.trimmed().isEmpty()) return;
         // The ink of the part of the text its control shows, in the container, which clips it.
         const QFontMetricsF Fm(W->font(), const_cast<QWidget*>(W));
         const QRectF Ink = Fm.tightBoundingRect(Text);
