@@ -49,6 +49,9 @@ protected:
 // and greatest value, the recorder's counters at a whole wave file.
 TEST_F(CaptionsFit, MainWindow) {
     const auto Cut = [&] { return testsupport::CutCaptions(Main); };
+    // The shipped band plan's sub-band buttons (a copy: the window may store the plan again).
+    std::filesystem::copy_file(testsupport::ShippedFile("HF_Bands.bpl"), Home.Path() / "HF_Bands.bpl");
+    modBandPlan::RegisterBandPlan((Home.Path() / "HF_Bands.bpl").string(), "HF_Bands.bpl");
     for (const int Model : {13, 20, 0}) {
         Open(Model);
         int16_t Full = 3;
@@ -117,6 +120,12 @@ TEST_F(CaptionsFit, Dialogs) {
     std::vector<ui::Form*> Forms = {&frmPresetDesc::Instance(), &frmRecordFileError::Instance(), &frmLog::Instance(),
                                     &frmSplash1::Instance()};
     for (auto& F : Own) Forms.push_back(F.get());
+    // The description pop-up with the shipped plan's longest sub-band description and a
+    // preset's longest lines (a description of the user's own may be longer and wrap).
+    frmPresetDesc& Popup = frmPresetDesc::Instance();
+    Popup.lblCaption.SetCaption("Medium wave broadcast");
+    Popup.lblPresetDesc.SetCaption("Frequency=214.748 MHz\r\nModulation=&USB\r\nFilter=2.4 KHz\r\nDate=2004/12/25\r\n"
+                                   "Time=23:45");
     TraceOn = true;  // the log is shown only then, laid out for it
     for (ui::Form* F : Forms) {
         F->Show();

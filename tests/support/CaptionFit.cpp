@@ -100,7 +100,7 @@ private:
             const auto* Square = dynamic_cast<const ui::CheckBox*>(&C);
             const bool PushLook = (Option && Option->Graphical()) || (Square && Square->Graphical());
             if (PushLook) {
-                Room = QRectF(B->rect()).adjusted(1, 1, -1, -1);  // inside the bevel
+                Room = QRectF(B->rect());  // drawn over the whole face, bevel and all
             } else if (qobject_cast<const QRadioButton*>(W)) {
                 Room = S->subElementRect(QStyle::SE_RadioButtonContents, &O, B);
             } else if (qobject_cast<const QCheckBox*>(W)) {
