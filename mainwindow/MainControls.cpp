@@ -84,11 +84,11 @@ void frmMainControls::LayTopBand() {
     Put(picSmeter.Add(2), 60, 330, 3600, 300).SetBackColor(0);
     for (int I = 0; I < 15; ++I) shpSMeterTick.Add(I, picSmeter.Item(2)).Move(I * 16, 10, 15, 8);
     // Three columns of caption and value, each value as wide as its widest reading on one
-    // line ("99,999  10 dB", "214 748 364 Hz", "999%"); the DSP time has no caption of its own.
+    // line ("10,362  -10 dB", "214 748 364 Hz", "999%"); the DSP time has no caption of its own.
     struct Column {
         int CaptionLeft, CaptionWidth, ValueWidth;
     };
-    constexpr Column Cols[] = {{30, 570, 930}, {1560, 300, 1020}, {2910, 300, 510}};
+    constexpr Column Cols[] = {{30, 570, 990}, {1620, 300, 1020}, {2970, 270, 480}};
     struct Row {
         int Caption;
         const char* Text;

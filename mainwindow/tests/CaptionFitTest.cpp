@@ -71,7 +71,7 @@ TEST_F(CaptionsFit, MainWindow) {
     };
     for (const StatsCase& S : {StatsCase{0, 0, 0, 0, 0}, StatsCase{1, 0.001f, 7100000, 0.5f, 999},
                                StatsCase{9999, 100, 29999999, 1, 42667}, StatsCase{32767, 16383, 214748364, 9.99f, 99999},
-                               StatsCase{99999, 1, 144000000, 0.05f, 123}}) {
+                               StatsCase{99999, 1, 144000000, 0.05f, 123}, StatsCase{10362, 1, 0, 0, 0}}) {
         for (int I : {0, 1}) Stats.Item(I).SetCaption(StatisticsTimer::PeakCaption(S.Peak));
         Stats.Item(2).SetCaption(StatisticsTimer::GainCaption(S.Gain));
         Stats.Item(3).SetCaption(StatisticsTimer::OscillatorCaption(S.Oscillator));
