@@ -36,6 +36,7 @@ protected:
                                "[Preset.1.12]\r\nCaption=7055\r\nDescription=7,055 kHz CW net, Sundays\r\n"
                                "FreqCurrent=7055000\r\nDemodMode=1\r\n");
         StartedProgramFixture::SetUp();
+        QCursor::setPos(0, 0);  // no hover left over from the test before
         modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
     }
     void TearDown() override {
@@ -147,6 +148,7 @@ TEST_F(CaptionsOnScreen, ConfigurationWindowTabs) {
     K().cmdConfig.OnClick();
     ASSERT_TRUE(Config.IsLoaded());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Config.Widget()));
+    Pump(800);  // the manager's frame and the first paint reach the server
     for (int Tab = 1; Tab <= frmConfig::TabCount; ++Tab) {
         Config.TabStrip1.SetSelectedItem(Tab);
         Pump(200);
