@@ -49,8 +49,12 @@ protected:
 // and greatest value, the recorder's counters at a whole wave file.
 TEST_F(CaptionsFit, MainWindow) {
     const auto Cut = [&] { return testsupport::CutCaptions(Main); };
-    // The shipped band plan's sub-band buttons (a copy: the window may store the plan again).
-    std::filesystem::copy_file(testsupport::ShippedFile("HF_Bands.bpl"), Home.Path() / "HF_Bands.bpl");
+    // The shipped band plan's sub-band buttons (a copy: the window may store the plan again),
+    // with presets at the highest frequency the tuning core holds and at an HF one.
+    testsupport::WriteFile(Home.Path() / "HF_Bands.bpl",
+                           testsupport::ReadFile(testsupport::ShippedFile("HF_Bands.bpl")) +
+                               "\r\n[Preset.1.3]\r\nDescription=Top\r\nFreqCurrent=214748364\r\n"
+                               "[Preset.1.4]\r\nDescription=20 m\r\nFreqCurrent=14230000\r\n");
     modBandPlan::RegisterBandPlan((Home.Path() / "HF_Bands.bpl").string(), "HF_Bands.bpl");
     for (const int Model : {13, 20, 0}) {
         Open(Model);
