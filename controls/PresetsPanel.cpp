@@ -92,7 +92,11 @@ SubBand* CurrentSubBand() {
 void ShowPresetButton(int32_t M, const Preset& P) {
     if (!W.optPreset || !W.optPreset->Exists(M)) return;
     ui::OptionButton& B = W.optPreset->Item(M);
-    B.SetCaption(PresetButtonCaption(P));
+    const std::string Caption = PresetButtonCaption(P);
+    // Six figures of kilohertz (100 MHz and up) fit the button only a size smaller than the
+    // load's 7 points.
+    B.SetFontSize(Caption.size() > 5 ? 6 : 7);
+    B.SetCaption(Caption);
     B.SetToolTipText(PresetButtonToolTip(P));
 }
 

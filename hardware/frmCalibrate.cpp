@@ -87,8 +87,9 @@ frmCalibrate::frmCalibrate(clsVFO* Tuning_)
     SetWidth(3855);
     SetHeight(3030);
 
-    // Rows: caption, value, unit.
-    constexpr int LabelLeft = 120, LabelWidth = 1575, ValueLeft = 1740, ValueWidth = 1335, UnitLeft = 3135,
+    // Rows: caption, value, unit. The captions take from the values' room what the longest,
+    // "DDS CLKIN (Current)", needs on one line in the font we ship.
+    constexpr int LabelLeft = 120, LabelWidth = 1770, ValueLeft = 1920, ValueWidth = 1155, UnitLeft = 3135,
                   UnitWidth = 495, RowHeight = 285;
     struct Row {
         int CaptionIndex;  // -1: lblOfficialFreq

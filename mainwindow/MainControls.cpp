@@ -83,19 +83,26 @@ void frmMainControls::LayTopBand() {
     Put(picSmeter.Add(1), 60, 45, 3600, 255).SetBackColor(0);
     Put(picSmeter.Add(2), 60, 330, 3600, 300).SetBackColor(0);
     for (int I = 0; I < 15; ++I) shpSMeterTick.Add(I, picSmeter.Item(2)).Move(I * 16, 10, 15, 8);
+    // Three columns of caption and value, each value as wide as its widest reading on one
+    // line ("10,362  -10 dB", "214 748 364 Hz", "999%"); the DSP time has no caption of its own.
+    struct Column {
+        int CaptionLeft, CaptionWidth, ValueWidth;
+    };
+    constexpr Column Cols[] = {{30, 570, 990}, {1620, 300, 1020}, {2970, 270, 480}};
     struct Row {
         int Caption;
         const char* Text;
         int Value;
-        int Left, Top;
+        int Col, Top;
     };
-    constexpr Row Rows[] = {{4, "Peak In", 0, 0, 690},   {5, "Peak Out", 1, 0, 900},   {7, "AGC", 2, 1230, 690},
-                            {6, "LO", 3, 1230, 900},     {8, "DSP", 4, 2460, 690}};
+    constexpr Row Rows[] = {{4, "Peak In", 0, 0, 690}, {5, "Peak Out", 1, 0, 900}, {7, "AGC", 2, 1, 690},
+                            {6, "LO", 3, 1, 900},      {8, "DSP", 4, 2, 690}};
     for (const Row& R : Rows) {
-        Small(Put(lblStats.Add(R.Caption), R.Left + 30, R.Top, 570, 195, R.Text));
-        Small(Put(lblStatsVal.Add(R.Value), R.Left + 600, R.Top, 630, 195));
+        const Column& C = Cols[R.Col];
+        Small(Put(lblStats.Add(R.Caption), C.CaptionLeft, R.Top, C.CaptionWidth, 195, R.Text));
+        Small(Put(lblStatsVal.Add(R.Value), C.CaptionLeft + C.CaptionWidth, R.Top, C.ValueWidth, 195));
     }
-    Small(Put(lblStatsVal.Add(5), 2460 + 600, 900, 630, 195));
+    Small(Put(lblStatsVal.Add(5), Cols[2].CaptionLeft, 900, Cols[2].CaptionWidth + Cols[2].ValueWidth, 195));
     for (int I : {0, 1, 2, 3, 9, 10, 11}) lblStats.Add(I).SetVisible(false);
     for (int I : {6, 7, 8, 9, 10, 11}) lblStatsVal.Add(I).SetVisible(false);
     for (int I = 0; I <= 11; ++I) {
@@ -167,14 +174,17 @@ void frmMainControls::LayFrequencyFrame() {
     Put(lstRecordingLogs, 0, 210, 4230, 1665);
 
     // Two columns of small frames: IF filter and audio output, the two noise reducers, the
-    // blanker and the RIT and IF-shift readouts.
+    // blanker and the RIT and IF-shift readouts. Their options and boxes are push buttons: a
+    // round or square box beside each caption would leave the caption no room.
     constexpr int ColA = 4350, ColB = 5655, FrameW = 1260, FrameH = 570;
     constexpr int Row1 = 1125, Row2 = 1710, Row3 = 2295;
     Put(frIFFilter, ColA, Row1, FrameW, FrameH, "IF Filtr");
     Put(chkIFFilter, 45, 165, 240, 195);
-    Options(optIFFilter, 0, {"Off", "Man", "Track"}, 285, 165, 325, 195, 325, true);
+    Put(optIFFilter.Add(0), 285, 165, 270, 195, "Off");
+    Put(optIFFilter.Add(1), 555, 165, 315, 195, "Man");
+    Put(optIFFilter.Add(2), 870, 165, 360, 195, "Track");
     Put(frAFOut, ColB, Row1, FrameW, FrameH, "AF");
-    Put(chkMute, 45, 150, 420, 195, "Mute");
+    Put(chkMute, 45, 150, 360, 195, "Mute");
     Put(frNB, ColA, Row2, FrameW, FrameH, "NR");
     Put(chkNB, 45, 150, 420, 195, "On");
     Put(frNoiseReducer, ColB, Row2, FrameW, FrameH, "NR(a)");
@@ -192,7 +202,8 @@ void frmMainControls::LayFrequencyFrame() {
                                                               &chkNBlanker, &lblBFODesc, &lblIFShiftDesc})
         Small(*C);
     for (auto* A : {&optIFFilter, &optNR, &optNBlanker})
-        for (int I : A->Indexes()) Small(A->Item(I));
+        for (int I : A->Indexes()) Small(A->Item(I)).SetGraphical(true);
+    for (ui::CheckBox* B : {&chkMute, &chkNB, &chkNoiseReducer, &chkNBlanker}) B->SetGraphical(true);
 
     // Keypad: hidden until asked for.
     Put(picKeyboard, 5580, 150, 2700, 2400).SetVisible(false);
@@ -303,7 +314,8 @@ void frmMainControls::LaySpectrumPanel() {
     Put(chkLog, 60, 480, 840, 240, "Lin");
     Put(frScopeMode, 1935, 0, 1890, 975, "Scope");
     const char* Views[] = {"Freq", "Time", "Phase"};
-    for (int I = 0; I < 3; ++I) Put(chkScopeMode.Add(I), 60 + I * 600, 210, 600, 240, Views[I]);
+    // The last takes the frame's spare width: "Phase" needs a little more than the others.
+    for (int I = 0; I < 3; ++I) Put(chkScopeMode.Add(I), 60 + I * 600, 210, I < 2 ? 600 : 615, 240, Views[I]);
     Put(chkScopeShowFilters, 60, 480, 1080, 240, "Show Fltr ");
     Put(chkSpectrumAnalyser, 60, 720, 240, 240);
     Put(frScopeSweep, 0, 1020, 3825, 570, "Timebase");
@@ -390,7 +402,7 @@ void frmMainControls::PlaceReadouts() {
     Small(R.lblAGCDecay);
     Readout(R.lblIFHi, 45, 375, 570, 180);
     Readout(R.lblIFLo, 645, 375, 570, 180);
-    Readout(R.lblOutVol, 465, 150, 375, 195);
+    Readout(R.lblOutVol, 405, 150, 435, 195);  // "+19.1" beside the narrower push-button "Mute"
     Put(R.sldOutVolume, 45, 360, 795, 195);
     Put(R.dialOutVol, 855, 150, 375, 390);
     Readout(R.lblNB, 465, 150, 375, 195);

@@ -250,7 +250,10 @@ void frmMain::ShowTrackList() {
     H.SetLocked(true);
     H.SetFontName(K.lstRecordingLogs.FontName());
     H.SetBackColor(K.lstRecordingLogs.BackColor());
-    H.SetForeColor(Yellow);
+    // Yellow, where it reads on the list's background; on a light one the list's own text colour.
+    constexpr double Readable = 4.5;
+    const bool YellowReads = ui::ContrastRatio(Yellow, K.lstRecordingLogs.BackColor()) >= Readable;
+    H.SetForeColor(YellowReads ? Yellow : K.lstRecordingLogs.ForeColor());
     ui::ListBox& L = K.lstRecordingLogs;
     const int Top = static_cast<int>(std::lround(H.Top() + 0.7 * H.Height()));
     L.Move(0, Top, P.Width(), std::max(0, K.frPresets.Height() - Top));

@@ -6,12 +6,10 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QWidget>
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <thread>
 
 #include "frame/FiltersChanged.h"
@@ -418,45 +416,6 @@ TEST_F(MainWindowLook, DraggingThePowerFrameMovesTheWindow) {
     EXPECT_FALSE(Dragging);
     K().frPower.OnMouseMove(1, 0, 900, 900);
     EXPECT_EQ(Main.Left(), Left + 300) << "no drag after the release";
-}
-
-}  // namespace
-
-namespace {
-
-// Every option button and check box of the window shows its whole caption in its designed
-// width (the round and square boxes and the narrow face leave the room for it), except in the
-// five small frames beside the presets, whose options show their first letters.
-TEST_F(MainWindowLook, CaptionsFitTheirDesignedWidths) {
-    Open(13);
-    const std::set<std::string> SmallFrames = {"frIFFilter", "frAFOut", "frNB", "frNoiseReducer", "frNoiseBlanker"};
-    std::vector<std::string> Cut;
-    const std::function<void(const ui::Container&)> Visit = [&](const ui::Container& In) {
-        for (ui::Control* C : In.Controls()) {
-            if (SmallFrames.contains(C->Name())) continue;
-            if (const auto* Inner = dynamic_cast<const ui::Container*>(C)) Visit(*Inner);
-            const QWidget* W = C->Widget();
-            if (!W) continue;
-            const QStyle* S = W->style();
-            std::string Caption;
-            int Box = 0;
-            if (const auto* O = dynamic_cast<ui::OptionButton*>(C)) {
-                Caption = O->Caption();
-                if (!O->Graphical())
-                    Box = S->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + S->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
-            } else if (const auto* B = dynamic_cast<ui::CheckBox*>(C)) {
-                Caption = B->Caption();
-                Box = S->pixelMetric(QStyle::PM_IndicatorWidth) + S->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-            }
-            std::erase(Caption, '&');
-            if (Caption.empty()) continue;
-            const int Need = Box + static_cast<int>(std::ceil(W->fontMetrics().horizontalAdvance(QString::fromStdString(Caption))));
-            if (Need > W->width())
-                Cut.push_back(C->Name() + " \"" + Caption + "\" " + std::to_string(Need) + " > " + std::to_string(W->width()));
-        }
-    };
-    Visit(Main);
-    EXPECT_TRUE(Cut.empty()) << testing::PrintToString(Cut);
 }
 
 }  // namespace

@@ -484,12 +484,60 @@ void CommandButton::SetCaption(std::string_view Caption) {
     if (auto* B = As<QPushButton>()) B->setText(Qs(Text));
 }
 
+namespace {
+
+// An option button or check box that can be drawn as a push button: the panel pressed in
+// while checked, the caption centred over the whole button, which takes clicks anywhere.
+template <class Box>
+class GraphicalButton final : public Box {
+public:
+    using Box::Box;
+    bool Graphical = false;
+
+protected:
+    bool hitButton(const QPoint& Pos) const override {
+        return Graphical ? this->rect().contains(Pos) : Box::hitButton(Pos);
+    }
+    void paintEvent(QPaintEvent* E) override {
+        if (!Graphical) {
+            Box::paintEvent(E);
+            return;
+        }
+        QPainter P(this);
+        QStyleOptionButton O;
+        O.initFrom(this);
+        const bool In = this->isChecked() || this->isDown();
+        O.state |= In ? QStyle::State_Sunken : QStyle::State_Raised;
+        if (In) {
+            // Pressed in shows on any background, a black one too: a step towards grey.
+            const QColor Face = this->palette().color(QPalette::Button);
+            const auto Towards = [](int From) { return From + (128 - From) * 2 / 5; };
+            O.palette.setColor(QPalette::Button, QColor(Towards(Face.red()), Towards(Face.green()), Towards(Face.blue())));
+        }
+        this->style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &O, &P, this);
+        P.setPen(this->palette().color(QPalette::ButtonText));
+        P.drawText(this->rect(), Qt::AlignCenter | Qt::TextShowMnemonic, this->text());
+        if (this->hasFocus()) {
+            QStyleOptionFocusRect F;
+            F.initFrom(this);
+            F.rect = this->rect().adjusted(2, 2, -2, -2);
+            this->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &F, &P, this);
+        }
+    }
+};
+
+using GraphicalCheck = GraphicalButton<QCheckBox>;
+using GraphicalRadio = GraphicalButton<QRadioButton>;
+
+}  // namespace
+
 // ---- CheckBox -----------------------------------------------------------------------------
 
 CheckBox::CheckBox(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
 
 QWidget* CheckBox::CreateWidget(QWidget* Parent) {
-    auto* B = new QCheckBox(Qs(Text), Parent);
+    auto* B = new GraphicalCheck(Qs(Text), Parent);
+    B->Graphical = ButtonLook;
     QObject::connect(B, &QCheckBox::clicked, B, [S = Self(), B] {
         auto* C = static_cast<CheckBox*>(Live(S, B));
         if (!C) return;
@@ -518,6 +566,14 @@ void CheckBox::SetCaption(std::string_view Caption) {
     if (auto* B = As<QCheckBox>()) B->setText(Qs(Text));
 }
 
+void CheckBox::SetGraphical(bool Value) {
+    ButtonLook = Value;
+    if (auto* B = dynamic_cast<GraphicalCheck*>(Widget())) {
+        B->Graphical = Value;
+        B->update();
+    }
+}
+
 void CheckBox::SetValue(int Value) {
     if (Value < vbUnchecked || Value > vbGrayed || Value == State) return;
     State = Value;
@@ -526,49 +582,6 @@ void CheckBox::SetValue(int Value) {
 }
 
 // ---- OptionButton -------------------------------------------------------------------------
-
-namespace {
-
-// An option button drawn as a push button: the panel pressed in while checked, the caption
-// centred over the whole button, which takes clicks anywhere.
-class GraphicalRadio final : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-    bool Graphical = false;
-
-protected:
-    bool hitButton(const QPoint& Pos) const override {
-        return Graphical ? rect().contains(Pos) : QRadioButton::hitButton(Pos);
-    }
-    void paintEvent(QPaintEvent* E) override {
-        if (!Graphical) {
-            QRadioButton::paintEvent(E);
-            return;
-        }
-        QPainter P(this);
-        QStyleOptionButton O;
-        O.initFrom(this);
-        const bool In = isChecked() || isDown();
-        O.state |= In ? QStyle::State_Sunken : QStyle::State_Raised;
-        if (In) {
-            // Pressed in shows on any background, a black one too: a step towards grey.
-            const QColor Face = palette().color(QPalette::Button);
-            const auto Towards = [](int From) { return From + (128 - From) * 2 / 5; };
-            O.palette.setColor(QPalette::Button, QColor(Towards(Face.red()), Towards(Face.green()), Towards(Face.blue())));
-        }
-        style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &O, &P, this);
-        P.setPen(palette().color(QPalette::ButtonText));
-        P.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
-        if (hasFocus()) {
-            QStyleOptionFocusRect F;
-            F.initFrom(this);
-            F.rect = rect().adjusted(2, 2, -2, -2);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &F, &P, this);
-        }
-    }
-};
-
-}  // namespace
 
 OptionButton::OptionButton(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
 

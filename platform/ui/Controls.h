@@ -240,6 +240,10 @@ public:
     int Value() const { return State; }
     // 0 unchecked, 1 checked, 2 grayed; other values are ignored.
     void SetValue(int Value);
+    // Graphical style: a push button with its caption centred, pressed in while checked, and
+    // no square box (narrow boxes keep their whole caption).
+    bool Graphical() const { return ButtonLook; }
+    void SetGraphical(bool Value);
 
     std::function<void()> OnClick;
 
@@ -251,6 +255,7 @@ private:
     void ShowState();
     std::string Text;
     int State = vbUnchecked;
+    bool ButtonLook = false;
 };
 
 class OptionButton : public Control {

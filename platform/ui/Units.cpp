@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QObject>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -97,6 +98,16 @@ QColor ToQColor(uint32_t Colour) {
 }
 
 uint32_t FromQColor(const QColor& Colour) { return RGB(Colour.red(), Colour.green(), Colour.blue()); }
+
+double ContrastRatio(uint32_t Colour, uint32_t Other) {
+    const auto Luminance = [](uint32_t C) {
+        const QColor Q = ToQColor(C);
+        const auto Linear = [](double V) { return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4); };
+        return 0.2126 * Linear(Q.redF()) + 0.7152 * Linear(Q.greenF()) + 0.0722 * Linear(Q.blueF());
+    };
+    const double A = Luminance(Colour), B = Luminance(Other);
+    return (std::max(A, B) + 0.05) / (std::min(A, B) + 0.05);
+}
 
 double TwipsPerPixelX() { return TwipsPerInch / ScreenDpiX(); }
 double TwipsPerPixelY() { return TwipsPerInch / ScreenDpiY(); }

@@ -31,6 +31,10 @@ QColor ToQColor(uint32_t Colour);
 // QColor -> 0x00BBGGRR (alpha dropped).
 uint32_t FromQColor(const QColor& Colour);
 
+// How well one colour reads on another (either may be a desktop colour): the ratio of their
+// relative luminances, 1 (the same) to 21 (black and white); text wants 4.5 or more.
+double ContrastRatio(uint32_t Colour, uint32_t Other);
+
 // Twips per pixel from the primary screen's logical dpi (1440 / dpi): 15 at 96 dpi. Without
 // a screen (no application object yet) 96 dpi is assumed.
 double TwipsPerPixelX();

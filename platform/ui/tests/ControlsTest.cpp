@@ -193,9 +193,9 @@ TEST_F(ControlsTest, OptionButtonsOfOneContainerExcludeEachOther) {
     EXPECT_EQ(Clicked.size(), 2u);
 }
 
-// A graphical option button is a push button: a click anywhere on it selects it; an
-// ordinary one only takes clicks on its round box and caption.
-TEST_F(ControlsTest, GraphicalOptionButtonTakesClicksAnywhere) {
+// A graphical option button or check box is a push button: a click anywhere on it selects
+// or checks it; an ordinary one only takes clicks on its box and caption.
+TEST_F(ControlsTest, GraphicalButtonsTakeClicksAnywhere) {
     const auto ClickAt = [](QWidget* W, QPoint At) {
         QMouseEvent Press(QEvent::MouseButtonPress, At, W->mapToGlobal(At), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QMouseEvent Release(QEvent::MouseButtonRelease, At, W->mapToGlobal(At), Qt::LeftButton, Qt::NoButton,
@@ -217,6 +217,14 @@ TEST_F(ControlsTest, GraphicalOptionButtonTakesClicksAnywhere) {
         ClickAt(W, QPoint(W->width() - 3, W->height() / 2));
         EXPECT_EQ(Wide.Value(), Graphical) << Graphical;
         EXPECT_EQ(Other.Value(), !Graphical) << Graphical;
+
+        ui::CheckBox Check(Box, "chkWide");
+        Check.SetGraphical(Graphical);
+        Check.Move(0, 300, 4500, 300);
+        Check.SetCaption("Mute");
+        EXPECT_EQ(Check.Graphical(), Graphical);
+        ClickAt(Check.Widget(), QPoint(Check.Widget()->width() - 3, Check.Widget()->height() / 2));
+        EXPECT_EQ(Check.Value(), Graphical ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked) << Graphical;
     }
 }
 

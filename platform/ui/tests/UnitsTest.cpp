@@ -87,3 +87,21 @@ TEST(Units, DesktopColoursFollowThePalette) {
 }
 
 }  // namespace
+
+TEST(Units, ContrastRatioTellsReadableColours) {
+    struct Case {
+        uint32_t Text, Back;
+        double Low, High;
+    } Cases[] = {
+        {0x000000, 0xFFFFFF, 20.99, 21.01},  // black on white, either way round
+        {0xFFFFFF, 0x000000, 20.99, 21.01},
+        {0x00FFFF, 0xFFFFFF, 1.0, 1.1},      // yellow on white: unreadable
+        {0x00FFFF, 0x000000, 19.0, 20.0},    // yellow on black
+        {0x123456, 0x123456, 1.0, 1.0},
+    };
+    for (const Case& C : Cases) {
+        const double R = ui::ContrastRatio(C.Text, C.Back);
+        EXPECT_GE(R, C.Low) << std::hex << C.Text << " on " << C.Back;
+        EXPECT_LE(R, C.High) << std::hex << C.Text << " on " << C.Back;
+    }
+}
