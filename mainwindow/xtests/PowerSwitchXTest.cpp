@@ -29,7 +29,7 @@ protected:
     // A real click of the pointer at a point of the screen.
     static bool ClickAt(QPoint P) {
         const std::string Command =
-            "xdotool mousemove --sync " + std::to_string(P.x()) + " " + std::to_string(P.y()) + " click 1";
+            "xdotool mousemove " + std::to_string(P.x()) + " " + std::to_string(P.y()) + " click 1";
         return std::system(Command.c_str()) == 0;
     }
     static QAbstractButton* ButtonAt(QPoint P) { return qobject_cast<QAbstractButton*>(QApplication::widgetAt(P)); }
