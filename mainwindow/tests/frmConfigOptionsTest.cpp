@@ -184,10 +184,16 @@ TEST_F(ConfigOptions, TitleBarOffTakesEffectAtApply) {
     Config.FormCaptionOffOnPwrOn.SetValue(Ticked);
     EXPECT_TRUE(Main.TitleBar()) << "nothing before Apply";
     Config.cmdApply_Click();
+    EXPECT_TRUE(Main.TitleBar()) << "the option holds while receiving; the receiver is off";
+    ReceiverRunning = true;
+    Config.cmdApply_Click();
     EXPECT_FALSE(Main.TitleBar());
+    EXPECT_TRUE(TitleBarHidden);
     Config.FormCaptionOffOnPwrOn.SetValue(Clear);
     Config.cmdApply_Click();
     EXPECT_TRUE(Main.TitleBar());
+    EXPECT_FALSE(TitleBarHidden);
+    ReceiverRunning = false;
 }
 
 TEST_F(ConfigOptions, DreamWindowStyleWithoutAnOptionShowsDefaultAndStoresZero) {
