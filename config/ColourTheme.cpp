@@ -91,17 +91,32 @@ LoadResult Load(const std::filesystem::path& File, Colours& C) {
         R.Reason = plat::FileErrorText(Ec);
         return R;
     }
-    R.Read = true;
     const plat::IniDocument Doc(Text);
+    Colours Loaded = C;
+    int Found = 0;
     for (const Swatch S : Order) {
         const std::optional<std::string> Stored = Doc.Find(Section, KeyOf(S));
         if (!Stored) continue;
         if (const auto Colour = ParseColour(*Stored)) {
-            C[static_cast<size_t>(S)] = *Colour;
+            Loaded[static_cast<size_t>(S)] = *Colour;
+            ++Found;
         } else {
             R.Rejected.push_back(std::string(KeyOf(S)) + "=" + *Stored);
         }
     }
+    // A file with nothing to load is no theme: say so rather than change nothing in silence.
+    if (Found == 0) {
+        if (Text.size() >= 2 && ((Text[0] == '\xFF' && Text[1] == '\xFE') || (Text[0] == '\xFE' && Text[1] == '\xFF')))
+            R.Reason = "It is UTF-16 text; a theme file is plain (UTF-8 or ANSI) text.";
+        else if (!R.Rejected.empty())
+            R.Reason = "None of its " + std::to_string(R.Rejected.size()) + " colour values is a number from 0 to 16777215.";
+        else
+            R.Reason = std::string("It holds no colour of a theme (section [") + Section + "] with keys such as " +
+                       KeyOf(Background) + ").";
+        return R;
+    }
+    R.Read = true;
+    C = Loaded;
     return R;
 }
 

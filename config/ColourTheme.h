@@ -46,12 +46,12 @@ std::optional<int32_t> ParseColour(std::string_view Text);
 std::string NameOf(const std::filesystem::path& File);
 
 struct LoadResult {
-    bool Read = false;               // false: the file could not be read; nothing changed
-    std::string Reason;              // the system's reason when not read
+    bool Read = false;               // false: the file could not be read or held no colour; nothing changed
+    std::string Reason;              // why not, when not read
     std::vector<std::string> Rejected;  // "key=value" of values that are no colour
 };
 // Reads every colour key of the file into C; a missing section or key, or a value that is no
-// colour, leaves that swatch.
+// colour, leaves that swatch. A file without one usable colour changes nothing and is not read.
 LoadResult Load(const std::filesystem::path& File, Colours& C);
 
 // The text of a theme file: Existing (the file's present text, empty for a new file) with

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,9 @@ namespace {
 
 // Never destroyed at the process's end: the window's widgets must not outlive the application.
 std::unique_ptr<frmLog>& TheLog = *new std::unique_ptr<frmLog>;
+
+// Lines arriving within this time reach the list together.
+constexpr int ShowBatchMs = 100;
 
 // Opens the log file without following a symbolic link: a link planted in the program
 // folder must not redirect our writes to some other file.
@@ -81,16 +86,44 @@ void frmLog::AddLog(std::string_view Text) {
     Instance().Append(Escaped(Text));
 }
 
+std::string frmLog::ShownText(std::string_view Line) {
+    if (Line.size() <= MaxShownChars) return std::string(Line);
+    size_t Cut = MaxShownChars;
+    while (Cut > 0 && (static_cast<unsigned char>(Line[Cut]) & 0xC0) == 0x80) --Cut;  // not inside a UTF-8 character
+    return std::string(Line.substr(0, Cut)) + " ... (" + std::to_string(Line.size()) +
+           " characters in all; the log file holds the whole line)";
+}
+
 void frmLog::Append(std::string_view Text) {
     if (Busy) return;  // a line arriving through the message pump while one is written is lost
     Busy = true;
     if (!IsLoaded()) Load();
     if (List) {
-        List->AddItem(std::string(Text));
-        List->SetListIndex(List->ListCount() - 1);
+        Pending.push_back(ShownText(Text));
+        if (Pending.size() > static_cast<size_t>(MaxShownLines)) Pending.pop_front();
+        if (tmrShow && tmrShow->Interval() == 0) tmrShow->SetInterval(ShowBatchMs);
     }
     WriteFileLine(Text, false);
     Busy = false;
+}
+
+void frmLog::ShowPending() {
+    if (tmrShow) tmrShow->SetInterval(0);
+    if (!List || Pending.empty()) return;
+    const int Count = static_cast<int>(Pending.size());
+    if (List->ListCount() + Count > MaxShownLines) {
+        // Full: the list is rebuilt with room to spare, so that this happens once in many
+        // batches and not row by row.
+        const int Keep = std::clamp(MaxShownLines * 3 / 4 - Count, 0, List->ListCount());
+        std::vector<std::string> Kept;
+        Kept.reserve(static_cast<size_t>(Keep));
+        for (int I = List->ListCount() - Keep; I < List->ListCount(); ++I) Kept.push_back(List->List(I));
+        List->Clear();
+        for (const std::string& Line : Kept) List->AddItem(Line);
+    }
+    for (const std::string& Line : Pending) List->AddItem(Line);
+    Pending.clear();
+    List->SetListIndex(List->ListCount() - 1);
 }
 
 void frmLog::WriteFileLine(std::string_view Text, bool Truncate) {
@@ -119,12 +152,16 @@ void frmLog::Form_Load() {
     cmdClose->SetCaption("&Close");
     cmdClose->Move(2400, 4320, 975, 375);
     cmdClose->OnClick = [this] { Hide(); };
+    tmrShow = std::make_unique<ui::Timer>(*this, "tmrShow");
+    tmrShow->OnTimer = [this] { ShowPending(); };
     if (!TraceOn) return;
     SetCaption(plat::ExecutableName() + " Log Display");
     List->Clear();
 }
 
 void frmLog::Form_Unload(int& /*Cancel*/) {
+    tmrShow.reset();
+    Pending.clear();
     cmdClose.reset();
     List.reset();
 }

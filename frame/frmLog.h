@@ -1,6 +1,10 @@
 #pragma once
-// The trace log: a window listing every traced line and a file receiving the same lines.
-// Silent unless "trace" was on the command line (TraceOn).
+// The trace log: a window listing the traced lines and a file receiving the same lines.
+// Silent unless "trace" was on the command line (TraceOn). The file keeps every line whole;
+// the window shows the newest MaxShownLines, each cut to MaxShownChars, and takes lines in
+// batches (a list that re-measured and scrolled per line froze under thousands of lines or
+// one of megabytes).
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,7 +27,16 @@ public:
     static void AddLog(std::string_view Text);
 
     const std::filesystem::path& LogFilePath() const { return FilePath; }
-    ui::ListBox* lstLog() { return List.get(); }
+    // The list, with the lines still waiting for the next batch shown.
+    ui::ListBox* lstLog() {
+        ShowPending();
+        return List.get();
+    }
+
+    static constexpr int MaxShownLines = 2000;
+    static constexpr size_t MaxShownChars = 1000;
+    // The text a line shows in the list: the line, cut to MaxShownChars with a note after it.
+    static std::string ShownText(std::string_view Line);
 
     // The log file's base name: the application title.
     static constexpr const char* ApplicationTitle = "OrvikSDR_256";
@@ -36,9 +49,13 @@ protected:
 private:
     void Append(std::string_view Text);
     void WriteFileLine(std::string_view Text, bool Truncate);
+    // Moves the waiting lines into the list at once and scrolls to the newest.
+    void ShowPending();
 
     std::filesystem::path FilePath;
     std::unique_ptr<ui::ListBox> List;
     std::unique_ptr<ui::CommandButton> cmdClose;
+    std::unique_ptr<ui::Timer> tmrShow;
+    std::deque<std::string> Pending;  // shown texts waiting for the next batch, at most MaxShownLines
     bool Busy = false;
 };

@@ -93,7 +93,9 @@ void frmMain::WireMeterAndSliders() {
     };
     frmConfig::MainHooks.RestyleMain = [this] {
         if (!C) return;
-        ShowTitleBar(*this, !FormCaptionOffOnPwrOn);
+        // "Title Bar Off" holds while receiving; with the switch off the title bar stays.
+        TitleBarHidden = FormCaptionOffOnPwrOn && ReceiverRunning;
+        ShowTitleBar(*this, !TitleBarHidden);
         frmConfig::MainHooks.RecolourMain();
         for (const int I : C->optDisplaySize.Indexes()) {
             if (!C->optDisplaySize.Item(I).Value()) continue;

@@ -98,6 +98,8 @@ void frmMain::RestoreSettings() {
     }
     DisplayMode = 2;
     Read("DisplayMode", DisplayMode);
+    // The four display sizes are 0-3; another value would leave the window without a layout.
+    DisplayMode = Clamped("DisplayMode", DisplayMode, 0, 3);
     {
         const std::string Text = Get("ScopeSource", "0");
         if (auto V = LeadingNumber(Text)) SpectrumSource = Clamped("ScopeSource", *V, 0, 4);

@@ -276,14 +276,27 @@ void frmMain::UpdateScopeDisplay() {
 }
 
 void frmMain::RunDREAM() {
-    if (!RunDreamOnDRM || PathToDream.empty()) return;
-    // Our own decoder, whatever its file is called, counts as running too.
+    if (!RunDreamOnDRM) return;
+    if (PathToDream.empty()) {
+        ui::MsgBox("DRM is chosen and \"Run DREAM.EXE on DRM\" is ticked, but no DREAM program is set: the decoder "
+                   "was not started.\r\nName it as \"DREAM Program\" on the \"DREAM\" tab of the configuration window.",
+                   ui::vbOKOnly | ui::vbExclamation);
+        return;
+    }
+    // Our own decoder, whatever its file is called, is running as it should.
+    if (DreamProcessId > 0 && plat::IsLiveChild(DreamProcessId)) return;
     const int16_t Running = modIsProcessRunning::IsProcessRunning("DREAM.exe");
     if (Running < 0 || Running > 1) {
         ui::MsgBox("System Error checking for process DREAM.EXE - Please report Problem to Orvik", ui::vbOKOnly);
         return;
     }
-    if (Running == 1 || (DreamProcessId > 0 && plat::IsLiveChild(DreamProcessId))) return;
+    if (Running == 1) {
+        // One decoder takes the sound card at a time; the user's own is left alone.
+        ui::MsgBox("A program called dream is already running, so " + PathToDream +
+                       " was not started.\r\nClose the running one and choose DRM again to start it from here.",
+                   ui::vbOKOnly | ui::vbInformation);
+        return;
+    }
 
     DreamCommand::Input In;
     if (SoundObject) {
@@ -303,12 +316,13 @@ void frmMain::RunDREAM() {
     modIniFiles::ProfileSaveItem("receiver", "flipspectrum", HiSideLoFlag ? "0" : "1", Ini);
 
     DreamStarting = true;
-    const int32_t Pid = plat::StartProcess(PathToDream, Args);
+    std::string Why;
+    const int32_t Pid = plat::StartProcess(PathToDream, Args, &Why);
     for (int I = 0; I < 6; ++I) {
         ui::DoEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     DreamStarting = false;
     if (Pid > 0) DreamProcessId = Pid;
-    else ui::MsgBox("DREAM program located at : " + PathToDream + "\r\n failed to execute", ui::vbOKOnly);
+    else ui::MsgBox("DREAM program located at : " + PathToDream + "\r\n failed to execute: " + Why, ui::vbOKOnly);
 }

@@ -54,6 +54,7 @@
 #include "platform/process/Process.h"
 #include "platform/serial/MSComm.h"
 #include "platform/settings/Settings.h"
+#include "platform/sound/BuiltinDevices.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "receive/OrvikDX8.h"
@@ -70,6 +71,13 @@
 namespace {
 
 constexpr int PowerOn = 0, PowerOff = 1, PowerClose = 2;
+
+// The first line of the box when sound will not start: a file device is no sound card.
+std::string SoundStartFailedTitle(const std::string& DeviceId) {
+    if (DeviceId == plat::FileDeviceId) return "Unable to read the capture file";
+    if (DeviceId == plat::WavDeviceId) return "Unable to write the playback file";
+    return "Unable to start the sound card";
+}
 constexpr int DisplayTimerMs = 50;
 constexpr int PerfStatsDelayMs = 10;
 constexpr int UnloadRetryMs = 10;
@@ -441,7 +449,8 @@ void frmMain::Form_Load() {
     DrawSMeterScale();
     C->tmrSpectrumDisplay.SetInterval(100);
     C->tmrSpectrumDisplay.SetEnabled(true);
-    ShowTitleBar(*this, !FormCaptionOffOnPwrOn);
+    // "Title Bar Off" takes the title bar away only while receiving: the switch is off here.
+    ShowTitleBar(*this, !(FormCaptionOffOnPwrOn && ReceiverRunning));
     SetCaptionForModel();
 
     modEncoder::EncoderTimerInterval = 10;
@@ -1075,11 +1084,16 @@ void frmMain::optPwr_Click(int Index) {
         frmUpDateScopeDisplay::StopTimer();  // from now on the played blocks arm it
         // A device that is listed but cannot be opened fails silently further down; say so
         // (a device missing from the lists has had its message already).
-        if (SoundObject && !SoundObject->StartSound() && SoundObject->LastErr() != OrvikDX8::ErrDeviceOpen) {
-            const std::string Why = SoundObject->LastErrText();
-            frmLog::AddLog("frmMain.optPwr_Click:StartSound failed " + Str(SoundObject->LastErr()) + " " + Why);
-            ui::MsgBox("Unable to start the sound card" + (Why.empty() ? std::string() : "\n" + Why),
-                       ui::vbOKOnly | ui::vbExclamation);
+        if (SoundObject && !SoundObject->StartSound()) {
+            if (SoundObject->LastErr() != OrvikDX8::ErrDeviceOpen) {
+                const std::string Why = SoundObject->LastErrText();
+                frmLog::AddLog("frmMain.optPwr_Click:StartSound failed " + Str(SoundObject->LastErr()) + " " + Why);
+                ui::MsgBox(SoundStartFailedTitle(SoundObject->LastErrDeviceId()) + (Why.empty() ? std::string() : "\n" + Why),
+                           ui::vbOKOnly | ui::vbExclamation);
+            }
+            // Nothing is received: the switch goes back to "Off" and all that "Off" restores.
+            if (C) C->optPwr.Item(PowerOff).SetValue(true);
+            break;
         }
         if (!C) break;  // the box's pump ran the unload
         ReceiverRunning = true;

@@ -137,14 +137,16 @@ void OrvikDX8::Signal(const std::vector<NotifyEntry>& Table, int32_t BlockBytes,
 bool OrvikDX8::OpenDevices() {
     mLastErr = 0;
     mLastErrText.clear();
+    mLastErrDeviceId.clear();
     const auto& PlayList = Sound->PlaybackDevices();
     const auto& CapList = Sound->CaptureDevices();
-    PlaybackDevice = DeviceAt(PlayList, Sound->PlaybackIndexFor(mCurrentPlaybackDevice));
+    int32_t PlayIndex = Sound->PlaybackIndexFor(mCurrentPlaybackDevice);
+    int32_t CapIndex = Sound->CaptureIndexFor(mCurrentCaptureDevice);
+    PlaybackDevice = DeviceAt(PlayList, PlayIndex);
     ui::DoEvents();
-    CaptureDevice = DeviceAt(CapList, Sound->CaptureIndexFor(mCurrentCaptureDevice));
+    CaptureDevice = DeviceAt(CapList, CapIndex);
     ui::DoEvents();
     if (!PlaybackDevice || !CaptureDevice) {
-        // The box says nothing about which number is wrong; stderr and the trace do.
         const std::string Why = "OrvikDX8.OpenDevices:stored sound device not in the list: playback " +
                                 std::to_string(mCurrentPlaybackDevice) + (PlaybackDevice ? "" : " (missing)") +
                                 ", capture " + std::to_string(mCurrentCaptureDevice) +
@@ -152,9 +154,26 @@ bool OrvikDX8::OpenDevices() {
                                 "; capture devices " + Numbered(CapList);
         std::fprintf(stderr, "OrvikSDR: %s\n", Why.c_str());
         frmLog::AddLog(Why);
-        ui::MsgBox("Unable to start DirectSound. Check proper sound card installation", ui::vbOKOnly);
-        mLastErr = ErrDeviceOpen;
-        return true;  // the missing buffers fail the notifications
+        // A number left from another machine or a removed card: device 1 keeps the receiver
+        // working, and the box tells which number was wrong and what there is.
+        std::string Told;
+        const auto FallBack = [&](const char* Kind, const std::vector<plat::SoundDevice>& List, int32_t& Current,
+                                  int32_t& Index, std::optional<plat::SoundDevice>& Device) {
+            if (Device || List.empty()) return;
+            Told += std::string(Told.empty() ? "" : "\r\n") + "The stored sound " + Kind + " device " +
+                    std::to_string(Current) + " is not there; the " + Kind + " devices are " + Numbered(List) +
+                    ". Using device 1, " + List.front().Description + ".";
+            Current = Index = 1;
+            Device = List.front();
+        };
+        FallBack("playback", PlayList, mCurrentPlaybackDevice, PlayIndex, PlaybackDevice);
+        FallBack("capture", CapList, mCurrentCaptureDevice, CapIndex, CaptureDevice);
+        if (!PlaybackDevice || !CaptureDevice) {
+            ui::MsgBox("Unable to start DirectSound. Check proper sound card installation", ui::vbOKOnly);
+            mLastErr = ErrDeviceOpen;
+            return true;  // the missing buffers fail the notifications
+        }
+        ui::MsgBox(Told, ui::vbOKOnly | ui::vbExclamation);
     }
 
     CaptureDesc = {};
@@ -201,7 +220,9 @@ bool OrvikDX8::OpenDevices() {
     ui::DoEvents();
     if (!SecondaryBuffer) {
         mLastErr = ErrBufferCreate;
-        mLastErrText = PlaybackDevice->Description + ": " + (mBitsPerSample == 16 ? Error : "16-bit samples only");
+        mLastErrText = "playback device " + std::to_string(PlayIndex) + ", " + PlaybackDevice->Description +
+                       ": " + (mBitsPerSample == 16 ? Error : "16-bit samples only");
+        mLastErrDeviceId = PlaybackDevice->Id;
         return false;
     }
     if (mBitsPerSample == 16)
@@ -211,7 +232,9 @@ bool OrvikDX8::OpenDevices() {
     ui::DoEvents();
     if (!CaptureBuffer) {
         mLastErr = ErrBufferCreate;
-        mLastErrText = CaptureDevice->Description + ": " + (mBitsPerSample == 16 ? Error : "16-bit samples only");
+        mLastErrText = "capture device " + std::to_string(CapIndex) + ", " + CaptureDevice->Description +
+                       ": " + (mBitsPerSample == 16 ? Error : "16-bit samples only");
+        mLastErrDeviceId = CaptureDevice->Id;
         return false;
     }
     return true;

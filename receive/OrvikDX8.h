@@ -75,6 +75,8 @@ public:
     void LetLastErr(int32_t Value) { mLastErr = Value; }
     // Why the last buffer creation failed, as the sound system gave it ("" when none did).
     const std::string& LastErrText() const { return mLastErrText; }
+    // The device whose buffer creation failed last ("" when none did).
+    const std::string& LastErrDeviceId() const { return mLastErrDeviceId; }
     bool InAction() const { return mInAction; }
     void LetInAction(bool Value) { mInAction = Value; }
 
@@ -165,6 +167,7 @@ private:
     frmDX8Events* mEventForm = nullptr;
     int32_t mLastErr = 0;
     std::string mLastErrText;
+    std::string mLastErrDeviceId;
     bool mInAction = false;
 
     std::vector<int16_t> CaptureBlock;  // one captured block, interleaved

@@ -116,34 +116,45 @@ TEST_F(ColourThemeFile, SavingIntoAnExistingFileKeepsEverythingElse) {
     EXPECT_EQ(Loaded, Sample());
 }
 
-// Damaged themes load what they can; every other swatch keeps its colour.
+// Damaged themes load what they can; every other swatch keeps its colour. A file without one
+// usable colour is refused with the reason and changes nothing.
 TEST_F(ColourThemeFile, DamagedFilesLoadWhatTheyCan) {
     const Colours Start = Sample();
+    std::string Utf16 = "\xFF\xFE";
+    for (const char Ch : std::string("[SDRColours]\r\nshpScopeY1Colour=1193046\r\n")) Utf16 += std::string{Ch, '\0'};
     const struct {
         const char* What;
         std::string Text;
         std::vector<Swatch> Loaded;  // these become 0x123456
         size_t Rejected;
+        std::string Reason;  // "" when the file is read
     } Cases[] = {
-        {"no section", "[Colours]\r\nshpScopeY1Colour=1193046\r\n", {}, 0},
-        {"some keys", "[SDRColours]\r\nshpScopeY1Colour=1193046\r\nshpSDRTuningColour=1193046\r\n", {Y1, Tuning}, 0},
+        {"no section", "[Colours]\r\nshpScopeY1Colour=1193046\r\n", {}, 0,
+         "It holds no colour of a theme (section [SDRColours] with keys such as shpSDRBackGroundColour)."},
+        {"some keys", "[SDRColours]\r\nshpScopeY1Colour=1193046\r\nshpSDRTuningColour=1193046\r\n", {Y1, Tuning}, 0, ""},
         {"bad values",
          "[SDRColours]\nshpSDRBackGroundColour=abc\nshpSDRLabelColour=\nshpSDRTuningColour=1.5\n"
          "shpSDRFrameNormalColour=-1\nshpSDRFrameFocusColour=16777216\nshpScopeY2Colour=1193046\n",
-         {Y2}, 5},
-        {"binary", std::string("\x00\xff[SDRColours]\x01\r\nshp\xfe=\x80\x00\r\n", 20), {}, 0},
-        {"empty", "", {}, 0},
+         {Y2}, 5, ""},
+        {"only bad values", "[SDRColours]\nshpSDRBackGroundColour=abc\nshpSDRLabelColour=-1\n", {}, 2,
+         "None of its 2 colour values is a number from 0 to 16777215."},
+        {"binary", std::string("\x00\xff[SDRColours]\x01\r\nshp\xfe=\x80\x00\r\n", 20), {}, 0,
+         "It holds no colour of a theme (section [SDRColours] with keys such as shpSDRBackGroundColour)."},
+        {"UTF-16", Utf16, {}, 0, "It is UTF-16 text; a theme file is plain (UTF-8 or ANSI) text."},
+        {"empty", "", {}, 0, "It holds no colour of a theme (section [SDRColours] with keys such as shpSDRBackGroundColour)."},
     };
     for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
         const fs::path File = Dir / "Damaged.thm";
         testsupport::WriteFile(File, C.Text);
         Colours Got = Start;
         const LoadResult R = Load(File, Got);
-        EXPECT_TRUE(R.Read) << C.What;
-        EXPECT_EQ(R.Rejected.size(), C.Rejected) << C.What;
+        EXPECT_EQ(R.Read, C.Reason.empty());
+        EXPECT_EQ(R.Reason, C.Reason);
+        EXPECT_EQ(R.Rejected.size(), C.Rejected);
         Colours Expected = Start;
         for (const Swatch S : C.Loaded) Expected[S] = 0x123456;
-        EXPECT_EQ(Got, Expected) << C.What;
+        EXPECT_EQ(Got, Expected);
     }
 }
 

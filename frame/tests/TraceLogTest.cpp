@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QListWidget>
+
+#include <chrono>
 #include <sstream>
 #include <unistd.h>
 
@@ -103,6 +108,55 @@ TEST_F(TraceLogTest, SymlinkAtTheLogNameIsReplacedNotFollowed) {
     EXPECT_EQ(testsupport::ReadFile(Target), "precious\n");
     EXPECT_FALSE(std::filesystem::is_symlink(LogFile()));
     EXPECT_EQ(FileLines(LogFile()).size(), 2u);
+}
+
+// A flood of lines or a line of megabytes must not freeze the window a user turned on to
+// report a problem: the list takes lines in batches, keeps the newest MaxShownLines and cuts
+// each line; the file keeps every line whole.
+TEST_F(TraceLogTest, ManyOrLongLinesKeepTheListBoundedAndTheFileWhole) {
+    TraceOn = true;
+    frmLog& Log = frmLog::Instance();
+    Log.Show(false);
+    auto* Rows = qobject_cast<QListWidget*>(Log.lstLog()->Widget());
+    ASSERT_NE(Rows, nullptr);
+    int Inserted = 0;
+    QObject::connect(Rows->model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int First, int Last) { Inserted += Last - First + 1; });
+
+    constexpr int Sent = 5000;
+    for (int I = 0; I < Sent; ++I) frmLog::AddLog("line " + std::to_string(I));
+    EXPECT_EQ(Inserted, 0) << "the list waits for the batch";
+    ui::ListBox* List = Log.lstLog();
+    EXPECT_EQ(List->ListCount(), frmLog::MaxShownLines);
+    EXPECT_EQ(Inserted, frmLog::MaxShownLines) << "lines pushed out before they showed never reach the list";
+    EXPECT_EQ(List->List(List->ListCount() - 1), "line 4999");
+    EXPECT_EQ(List->ListIndex(), List->ListCount() - 1);
+    EXPECT_EQ(FileLines(LogFile()).size(), static_cast<size_t>(Sent) + 1);
+
+    // The batch goes in by itself once the event loop runs.
+    frmLog::AddLog("after the flood");
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Rows->count() > 0 && Rows->item(Rows->count() - 1)->text() != "after the flood" &&
+           std::chrono::steady_clock::now() < Deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(Rows->item(Rows->count() - 1)->text().toStdString(), "after the flood");
+    EXPECT_LE(Rows->count(), frmLog::MaxShownLines);
+
+    const std::string Long(10 << 20, 'v');
+    frmLog::AddLog("value=" + Long);
+    const std::string Shown = Log.lstLog()->List(Log.lstLog()->ListCount() - 1);
+    EXPECT_LT(Shown.size(), frmLog::MaxShownChars + 100);
+    EXPECT_EQ(Shown.rfind("value=vvv", 0), 0u);
+    EXPECT_NE(Shown.find(std::to_string(Long.size() + 6) + " characters in all"), std::string::npos) << Shown.substr(900);
+    const auto Lines = FileLines(LogFile());
+    EXPECT_EQ(Lines.back(), "value=" + Long) << "the file keeps the whole line";
+}
+
+TEST_F(TraceLogTest, ACutLineEndsOnAWholeCharacter) {
+    const std::string Text = std::string(frmLog::MaxShownChars - 1, 'a') + "\xC3\xA9" + std::string(50, 'b');
+    const std::string Shown = frmLog::ShownText(Text);
+    EXPECT_EQ(Shown.substr(0, frmLog::MaxShownChars), std::string(frmLog::MaxShownChars - 1, 'a') + " ");
+    EXPECT_EQ(frmLog::ShownText("short"), "short");
 }
 
 TEST_F(TraceLogTest, MinimisedResizeKeepsLayout) {

@@ -184,10 +184,16 @@ TEST_F(ConfigOptions, TitleBarOffTakesEffectAtApply) {
     Config.FormCaptionOffOnPwrOn.SetValue(Ticked);
     EXPECT_TRUE(Main.TitleBar()) << "nothing before Apply";
     Config.cmdApply_Click();
+    EXPECT_TRUE(Main.TitleBar()) << "the option holds while receiving; the receiver is off";
+    ReceiverRunning = true;
+    Config.cmdApply_Click();
     EXPECT_FALSE(Main.TitleBar());
+    EXPECT_TRUE(TitleBarHidden);
     Config.FormCaptionOffOnPwrOn.SetValue(Clear);
     Config.cmdApply_Click();
     EXPECT_TRUE(Main.TitleBar());
+    EXPECT_FALSE(TitleBarHidden);
+    ReceiverRunning = false;
 }
 
 TEST_F(ConfigOptions, DreamWindowStyleWithoutAnOptionShowsDefaultAndStoresZero) {
@@ -533,12 +539,22 @@ TEST_F(ConfigOptions, DamagedOrUnreadableThemes) {
     EXPECT_EQ(Traced, 5);
     EXPECT_TRUE(Boxes.empty());
 
+    // Nothing usable in the file: the box names it and says why; no swatch changes.
+    NextFile = (Themes / "Binary.thm").string();
+    testsupport::WriteFile(NextFile, std::string("\x7F" "ELF\x02\x01\x01\x00\x00\x00\xFF\xFE=\n", 16));
+    Config.cmdSDRColoursLoad.OnClick();
+    EXPECT_EQ(Config.SwatchColours(), Expected);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "Unable to load the Colour Theme " + NextFile +
+                            "\r\nIt holds no colour of a theme (section [SDRColours] with keys such as "
+                            "shpSDRBackGroundColour).");
+
     fs::create_directories(Themes / "Folder.thm");
     NextFile = (Themes / "Folder.thm").string();
     Config.cmdSDRColoursLoad.OnClick();
     EXPECT_EQ(Config.SwatchColours(), Expected);
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_NE(Boxes[0].find(NextFile), std::string::npos) << Boxes[0];
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_NE(Boxes[1].find(NextFile), std::string::npos) << Boxes[1];
 }
 
 // A write that fails halfway (the file-size limit stops it) shows the file and the reason and

@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, TitleBarOffWhileReceivingOnlyWhenAsked) {
         Store("FormCaptionOffOnPwrOn", Off ? "True" : "False");
         Main.Show();
         const int Height = Main.Height();
-        EXPECT_EQ(Main.TitleBar(), !Off);
+        EXPECT_TRUE(Main.TitleBar()) << "the power is off at start";
         K().optPwr.Item(0).SetValue(true);
         EXPECT_EQ(TitleBarHidden, Off);
         EXPECT_EQ(Main.TitleBar(), !Off);

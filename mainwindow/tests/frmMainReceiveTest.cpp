@@ -144,14 +144,47 @@ TEST_F(ReceivingMainWindow, ZeroSRequestsAMeasurementOnlyWhenNoneIsPending) {
     SMeterZeroRequest = false;
 }
 
-TEST_F(ReceivingMainWindow, ADeviceThatCannotOpenIsReportedWhenPoweredOn) {
-    testsupport::ScopedEnv Capture{"ORVIKSDR_CAPTURE_FILE", (Config.Path() / "missing.wav").string()};
+// The switch shows what is true: a start that failed leaves it at "Off" with "&Close" shown
+// and, under "Title Bar Off", the title bar in place; the box names the device and the file.
+TEST_F(ReceivingMainWindow, ADeviceThatCannotOpenIsReportedAndTheSwitchStaysOff) {
+    Store("FormCaptionOffOnPwrOn", "True");
+    const std::string Missing = (Config.Path() / "missing.wav").string();
+    auto Capture = std::make_unique<testsupport::ScopedEnv>("ORVIKSDR_CAPTURE_FILE", Missing);
     Main.Show();
+    EXPECT_TRUE(Main.TitleBar()) << "the power is off at start: the title bar stays";
     Boxes.clear();
     Main.optPwr()->Item(0).SetValue(true);
     EXPECT_FALSE(SoundCard->InAction());
+    EXPECT_FALSE(ReceiverRunning);
+    EXPECT_FALSE(Main.optPwr()->Item(0).Value());
+    EXPECT_TRUE(Main.optPwr()->Item(1).Value());
+    EXPECT_TRUE(Main.optPwr()->Item(2).Visible()) << "\"&Close\" is back";
+    EXPECT_TRUE(Main.TitleBar());
+    EXPECT_FALSE(TitleBarHidden);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].rfind("Unable to start the sound card\nFile: ", 0), 0u) << Boxes[0];
+    EXPECT_EQ(Boxes[0].rfind("Unable to read the capture file\ncapture device ", 0), 0u) << Boxes[0];
+    EXPECT_NE(Boxes[0].find(", File: " + Missing + ": "), std::string::npos) << Boxes[0];
+
+    // With a device that opens, "On" takes the title bar away as the option says.
+    Capture.reset();
+    Main.optPwr()->Item(0).SetValue(true);
+    EXPECT_TRUE(ReceiverRunning);
+    EXPECT_FALSE(Main.TitleBar());
+    Main.optPwr()->Item(1).SetValue(true);
+    EXPECT_TRUE(Main.TitleBar());
+    FormCaptionOffOnPwrOn = false;
+}
+
+// A display size outside the four is read as the nearest one and saved so.
+TEST_F(ReceivingMainWindow, AStoredDisplayModeOutOfRangeIsReadIntoRange) {
+    for (const auto& [Stored, Used] : {std::pair{"7", 3}, std::pair{"-2", 0}}) {
+        Store("DisplayMode", Stored);
+        Main.Show();
+        EXPECT_EQ(DisplayMode, Used) << Stored;
+        Main.Unload();
+        plat::ReloadSettings();
+        EXPECT_EQ(this->Stored("DisplayMode"), std::to_string(Used));
+    }
 }
 
 TEST_F(ReceivingMainWindow, PowerOnRunsTheGeneratorThroughTheChainAndOffStopsIt) {

@@ -370,19 +370,51 @@ TEST_F(DreamLaunch, NothingWithoutTheOptionOrAPathAndAMessageForABadPath) {
     std::filesystem::remove(Ini);
     RunDreamOnDRM = false;
     Main.RunDREAM();
+    EXPECT_TRUE(Boxes.empty());
     RunDreamOnDRM = true;
     PathToDream.clear();
     Main.RunDREAM();
     EXPECT_FALSE(std::filesystem::exists(Ini));
     EXPECT_EQ(DreamProcessId, 0);
-    EXPECT_TRUE(Boxes.empty());
+    ASSERT_EQ(Boxes.size(), 1u) << "the option without a program is told";
+    EXPECT_EQ(Boxes[0].rfind("DRM is chosen and \"Run DREAM.EXE on DRM\" is ticked, but no DREAM program is set", 0), 0u)
+        << Boxes[0];
+    EXPECT_NE(Boxes[0].find("\"DREAM\" tab"), std::string::npos) << Boxes[0];
 
-    PathToDream = (Home.Path() / "no such decoder").string();
+    // Each refusal to run the program says why.
+    const std::filesystem::path Text = Home.Path() / "notes.txt";
+    testsupport::WriteFile(Text, "not a program\n");
+    std::filesystem::permissions(Text, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::pair<std::filesystem::path, const char*> Bad[] = {
+        {Home.Path() / "no such decoder", "no such file"},
+        {Home.Path(), "is a folder, not a program"},
+        {Text, "is not executable (no execute permission)"},
+    };
+    for (const auto& [Path, Why] : Bad) {
+        Boxes.clear();
+        PathToDream = Path.string();
+        Main.RunDREAM();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0], "DREAM program located at : " + PathToDream + "\r\n failed to execute: " + Why);
+        EXPECT_FALSE(DreamStarting);
+        EXPECT_EQ(DreamProcessId, 0);
+    }
+}
+
+// Somebody else's decoder holds the name: ours is not started, and the box says so.
+TEST_F(DreamLaunch, ARunningDreamOfSomebodyElseIsTold) {
+    const testsupport::TempDir Proc("orvik-proc");
+    std::filesystem::create_directories(Proc.Path() / "4242");
+    testsupport::WriteFile(Proc.Path() / "4242" / "stat", "4242 (dream) S 1\n");
+    testsupport::WriteFile(Proc.Path() / "4242" / "comm", "dream\n");
+    testsupport::WriteFile(Proc.Path() / "4242" / "cmdline", std::string("dream\0-c\0", 9));
+    plat::SetProcRoot(Proc.Path());
     Main.RunDREAM();
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "DREAM program located at : " + PathToDream + "\r\n failed to execute");
-    EXPECT_FALSE(DreamStarting);
+    plat::SetProcRoot({});
     EXPECT_EQ(DreamProcessId, 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "A program called dream is already running, so " + PathToDream +
+                            " was not started.\r\nClose the running one and choose DRM again to start it from here.");
 }
 
 TEST_F(DreamLaunch, AnUnreadableProcessListIsToldAndStartsNothing) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,8 +157,26 @@ void SetProcRoot(const fs::path& Root) {
     ProcRoot = Root.empty() ? fs::path("/proc") : Root;
 }
 
-int32_t StartProcess(const std::string& Path, const std::vector<std::string>& Args) {
-    if (Path.empty()) return -1;
+namespace {
+
+// Why Path cannot be run, from what the spawn gave (Error) and what the file is.
+std::string NotStartedBecause(const std::string& Path, int Error) {
+    struct stat St {};
+    if (::stat(Path.c_str(), &St) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
+    if (S_ISDIR(St.st_mode)) return "is a folder, not a program";
+    if (!S_ISREG(St.st_mode)) return "is not a regular file";
+    if (::access(Path.c_str(), X_OK) != 0) return "is not executable (no execute permission)";
+    if (Error == ENOEXEC) return "is not a program this system can run";
+    return std::strerror(Error);
+}
+
+}  // namespace
+
+int32_t StartProcess(const std::string& Path, const std::vector<std::string>& Args, std::string* Why) {
+    if (Path.empty()) {
+        if (Why) *Why = "no program named";
+        return -1;
+    }
     std::vector<char*> Argv;
     Argv.reserve(Args.size() + 2);
     Argv.push_back(const_cast<char*>(Path.c_str()));
@@ -179,7 +199,10 @@ int32_t StartProcess(const std::string& Path, const std::vector<std::string>& Ar
     pid_t Pid = -1;
     const int Error = ::posix_spawn(&Pid, Path.c_str(), nullptr, &Attr, Argv.data(), environ);
     ::posix_spawnattr_destroy(&Attr);
-    if (Error != 0 || Pid <= 0) return -1;
+    if (Error != 0 || Pid <= 0) {
+        if (Why) *Why = NotStartedBecause(Path, Error);
+        return -1;
+    }
     Children.push_back(Pid);
     return static_cast<int32_t>(Pid);
 }

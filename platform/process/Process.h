@@ -36,8 +36,9 @@ void SetProcRoot(const std::filesystem::path& Root);
 
 // Starts Path with the arguments (argv[0] is Path) without a shell, in its own process group
 // so a terminal's Ctrl+C reaches this program only. Returns the process id, or -1 when the
-// program cannot be started. The child is remembered until it has ended and been reaped.
-int32_t StartProcess(const std::string& Path, const std::vector<std::string>& Args);
+// program cannot be started; Why then gets the reason in words ("no such file", "is not
+// executable", ...). The child is remembered until it has ended and been reaped.
+int32_t StartProcess(const std::string& Path, const std::vector<std::string>& Args, std::string* Why = nullptr);
 
 // True when Pid is a child started by StartProcess that has not ended. A child that has
 // ended is reaped here and forgotten.

@@ -726,20 +726,27 @@ QWidget* ListBox::CreateWidget(QWidget* Parent) {
 
 namespace {
 // A list's own widget does not see the pointer over its rows (its viewport does): the
-// viewport's moves go to the list's OnMouseMove, in the list's scale.
+// viewport's moves go to the list's OnMouseMove, in the list's scale. The filter belongs to
+// the viewport and never calls the scroll area: while the area is being destroyed its
+// viewport still gets events, and the area is no longer a scroll area then.
 class ViewportMoves final : public QObject {
 public:
-    ViewportMoves(std::shared_ptr<Control*> Self, QAbstractScrollArea* A) : QObject(A), Target(std::move(Self)), Area(A) {
-        A->viewport()->setMouseTracking(true);
-        A->viewport()->installEventFilter(this);
+    ViewportMoves(std::shared_ptr<Control*> Self, QWidget* Viewport) : QObject(Viewport), Target(std::move(Self)), Port(Viewport) {
+        Port->setMouseTracking(true);
+        Port->installEventFilter(this);
+    }
+    ~ViewportMoves() override {
+        if (Port) Port->removeEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* Object, QEvent* E) override {
+        if (E->type() != QEvent::MouseMove || Object != Port) return false;
         Control* C = Target ? *Target : nullptr;
-        if (Object != Area->viewport() || E->type() != QEvent::MouseMove || !C || !C->OnMouseMove) return false;
+        if (!C || !C->OnMouseMove) return false;
         const auto* M = static_cast<QMouseEvent*>(E);
-        const QPointF At = Area->viewport()->mapTo(Area, M->position());
+        // The viewport sits inside the list's frame: its parent's coordinates are the list's.
+        const QPointF At = Port->mapToParent(M->position());
         double X = 0, Y = 0;
         C->FromPixels(At.x(), At.y(), X, Y);
         const std::function<void(int, int, double, double)> Handler = C->OnMouseMove;
@@ -749,12 +756,12 @@ protected:
 
 private:
     std::shared_ptr<Control*> Target;
-    QAbstractScrollArea* Area;
+    QPointer<QWidget> Port;
 };
 }  // namespace
 
 void ListBox::Realised() {
-    if (auto* L = As<QListWidget>()) new ViewportMoves(Self(), L);
+    if (auto* L = As<QListWidget>()) new ViewportMoves(Self(), L->viewport());
     ShowCurrent();
 }
 

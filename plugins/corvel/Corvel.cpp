@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/serial/SerialPort.h"
 
@@ -14,15 +20,55 @@ namespace {
 constexpr int32_t LineOffsetHz = 12000;
 constexpr int64_t LowestLine = 150000, HighestLine = 30000000;
 
+// One of the plug-in's files, opened for reading only when it is a regular file: a FIFO or a
+// device of that name would hold the tuning thread in the open or the read, and the host's
+// close waits for that thread. The open itself does not block (O_NONBLOCK).
 struct File {
-    std::FILE* F;
-    explicit File(const char* Name, const char* Mode) : F(std::fopen(Name, Mode)) {}
+    std::FILE* F = nullptr;
+    int Error = 0;        // errno of a failed open; 0 when open or not a regular file
+    bool Folder = false;  // the name is a folder
+    bool Special = false;  // the name is something other than a file or a folder
+    off_t Size = 0;
+    explicit File(const char* Name) {
+        const int Fd = ::open(Name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (Fd < 0) {
+            Error = errno;
+            return;
+        }
+        struct stat St {};
+        if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+            Folder = S_ISDIR(St.st_mode);
+            Special = !Folder;
+            ::close(Fd);
+            return;
+        }
+        Size = St.st_size;
+        F = ::fdopen(Fd, "rb");
+        if (!F) {
+            Error = errno;
+            ::close(Fd);
+        }
+    }
     ~File() {
         if (F) std::fclose(F);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+
+    // Why the file is not open, in words.
+    std::string Why() const {
+        if (Folder) return "is a folder, not a file";
+        if (Special) return "is not a regular file";
+        return std::strerror(Error);
+    }
 };
+
+// The full name of a file looked up in the current directory, for the messages.
+std::string FullName(const char* Name) {
+    std::error_code Ec;
+    const std::filesystem::path P = std::filesystem::absolute(Name, Ec);
+    return Ec ? std::string(Name) : P.string();
+}
 
 struct Port {
     int32_t Handle;
@@ -49,11 +95,26 @@ int64_t LineFrequency(int32_t LoHz) { return std::clamp<int64_t>(int64_t{LoHz} +
 
 int64_t RecordOffset(int32_t LoHz) { return (LineFrequency(LoHz) / 1000 - 150) * RecordLength; }
 
-int ReadComPortNumber() {
-    File Config("config.ini", "rb");
-    if (!Config.F) return 1;
+int ReadComPortNumber(std::string* Why) {
+    const File Config("config.ini");
+    if (Config.Error != 0) return 1;
+    const auto Say = [&](const std::string& Text) {
+        if (Why) *Why = FullName("config.ini") + " " + Text;
+    };
+    if (!Config.F) {
+        Say(Config.Why() + ": no COM port chosen");
+        return -1;
+    }
     const int C = std::fgetc(Config.F);
-    return C != EOF && std::isdigit(C) ? C - '0' : -1;
+    if (C == EOF) {
+        Say("is empty: no COM port chosen (its first character is the port number, 1 to 4)");
+        return -1;
+    }
+    if (C < '1' || C > '4') {
+        const std::string Shown = std::isprint(C) ? std::string(1, static_cast<char>(C)) : "character " + std::to_string(C);
+        Say("starts with \"" + Shown + "\", not a COM port number from 1 to 4");
+    }
+    return std::isdigit(C) ? C - '0' : -1;
 }
 
 int32_t OpenComPort(int Number) {
@@ -106,7 +167,7 @@ void SendFrame(int32_t Handle, const TunerData& Data) {
     Escape(Handle, plat::CommFunction::CLRDTR);
 }
 
-CorvelTuner::CorvelTuner(Notice DataFileMissing) : DataFileMissing_(std::move(DataFileMissing)) {}
+CorvelTuner::CorvelTuner(Notice NotProgrammed) : NotProgrammed_(std::move(NotProgrammed)) {}
 
 CorvelTuner::~CorvelTuner() { CloseHW(); }
 
@@ -118,18 +179,26 @@ void CorvelTuner::InitHW() {
 
 void CorvelTuner::ProgramTuner() {
     const int32_t Lo = RequestedLo_.load();
-    File Data("fqdata.dat", "rb");
-    const Port Com{OpenComPort(ReadComPortNumber())};
+    const File Data("fqdata.dat");
+    std::string ConfigWhy;
+    const Port Com{OpenComPort(ReadComPortNumber(&ConfigWhy))};
     const int64_t Offset = RecordOffset(Lo);
     char Record[RecordLength + 1] = {};
     bool Read = false;
+    std::string Why;
     if (Data.F) {
         Read = std::fseek(Data.F, static_cast<long>(Offset), SEEK_SET) == 0 &&
                std::fgets(Record, sizeof Record, Data.F) != nullptr;
-    } else if (DataFileMissing_) {
-        DataFileMissing_();
+        if (!Read)
+            Why = FullName("fqdata.dat") + " holds " + std::to_string(Data.Size) + " bytes and ends before the record of " +
+                  std::to_string(LineFrequency(Lo) / 1000) + " kHz at byte " + std::to_string(Offset) +
+                  ": the tuner was not set to " + std::to_string(Lo) + " Hz";
+    } else {
+        Why = std::string(DataFileMissingText) + "\n" + FullName("fqdata.dat") + ": " + Data.Why();
     }
+    if (!ConfigWhy.empty()) Why += (Why.empty() ? "" : "\n") + ConfigWhy;
     if (Com.Handle != 0 && Read) SendFrame(Com.Handle, DecodeRecord(Record));
+    if (!Why.empty() && NotProgrammed_) NotProgrammed_(Why);
     LastRunLo_ = Lo;
 }
 

@@ -4,7 +4,7 @@
 // from "fqdata.dat" and clocked out with RTS as the clock, TXD's break state as the data and
 // DTR as the latch. The port number (COM1..COM4) is the first character of "config.ini". Both
 // files are opened by relative name at every run, in the current directory, which the host
-// makes its program folder.
+// makes its program folder; only regular files are read (a FIFO would hold the run for ever).
 //
 // Programming runs on a tuning thread of its own, so SetHWLO returns at once: the thread runs
 // back to back until it has caught up with the latest LO, then ends.
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -20,6 +21,8 @@ namespace corvel {
 
 inline constexpr int RecordLength = 35;  // 33 hexadecimal digits, CR, LF
 inline constexpr int FrameLineChanges = 549;
+// The first line of the notice about a data file that will not open.
+inline constexpr const char* DataFileMissingText = "Fehler beim \xC3\x96" "ffnen der FQ-Daten!";
 
 // LO + 12000 Hz within 150000 .. 30000000, over the whole 32-bit range.
 int64_t LineFrequency(int32_t LoHz);
@@ -27,8 +30,9 @@ int64_t LineFrequency(int32_t LoHz);
 int64_t RecordOffset(int32_t LoHz);
 
 // The first character of "config.ini" as a decimal digit; 1 when the file does not open, -1
-// for an empty file or a character that is no digit.
-int ReadComPortNumber();
+// for an empty file, a character that is no digit, or a name that is no regular file. Why
+// gets the reason, naming the file, when the file chooses no port 1 to 4.
+int ReadComPortNumber(std::string* Why = nullptr);
 // COM1..COM4 at 1200 8N1 with DTR and RTS low: a handle, or 0 (any other number, or a port
 // that will not open or take its settings).
 int32_t OpenComPort(int Number);
@@ -49,9 +53,11 @@ void SendFrame(int32_t Port, const TunerData& Data);
 
 class CorvelTuner {
 public:
-    // Called on the tuning thread when "fqdata.dat" will not open.
-    using Notice = std::function<void()>;
-    explicit CorvelTuner(Notice DataFileMissing);
+    // Called on the tuning thread when a run leaves the tuner unset for want of its files
+    // ("fqdata.dat" missing, not a file or too short; "config.ini" naming no port), with the
+    // text for the user: the file's full name and the reason.
+    using Notice = std::function<void(const std::string& Text)>;
+    explicit CorvelTuner(Notice NotProgrammed);
     // Ends a tuning thread, as CloseHW does (a library unloaded without CloseHW).
     ~CorvelTuner();
     CorvelTuner(const CorvelTuner&) = delete;
@@ -74,7 +80,7 @@ public:
 private:
     void TuneThread();
 
-    Notice DataFileMissing_;
+    Notice NotProgrammed_;
     std::atomic<int32_t> RequestedLo_{0};
     int32_t LastRunLo_ = 0;  // tuning thread only
     bool FirstCall_ = true;

@@ -8,11 +8,16 @@ DataFileNotice::DataFileNotice() = default;
 
 DataFileNotice::~DataFileNotice() { delete Box_.data(); }
 
-void DataFileNotice::Post() { QMetaObject::invokeMethod(this, [this] { Show(); }, Qt::QueuedConnection); }
+void DataFileNotice::Post(const std::string& Text) {
+    QMetaObject::invokeMethod(this, [this, T = QString::fromStdString(Text)] { Show(T); }, Qt::QueuedConnection);
+}
 
-void DataFileNotice::Show() {
-    if (Box_) return;
-    Box_ = new QMessageBox(QMessageBox::NoIcon, QString(), QString::fromUtf8(DataFileMissingText), QMessageBox::Ok);
+void DataFileNotice::Show(const QString& Text) {
+    if (Box_) {
+        Box_->setText(Text);
+        return;
+    }
+    Box_ = new QMessageBox(QMessageBox::NoIcon, QString(), Text, QMessageBox::Ok);
     Box_->setAttribute(Qt::WA_DeleteOnClose);
     Box_->setModal(false);
     Box_->show();

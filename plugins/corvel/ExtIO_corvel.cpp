@@ -14,14 +14,14 @@ namespace {
 // thread runs.
 std::unique_ptr<corvel::DataFileNotice> Notice;
 
-void DataFileMissing() {
-    if (Notice) Notice->Post();
-    else std::fprintf(stderr, "%s\n", corvel::DataFileMissingText);
+void NotProgrammed(const std::string& Text) {
+    if (Notice) Notice->Post(Text);
+    else std::fprintf(stderr, "%s\n", Text.c_str());
 }
 
 // Destroyed at unload: a library unloaded without CloseHW still ends its thread.
 struct Plugin {
-    corvel::CorvelTuner Tuner{&DataFileMissing};
+    corvel::CorvelTuner Tuner{&NotProgrammed};
     ~Plugin() {
         Tuner.CloseHW();
         if (extio::GuiThread()) Notice.reset();

@@ -424,6 +424,38 @@ TEST_F(SoundCard, DeviceListsAndIndexes) {
     EXPECT_EQ(State->Out.OpenDrivers, 1);
 }
 
+// A stored number naming no device (another machine's, a card taken out) is told with the
+// devices there are, and device 1 takes its place so that the receiver runs.
+TEST_F(SoundCard, AStoredDeviceNotThereFallsBackToDeviceOne) {
+    const std::string CaptureList = "the capture devices are 1: Manual in, 2: Signal generator, 3: File. Using device 1, Manual in.";
+    const std::string PlaybackList = "the playback devices are 1: Manual out, 2: Null, 3: WAV file. Using device 1, Manual out.";
+    const struct {
+        const char* Name;
+        int32_t Capture, Playback;
+        std::string Box;
+    } Cases[] = {
+        {"no capture device 99", 99, 2, "The stored sound capture device 99 is not there; " + CaptureList},
+        {"no playback device 0", 2, 0, "The stored sound playback device 0 is not there; " + PlaybackList},
+        {"neither", -3, 4,
+         "The stored sound playback device 4 is not there; " + PlaybackList +
+             "\r\nThe stored sound capture device -3 is not there; " + CaptureList},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Program.Boxes.clear();
+        Card.LetCurrentCaptureDevice(C.Capture);
+        Card.LetCurrentPlaybackDevice(C.Playback);
+        ASSERT_TRUE(Card.StartSound());
+        EXPECT_EQ(Card.LastErr(), 0);
+        ASSERT_EQ(Program.Boxes.size(), 1u);
+        EXPECT_EQ(Program.Boxes[0].Prompt, C.Box);
+        EXPECT_EQ(Card.CurrentCaptureDevice(), C.Capture == 99 || C.Capture == -3 ? 1 : C.Capture);
+        EXPECT_EQ(Card.CurrentPlaybackDevice(), C.Playback == 0 || C.Playback == 4 ? 1 : C.Playback);
+        EXPECT_TRUE(Card.InAction());
+        Card.ReleaseDevices();
+    }
+}
+
 TEST_F(SoundCard, DevicesThatCannotOpenAreReported) {
     struct Case {
         const char* Name;
@@ -431,16 +463,12 @@ TEST_F(SoundCard, DevicesThatCannotOpenAreReported) {
         bool RefuseCapture;
         enum { Loaded, NoHandle, NoForm } Window;
         int32_t Err;
-        bool Box;
     };
     const Case Cases[] = {
-        {"no capture device", 9, 1, 16, false, Case::Loaded, OrvikDX8::ErrDeviceOpen, true},
-        {"no playback device", 1, 0, 16, false, Case::Loaded, OrvikDX8::ErrDeviceOpen, true},
-        {"neither", -3, 4, 16, false, Case::Loaded, OrvikDX8::ErrDeviceOpen, true},
-        {"8-bit buffers", 1, 1, 8, false, Case::Loaded, OrvikDX8::ErrBufferCreate, false},
-        {"capture refused", 1, 1, 16, true, Case::Loaded, OrvikDX8::ErrBufferCreate, false},
-        {"no cooperative window", 1, 1, 16, false, Case::NoHandle, OrvikDX8::ErrCooperative, false},
-        {"no event window", 1, 1, 16, false, Case::NoForm, OrvikDX8::ErrNotifications, false},
+        {"8-bit buffers", 1, 1, 8, false, Case::Loaded, OrvikDX8::ErrBufferCreate},
+        {"capture refused", 1, 1, 16, true, Case::Loaded, OrvikDX8::ErrBufferCreate},
+        {"no cooperative window", 1, 1, 16, false, Case::NoHandle, OrvikDX8::ErrCooperative},
+        {"no event window", 1, 1, 16, false, Case::NoForm, OrvikDX8::ErrNotifications},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -458,13 +486,7 @@ TEST_F(SoundCard, DevicesThatCannotOpenAreReported) {
         // Nothing half-opened stays behind.
         EXPECT_EQ(State->In.OpenDrivers, 0);
         EXPECT_EQ(State->Out.OpenDrivers, 0);
-        if (C.Box) {
-            ASSERT_EQ(Program.Boxes.size(), 1u);
-            EXPECT_EQ(Program.Boxes[0].Prompt, "Unable to start DirectSound. Check proper sound card installation");
-            EXPECT_EQ(Program.Boxes[0].Buttons, ui::vbOKOnly);
-        } else {
-            EXPECT_TRUE(Program.Boxes.empty());
-        }
+        EXPECT_TRUE(Program.Boxes.empty());
         // Put right, the next start works and clears the error.
         Card.LetCurrentCaptureDevice(1);
         Card.LetCurrentPlaybackDevice(1);

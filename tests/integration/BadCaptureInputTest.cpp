@@ -147,7 +147,7 @@ protected:
     }
 };
 
-const std::string SoundBox = "Unable to start the sound card";
+const std::string FileBox = "Unable to read the capture file\ncapture device ";
 
 TEST_F(BadCaptureInputTest, Crashes) {
     const Case Cases[] = {
@@ -156,7 +156,7 @@ TEST_F(BadCaptureInputTest, Crashes) {
              fs::create_directory(S / "d.wav");
              return (S / "d.wav").string();
          },
-         "", "", {SoundBox + "\nFile: "}, "", false, 0},
+         "", "", {FileBox}, "", false, 0},
     };
     for (const Case& C : Cases) Run(C);
 }
@@ -242,7 +242,7 @@ TEST_F(BadCaptureInputTest, Messages) {
          },
          "", "", {}, "", true, 0},
         {"a stored playback device that is not there", nullptr, "", "CurrentPlaybackDevice=99\r\nCurrentCaptureDevice=-1\r\n",
-         {"Unable to start DirectSound. Check proper sound card installation"},
+         {"The stored sound playback device 99 is not there; the playback devices are 1: "},
          "stored sound device not in the list: playback 99 (missing), capture -1 (missing); playback devices ",
          false, 0},
     };

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -81,8 +85,17 @@ protected:
     testsupport::ScopedEnv Config{"ORVIKSDR_CONFIG_DIR", (Folder / "settings").string()};
     fs::path PreviousCwd;
     size_t Baseline = 0;
-    int Notices = 0;
-    corvel::CorvelTuner Tuner{[this] { ++Notices; }};
+    // The notices of the tuning thread, read once it is idle.
+    std::mutex ToldLock;
+    std::vector<std::string> Told;
+    size_t Notices() {
+        std::lock_guard Guard(ToldLock);
+        return Told.size();
+    }
+    corvel::CorvelTuner Tuner{[this](const std::string& Text) {
+        std::lock_guard Guard(ToldLock);
+        Told.push_back(Text);
+    }};
 };
 
 struct LineCase {
@@ -168,17 +181,72 @@ TEST_F(Corvel, ConfigFileChoosesThePortByItsFirstCharacter) {
             EXPECT_EQ(plat::SerialSim::LineChanges(Device).size(), Expected) << Device;
         }
     }
-    EXPECT_EQ(Notices, 0);
+}
+
+// Each file that leaves the tuner unset is named in the notice with its reason; the run sends
+// nothing and never waits on a file that is not a regular one.
+TEST_F(Corvel, BadFilesSendNothingAndTheNoticeNamesTheFileAndWhy) {
+    const std::string Data = (Folder / "fqdata.dat").string(), ConfigFile = (Folder / "config.ini").string();
+    const std::string Opening = corvel::DataFileMissingText;
+    const struct {
+        const char* Name;
+        std::function<void()> Spoil;
+        std::string Notice;
+    } Cases[] = {
+        {"no data file", [&] { fs::remove(Data); }, Opening + "\n" + Data + ": No such file or directory"},
+        {"data file is a folder", [&] { fs::remove(Data), fs::create_directory(Data); },
+         Opening + "\n" + Data + ": is a folder, not a file"},
+        {"data file is a FIFO", [&] { fs::remove(Data), ::mkfifo(Data.c_str(), 0600); },
+         Opening + "\n" + Data + ": is not a regular file"},
+        {"empty data file", [&] { WriteDataFile(0); },
+         Data + " holds 0 bytes and ends before the record of 7012 kHz at byte 240170: the tuner was not set to 7000000 Hz"},
+        {"short data file", [&] { WriteDataFile(100); },
+         Data + " holds 3500 bytes and ends before the record of 7012 kHz at byte 240170: the tuner was not set to 7000000 Hz"},
+        {"config names port 7", [&] { WriteConfig("7"); }, ConfigFile + " starts with \"7\", not a COM port number from 1 to 4"},
+        {"config starts with a letter", [&] { WriteConfig("COM1"); },
+         ConfigFile + " starts with \"C\", not a COM port number from 1 to 4"},
+        {"empty config", [&] { WriteConfig(""); },
+         ConfigFile + " is empty: no COM port chosen (its first character is the port number, 1 to 4)"},
+        {"config is a FIFO", [&] { ::mkfifo(ConfigFile.c_str(), 0600); }, ConfigFile + " is not a regular file: no COM port chosen"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::error_code Ec;
+        fs::remove_all(Data, Ec);
+        fs::remove(ConfigFile, Ec);
+        WriteDataFile(29851);
+        C.Spoil();
+        plat::SerialSim::Reset();
+        {
+            std::lock_guard Guard(ToldLock);
+            Told.clear();
+        }
+        Tuner.SetHWLO(7000000);
+        ASSERT_TRUE(WaitIdle()) << "the run waits on the file";
+        EXPECT_TRUE(FramesOn().empty());
+        std::lock_guard Guard(ToldLock);
+        ASSERT_FALSE(Told.empty());
+        EXPECT_EQ(Told.back(), C.Notice);
+    }
+    // Good files again: a frame and no notice.
+    std::error_code Ec;
+    fs::remove_all(Data, Ec);
+    fs::remove(ConfigFile, Ec);
+    WriteDataFile(29851);
+    Told.clear();
+    Tuner.SetHWLO(7100000);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(FramesOn().size(), 2U);
+    EXPECT_EQ(Notices(), 0U);
 }
 
 TEST_F(Corvel, MissingShortOrUnopenableInputsSendNothingAndLeaveNoThread) {
-    // A data file that ends before the record: nothing, no notice.
+    // A data file that ends before the record: nothing sent.
     WriteDataFile(100);
     Tuner.SetHWLO(7000000);
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(plat::SerialSim::LineChanges("/dev/ttyS0").size() <= 4U);
     EXPECT_TRUE(FramesOn().empty());
-    EXPECT_EQ(Notices, 0);
 
     // A port held by someone else.
     WriteDataFile(29851);
@@ -191,8 +259,9 @@ TEST_F(Corvel, MissingShortOrUnopenableInputsSendNothingAndLeaveNoThread) {
 
     // No data file: one notice per run, no frame; the port is still opened and closed.
     fs::remove(Folder / "fqdata.dat");
+    const size_t Before = Notices();
     Tuner.ProgramTuner();
-    EXPECT_EQ(Notices, 1);
+    EXPECT_EQ(Notices(), Before + 1);
     EXPECT_TRUE(FramesOn().empty());
     EXPECT_FALSE(plat::SerialSim::IsOpen("/dev/ttyS0"));
     Tuner.CloseHW();
@@ -270,20 +339,20 @@ TEST_F(Corvel, CloseWithNoThreadReturnsAtOnce) {
 TEST(CorvelNotice, PostedNoticesShowOneBoxThatGoesWithTheObject) {
     auto Notice = std::make_unique<corvel::DataFileNotice>();
     std::thread([&] {
-        Notice->Post();
-        Notice->Post();
+        Notice->Post("first");
+        Notice->Post("second");
     }).join();
     EXPECT_EQ(Notice->Box(), nullptr);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_NE(Notice->Box(), nullptr);
     EXPECT_TRUE(Notice->Box()->isVisible());
-    EXPECT_EQ(Notice->Box()->text(), QString::fromUtf8("Fehler beim \u00D6ffnen der FQ-Daten!"));
+    EXPECT_EQ(Notice->Box()->text(), QStringLiteral("second"));
     int Boxes = 0;
     for (QWidget* W : QApplication::topLevelWidgets()) Boxes += qobject_cast<QMessageBox*>(W) != nullptr && W->isVisible();
     EXPECT_EQ(Boxes, 1);
     // A notice still queued is dropped with the object.
-    Notice->Post();
+    Notice->Post("third");
     Notice.reset();
     QCoreApplication::processEvents();
     Boxes = 0;
