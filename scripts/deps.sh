@@ -7,7 +7,7 @@ packages=(
   portaudio19-dev libasound2-dev libhamlib-dev libhamlib-utils libftdi1-dev libfftw3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   pulseaudio pulseaudio-utils libasound2-plugins fonts-dejavu-core fonts-dejavu-extra fonts-dseg
-  xvfb xauth libxcb-cursor0 openbox x11-utils
+  xvfb xauth libxcb-cursor0 openbox x11-utils libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do
