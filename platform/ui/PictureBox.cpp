@@ -65,6 +65,30 @@ protected:
     }
 };
 
+class ImageWidget : public QWidget {
+public:
+    ImageWidget(Image* O, QWidget* Parent) : QWidget(Parent), Owner(O) {}
+    Image* Owner;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!Owner || Owner->Picture() == StockImage::None) return;
+        QPainter P(this);
+        P.setRenderHint(QPainter::Antialiasing);
+        const double W = width(), H = height();
+        if (Owner->Picture() == StockImage::Padlock) {
+            // A body and its shackle, in the display's amber.
+            const QColor Amber = ToQColor(0x00C0C0);
+            P.fillRect(QRectF(W * 0.15, H * 0.45, W * 0.7, H * 0.5), Amber);
+            P.setPen(QPen(Amber, std::max(1.5, W / 10.0)));
+            P.setBrush(Qt::NoBrush);
+            P.drawArc(QRectF(W * 0.3, H * 0.1, W * 0.4, H * 0.6), 0, 180 * 16);
+            P.drawLine(QPointF(W * 0.3, H * 0.4), QPointF(W * 0.3, H * 0.47));
+            P.drawLine(QPointF(W * 0.7, H * 0.4), QPointF(W * 0.7, H * 0.47));
+        }
+    }
+};
+
 }  // namespace detail
 
 namespace {
@@ -671,6 +695,21 @@ void Shape::SetFillStyle(int Value) {
 void Shape::ZOrder(int Position) {
     PendingZ = Position == vbSendToBack ? vbSendToBack : vbBringToFront;
     ApplyZOrder(Control::Widget(), PendingZ);
+}
+
+// ---- Image --------------------------------------------------------------------------------
+
+Image::Image(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+Image::~Image() {
+    if (auto* W = As<detail::ImageWidget>()) W->Owner = nullptr;
+}
+
+QWidget* Image::CreateWidget(QWidget* Parent) { return new detail::ImageWidget(this, Parent); }
+
+void Image::SetPicture(StockImage Value) {
+    Pic = Value;
+    if (QWidget* W = Widget()) W->update();
 }
 
 }  // namespace ui

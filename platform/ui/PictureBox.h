@@ -232,4 +232,25 @@ private:
     int PendingZ = -1;
 };
 
+// Pictures an image control can show, drawn to fit its rectangle.
+enum class StockImage { None, Padlock };
+
+// An image control: a picture in a rectangle (twips), with a transparent background and no
+// drawing surface, so a colour scheme or a Cls has nothing of it to clear. It takes the mouse
+// (OnMouseMove, OnDblClick, ...) like any control.
+class Image : public Control {
+public:
+    Image(Container& Parent, std::string Name);
+    ~Image() override;
+    StockImage Picture() const { return Pic; }
+    void SetPicture(StockImage Value);
+
+protected:
+    QWidget* CreateWidget(QWidget* Parent) override;
+    bool OpaqueBackground() const override { return false; }
+
+private:
+    StockImage Pic = StockImage::None;
+};
+
 }  // namespace ui
