@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/Units.h"
 
@@ -32,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent* Event) override {
         if (!Owner) return;
         QPainter P(this);
-        const QImage& Img = Owner->Image();
+        const QImage& Img = Owner->ShownImage();
         // In bands of rows: drawn whole, the image's rows are shared out to Qt's thread pool,
         // which costs more than the copy.
         const QRect Area = Event->rect() & Img.rect();
@@ -142,11 +143,72 @@ PictureBox::PictureBox(Container& Parent, std::string Name) : Control(Parent, st
 PictureBox::~PictureBox() {
     EndPainting();
     if (auto* W = As<detail::PictureWidget>()) W->Owner = nullptr;
+    if (PictureBox* Other = std::exchange(Partner, nullptr)) {
+        Other->Partner = nullptr;
+        Other->FirstOfPair = false;
+        Other->ApplyVisible();
+    }
 }
+
+void PictureBox::PairForDoubleBuffering(PictureBox& First, PictureBox& Second) {
+    if (&First == &Second || (First.Partner == &Second && First.FirstOfPair)) return;
+    for (PictureBox* Box : {&First, &Second})
+        if (PictureBox* Old = std::exchange(Box->Partner, nullptr)) {
+            Old->Partner = nullptr;
+            Old->FirstOfPair = false;
+            Old->ApplyVisible();
+        }
+    First.Partner = &Second;
+    Second.Partner = &First;
+    First.FirstOfPair = true;
+    Second.FirstOfPair = false;
+    First.ApplyVisible();
+}
+
+PictureBox& PictureBox::ScreenBox() const {
+    return Partner && !FirstOfPair ? *Partner : const_cast<PictureBox&>(*this);
+}
+
+bool PictureBox::OnScreen() const {
+    if (!Partner) return true;
+    const PictureBox& First = ScreenBox();
+    return FirstOfPair ? First.Visible() || !Partner->Visible() : !First.Visible() && Visible();
+}
+
+const QImage& PictureBox::ShownImage() {
+    if (Partner && FirstOfPair && !Visible() && Partner->Visible()) return Partner->Image();
+    return Image();
+}
+
+void PictureBox::ApplyVisible() {
+    if (!Partner) {
+        Control::ApplyVisible();
+        return;
+    }
+    PictureBox& First = ScreenBox();
+    PictureBox& Second = *First.Partner;
+    if (QWidget* W = Second.Widget()) W->setVisible(false);
+    QWidget* W = First.Widget();
+    if (!W) return;
+    if (First.Visible() || Second.Visible()) {
+        W->setVisible(true);
+        W->update();
+        return;
+    }
+    // A swap may hide one box before it shows the other: the screen goes only when both are
+    // still hidden once the present event is handled.
+    QTimer::singleShot(0, W, [S = First.Self(), W] {
+        auto* Box = static_cast<PictureBox*>(Live(S, W));
+        if (Box && !Box->Visible() && !(Box->Partner && Box->Partner->Visible())) W->setVisible(false);
+    });
+}
+
+QWidget* PictureBox::FocusWidget() const { return ScreenBox().Widget(); }
 
 QWidget* PictureBox::CreateWidget(QWidget* Parent) { return new detail::PictureWidget(this, Parent); }
 
 void PictureBox::Realised() {
+    if (Partner) ApplyVisible();
     // Once the controls made after this one have their windows too, so that they do not cover it.
     if (PendingZ >= 0)
         QTimer::singleShot(0, Widget(), [S = Self(), W = Widget()] {
@@ -238,7 +300,8 @@ void PictureBox::Drawn() {
 }
 
 void PictureBox::Refresh() {
-    if (QWidget* W = Widget()) W->update();
+    if (!OnScreen()) return;
+    if (QWidget* W = ScreenBox().Widget()) W->update();
 }
 
 void PictureBox::SetAutoRedraw(bool Value) {
