@@ -63,6 +63,7 @@ TEST_F(FrequencyDisplayOnX, ThePadlockShowsWhileTheStepIsLocked) {
     clsVFO& V = *ReceiverObjects::VFO;
     ASSERT_TRUE(V.TuneStepLock) << "start-up locks the step";
     EXPECT_GT(PadlockPixels(), 10) << "a locked step without the padlock";
+    EXPECT_EQ(WidgetAt(CentreOf(K().imgTuneStepLock)), K().imgTuneStepLock.Widget()) << "the padlock takes the double-click";
     SavePicture(Grab(K().frFreqCtl), "padlock-locked");
 
     // A double-click on the padlock unlocks and hides it.

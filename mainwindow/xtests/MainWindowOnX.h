@@ -10,7 +10,7 @@
 //       ShowMain();                          // frmMain loaded, shown and active
 //       PowerOn();                           // a click on "On": the signal generator plays
 //       Click(K().lbl7Seg.Item(4));          // the mouse moves there and clicks
-//       Key(XK::Right);                      // a key stroke to the active window
+//       Key(XInput::XK::Right);              // a key stroke to the active window
 //       const QImage Shot = Grab(K().picSmeter.Item(2));   // what the screen shows there
 //       EXPECT_GT(CountPixels(Shot, 0x00FF00), 0);
 //       SavePicture(Grab(), "something");    // build/screenshots/x-something.png
@@ -20,8 +20,8 @@
 // program folder (Home) with the numeric library and the shipped data, a temporary settings
 // folder and data folder, the built-in devices only (capture: the signal generator;
 // playback: the null output), every message box answered "OK" and kept in Boxes. The
-// process's HOME and runtime folder are temporary too (XMain.cpp). Without Xvfb or the window manager
-// every test skips.
+// process's HOME and runtime folder are temporary too (XMain.cpp). Without Xvfb or the window
+// manager every test skips. Each ctest entry is a process of its own with its own X server.
 #include <QImage>
 #include <QPoint>
 #include <QRect>

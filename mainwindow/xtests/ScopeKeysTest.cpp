@@ -25,9 +25,11 @@ TEST_P(ScopeKeysOnX, RightAndLeftOverTheSpectrumTuneByTheStep) {
     clsVFO& V = *ReceiverObjects::VFO;
     ui::PictureBox& Scope = K().picScope.Item(0);
     ASSERT_TRUE(Scope.Widget()->isVisible());
-    MoveTo(Scope, QPoint(Scope.Widget()->width() / 3, Scope.Widget()->height() / 2));
+    const QPoint Over(Scope.Widget()->width() / 3, Scope.Widget()->height() / 2);
+    MoveTo(Scope, Over);
     // The analyser swaps its pictures meanwhile.
     Pump(500);
+    ASSERT_EQ(WidgetAt(Scope.Widget()->mapToGlobal(Over)), Scope.Widget()) << "the view is what the mouse is over";
     const int32_t Before = V.TunedFrequency();
     const double Step = V.TuneStep();
     ASSERT_GT(Step, 0);
