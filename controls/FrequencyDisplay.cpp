@@ -80,18 +80,6 @@ void ShowLock() {
     if (S && TuningCore()) S->K.imgTuneStepLock.SetVisible(TuningCore()->TuneStepLock);
 }
 
-// The padlock: a body and its shackle.
-void DrawPadlock(ui::PictureBox& P) {
-    P.SetAutoRedraw(true);
-    P.Cls();
-    const double W = P.ScaleWidth(), H = P.ScaleHeight();
-    const uint32_t Colour = 0x00C0C0;
-    P.Box(W * 0.15, H * 0.45, W * 0.85, H * 0.95, true, Colour);
-    P.Line(W * 0.3, H * 0.45, W * 0.3, H * 0.15, Colour);
-    P.LineTo(W * 0.7, H * 0.15, Colour);
-    P.LineTo(W * 0.7, H * 0.45, Colour);
-}
-
 }  // namespace
 
 std::string StepCaption(int32_t DigitIndex, double Step) {
@@ -124,7 +112,7 @@ void Install(const Controls& C) {
     };
     K.imgTuneStepLock.OnDblClick = [] { imgTuneStepLock_DblClick(); };
     K.imgTuneStepLock.SetVisible(false);
-    DrawPadlock(K.imgTuneStepLock);
+    K.imgTuneStepLock.SetPicture(ui::StockImage::Padlock);
     K.cboTuningSteps.OnClick = [] { cboTuningSteps_Click(); };
     K.cboTuningSteps.OnKeyPress = [](int Key) {
         if (Key == 27 && S) S->K.cboTuningSteps.SetVisible(false);

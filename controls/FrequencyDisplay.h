@@ -26,7 +26,7 @@ struct Controls {
     ui::ControlArray<ui::Label>& lblScale;  // "MHz", "KHz", "Hz"
     ui::Shape& shpTuneStep;
     ui::Label& lblTuningRate;
-    ui::PictureBox& imgTuneStepLock;
+    ui::Image& imgTuneStepLock;
     ui::ComboBox& cboTuningSteps;
     ui::PictureBox& picTuneDial;
     ui::Dial& dialtuner;

@@ -72,12 +72,14 @@ void NextTarget() {
     S->Target = (S->Target + 1) % 10;
     if (S->On.DarkenControls) S->On.DarkenControls();
     if (S->Target == 0) return;
+    // Highlighting an entry that is already HotReadout changes nothing: light it first.
     if (S->Target == 4) {
-        HotReadout = lblFilterLoIndex;
         Highlight(lblFilterLoIndex);
+        HotReadout = lblFilterLoIndex;
     }
-    HotReadout = static_cast<int16_t>(TargetReadout(S->Target));
-    Highlight(HotReadout);
+    const auto Target = static_cast<int16_t>(TargetReadout(S->Target));
+    Highlight(Target);
+    HotReadout = Target;
 }
 
 void StepTarget(bool Up) {
@@ -199,8 +201,8 @@ void frmMain_KeyDown(int KeyCode, int Shift) {
         int16_t Next = static_cast<int16_t>(KeyCode == KeyLeft ? N - 1 : N + 1);
         if (Next < 1) Next = Readouts;
         if (Next > Readouts) Next = 1;
-        HotReadout = Next;
         Highlight(Next);
+        HotReadout = Next;
         break;
     }
     case KeySpace: {

@@ -114,7 +114,7 @@ void frmMain::FocusFrame(ui::Frame& Frame) {
     FocusFrameBusy = false;
 }
 
-void frmMain::HighlightReadout(int16_t& Index) {
+void frmMain::HighlightReadout(int16_t& Index, bool TakeFocus) {
     if (HighlightBusy || !C) return;
     HighlightBusy = true;
     if (HotReadout != Index) {
@@ -123,7 +123,7 @@ void frmMain::HighlightReadout(int16_t& Index) {
             CtlArrayEntry& E = CtlArray[static_cast<size_t>(Index)];
             HotReadout = Index;
             // Keys go to the window's key handling, not to a visible control.
-            C->Picture1.SetFocus();
+            if (TakeFocus) C->Picture1.SetFocus();
             if (E.Control) {
                 E.Control->SetForeColor(Colour(E.FocusColour));
                 if (HiLiteBorder) E.Control->SetBorderStyle(1);

@@ -34,6 +34,13 @@ void Options(ui::OptionButtonArray& A, int Index0, std::initializer_list<const c
     }
 }
 
+// A picture whose shapes are laid out in twips, as its labels are: its scale in twips.
+ui::PictureBox& TwipsScale(ui::PictureBox& Picture) {
+    Picture.SetScaleWidth(Picture.Width());
+    Picture.SetScaleHeight(Picture.Height());
+    return Picture;
+}
+
 template <class C>
 C& Small(C& Control) {
     Control.SetFontSize(SmallFont);
@@ -81,8 +88,15 @@ void frmMainControls::LayTopBand() {
     Put(picMetering, 1755, 75, 3720, 1125);
     Put(picSmeter.Add(0), 0, 0, 3720, 660).SetBackColor(0);
     Put(picSmeter.Add(1), 60, 45, 3600, 255).SetBackColor(0);
-    Put(picSmeter.Add(2), 60, 330, 3600, 300).SetBackColor(0);
-    for (int I = 0; I < 15; ++I) shpSMeterTick.Add(I, picSmeter.Item(2)).Move(I * 16, 10, 15, 8);
+    TwipsScale(Put(picSmeter.Add(2), 60, 330, 3600, 300)).SetBackColor(0);
+    // The bar's segments are filled green: the strip is black and the scale white.
+    for (int I = 0; I < 15; ++I) {
+        ui::Shape& Tick = shpSMeterTick.Add(I, picSmeter.Item(2));
+        Tick.Move(I * 240, 10, 240, 128);
+        Tick.SetFillStyle(ui::Shape::FillSolid);
+        Tick.SetFillColor(0x00FF00);
+        Tick.SetBorderColor(0x00FF00);
+    }
     // Three columns of caption and value, each value as wide as its widest reading on one
     // line ("10,362  -10 dB", "214 748 364 Hz", "999%"); the DSP time has no caption of its own.
     struct Column {
@@ -116,7 +130,7 @@ void frmMainControls::LayFrequencyFrame() {
     Put(frFreqCtl, 5520, 0, 6975, 2895);
     // Ten digits in four groups: hundreds to units of MHz, kHz, Hz, tenths; the hundreds of
     // MHz left of the nine step digits.
-    Put(picFreqDisp, 60, 135, 4230, 720).SetBackColor(0);
+    TwipsScale(Put(picFreqDisp, 60, 135, 4230, 720)).SetBackColor(0);
     constexpr int DigitW = 345, DigitStep = 360, GroupGap = 45, FirstLeft = 15;
     auto DigitLeft = [&](int Place) { return FirstLeft + Place * DigitStep + (Place / 3) * GroupGap; };
     auto LayDigit = [&](ui::Label& D, int Place) {
@@ -269,7 +283,7 @@ void frmMainControls::LayPanelsAndRecorder() {
     Put(frDRB32IPMode, 5040, 0, 2400, 480, "IP3 Mode");
     Options(optDRB32IPMode, 0, {"Standard", "High"}, 60, 195, 1125, 240, 1140, true);
 
-    Put(picRecorder, 60, 3555, 12345, 630);
+    TwipsScale(Put(picRecorder, 60, 3555, 12345, 630));
     // Picture buttons: a short sign stands for the picture; the tool tip names the action.
     const char* Signs[] = {"Rec", "Play", "||", "Stop", ">>|", "|<<", "Loop", "Open", "Save", "Close"};
     const char* Tips[] = {"Record", "Play", "Pause", "Stop", "Next Track", "Previous Track",

@@ -62,7 +62,7 @@ public:
     ui::Shape shpTuneStep{picFreqDisp, "shpTuneStep"};
     ui::CommandButton cmdEnterFreq{picFreqDisp, "cmdEnterFreq"};
     ui::Label lblTuningRate{frFreqCtl, "lblTuningRate"};
-    ui::PictureBox imgTuneStepLock{frFreqCtl, "imgTuneStepLock"};
+    ui::Image imgTuneStepLock{frFreqCtl, "imgTuneStepLock"};  // the padlock
     ui::ComboBox cboTuningSteps{frFreqCtl, "cboTuningSteps"};
     ui::PictureBox picTuneDial{frFreqCtl, "picTuneDial"};
     ui::Label lblTuneDialRate{picTuneDial, "lblTuneDialRate"};

@@ -756,7 +756,9 @@ void frmMain::WireControls() {
                               K.cmdFKeys, K.cmdFKeysDP, K.cmdFKeysBksp, K.cmdFkeysClear, K.cmdFKeysEnter, K.cmdFKeysKHz,
                               K.cmdFkeysMHz, K.cmdEnterFreq});
     KeyboardShortcuts::Hooks Readout;
-    Readout.HighlightReadout = [this](int16_t& Index) { HighlightReadout(Index); };
+    // A key's highlight leaves the focus alone: the window sees every key first anyway, and the
+    // control with the focus (a preset button's arrows) still needs its own.
+    Readout.HighlightReadout = [this](int16_t& Index) { HighlightReadout(Index, false); };
     Readout.UnhighlightReadout = [this](int16_t Index) { UnhighlightReadout(Index); };
     Readout.DarkenControls = [this] { DarkenControls(); };
     Readout.UnFocusFrames = [this] { UnFocusFrames(); };

@@ -75,7 +75,8 @@ public:
     // frequency labels; no readout keeps the wheel.
     void DarkenControls();
     // Makes readout Index the one the wheel and keys adjust (a negative Index: the current one).
-    void HighlightReadout(int16_t& Index);
+    // TakeFocus false leaves the keyboard focus where it is (a highlight made by a key).
+    void HighlightReadout(int16_t& Index, bool TakeFocus = true);
     // Returns readout Index (the current one when negative) to normal; no readout is focused after.
     void UnhighlightReadout(int16_t Index = -1);
     // The S-meter's scale strip, then a zero reading.

@@ -368,6 +368,10 @@ void clsSpectrumAnalyser::Average(std::vector<float>& Trace, std::vector<float>&
     }
 }
 
+void clsSpectrumAnalyser::PairPictures() {
+    if (Pictures[0] && Pictures[1]) ui::PictureBox::PairForDoubleBuffering(*Pictures[0], *Pictures[1]);
+}
+
 int32_t clsSpectrumAnalyser::FrameDivider() const {
     // The readout keeps it at 1 or more; an unfilled table must not stop the display.
     const double D = std::nearbyint(static_cast<double>(CtlArray[lblFrameRateIndex].Value));

@@ -142,8 +142,14 @@ public:
     ui::Shape* shpScopeTune() const { return ScopeTuneShape; }
     void LetpicSldScopeTune(ui::PictureBox* Value) { ScopeTuneStrip = Value; }
     ui::PictureBox* picSldScopeTune() const { return ScopeTuneStrip; }
-    void picDisplay0(ui::PictureBox* Pic) { Pictures[0] = Pic; }
-    void picDisplay1(ui::PictureBox* Pic) { Pictures[1] = Pic; }
+    void picDisplay0(ui::PictureBox* Pic) {
+        Pictures[0] = Pic;
+        PairPictures();
+    }
+    void picDisplay1(ui::PictureBox* Pic) {
+        Pictures[1] = Pic;
+        PairPictures();
+    }
     ui::PictureBox* picScope(int Index) const { return Index == 0 || Index == 1 ? Pictures[Index] : nullptr; }
 
     int32_t SpectrumStartF() const { return SpectrumStartFValue; }
@@ -345,6 +351,9 @@ private:
     std::array<ModeSetting, ModeCount> Modes{};
 
     std::array<ui::PictureBox*, 2> Pictures{};
+    // The two pictures double-buffer as one on the screen, which keeps the keyboard focus
+    // across the swaps.
+    void PairPictures();
     KeptGraticule Graticule;
     std::vector<QPointF> TracePoints;  // one trace's points in display units, reused per frame
     ui::PictureBox* ScopeTuneStrip = nullptr;

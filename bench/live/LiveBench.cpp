@@ -2,9 +2,10 @@
 // (program folder, settings, runtime and data folders), with "AutoStartSDR", a crystal I/Q
 // receiver model and the playback recorded into a WAV file. After a warm-up, the process's CPU
 // time (every thread, from /proc) is taken over the measuring time and given as a share of one
-// core, with the peak resident memory (VmHWM). Three configurations: a generated I/Q recording
-// as capture with the spectrum analyser on, the same with it off, and the built-in signal
-// generator as capture. Each run must end with the station's tone in the played file: a run
+// core, with the peak resident memory (VmHWM). Four configurations: a generated I/Q recording
+// as capture with the spectrum analyser on and shown (display size "Full"), the same with the
+// analyser on in the default size "Ext", which does not show it, the same with it off, and the
+// built-in signal generator as capture. Each run must end with the station's tone in the played file: a run
 // that stopped receiving would look cheap.
 //
 //   LiveBench [--program=DIR]... [--runs=N] [--warmup=S] [--seconds=S] [--config=NAME]...
@@ -49,18 +50,22 @@ constexpr int32_t Rate = 48000;
 
 struct Config {
     std::string Name;
-    bool FromFile;      // the generated recording as capture; otherwise the signal generator
-    bool Spectrum;      // the spectrum analyser on
-    double ToneHz;      // the tone the tuned station carries
+    bool FromFile;            // the generated recording as capture; otherwise the signal generator
+    bool Spectrum;            // the spectrum analyser on
+    const char* DisplayMode;  // the stored display size ("3" Full shows the spectrum); null: the default, Ext
+    double ToneHz;            // the tone the tuned station carries
 };
 
 // The receiver model tunes 12 kHz below its oscillator; the recording's station sits there with
 // a 1 kHz tone. Of the generator's band, the AM station 3 kHz below carries 400 Hz and is the
 // one inside the default 5 kHz AM filter.
+// "file" shows the spectrum as a user with it on sees it; "file-ext" keeps the analyser on in
+// the default display size, which does not show it.
 const Config Configs[] = {
-    {"file", true, true, 1000.0},
-    {"file-nospectrum", true, false, 1000.0},
-    {"generator", false, true, 400.0},
+    {"file", true, true, "3", 1000.0},
+    {"file-ext", true, true, nullptr, 1000.0},
+    {"file-nospectrum", true, false, nullptr, 1000.0},
+    {"generator", false, true, nullptr, 400.0},
 };
 
 // Stereo I/Q with I on the right channel: an AM station at -12 kHz, 50 % with a 1 kHz tone, in
@@ -163,6 +168,7 @@ public:
         for (const char* File : {"libOrvik.so", "libnsp.so", "HF_Bands.bpl"})
             if (fs::exists(ProgramDir / File)) fs::copy_file(ProgramDir / File, Program.Path() / File);
         std::string Ini = "[frmMain]\r\nSDRModelNo=13\r\nAutoStartSDR=True\r\n";
+        if (C.DisplayMode) Ini += std::string("DisplayMode=") + C.DisplayMode + "\r\n";
         if (!C.Spectrum) Ini += "[SpectrumAnalyser]\r\nActive=False\r\n";
         testsupport::WriteFile(Settings.Path() / "OrvikSDR.ini", Ini);
         fs::permissions(Runtime.Path(), fs::perms::owner_all);
@@ -274,8 +280,10 @@ int main(int argc, char** argv) {
             for (const Config& K : Configs)
                 if (K.Name == *C) Chosen.push_back(&K);
         } else {
-            std::fprintf(stderr, "usage: %s [--program=DIR]... [--runs=N] [--warmup=S] [--seconds=S] [--config=%s|%s|%s]...\n",
-                         argv[0], Configs[0].Name.c_str(), Configs[1].Name.c_str(), Configs[2].Name.c_str());
+            std::string Names;
+            for (const Config& K : Configs) Names += (Names.empty() ? "" : "|") + K.Name;
+            std::fprintf(stderr, "usage: %s [--program=DIR]... [--runs=N] [--warmup=S] [--seconds=S] [--config=%s]...\n",
+                         argv[0], Names.c_str());
             return 2;
         }
     }

@@ -121,7 +121,7 @@ protected:
     ui::LabelArray Scale{Panel, "lblScale"};
     ui::Shape Marker{Panel, "shpTuneStep"};
     ui::Label Rate{Window, "lblTuningRate"};
-    ui::PictureBox Lock{Window, "imgTuneStepLock"};
+    ui::Image Lock{Window, "imgTuneStepLock"};
     ui::ComboBox Steps{Window, "cboTuningSteps"};
     ui::PictureBox DialPanel{Window, "picTuneDial"};
     ui::Dial Dial{DialPanel, "dialtuner"};

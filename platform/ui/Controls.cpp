@@ -305,7 +305,11 @@ void Control::TakeWidgetSize() {
 void Control::SetVisible(bool Value) {
     if (Cs.IsVisible == Value && (!Cs.Wid || Cs.Wid->isVisibleTo(Cs.Wid->parentWidget()) == Value)) return;
     Cs.IsVisible = Value;
-    if (Cs.Wid) Cs.Wid->setVisible(Value);
+    ApplyVisible();
+}
+
+void Control::ApplyVisible() {
+    if (Cs.Wid) Cs.Wid->setVisible(Cs.IsVisible);
 }
 
 void Control::SetEnabled(bool Value) {
@@ -372,7 +376,7 @@ void Control::ApplyFont() {
 }
 
 void Control::SetFocus() {
-    if (Cs.Wid) Cs.Wid->setFocus(Qt::OtherFocusReason);
+    if (QWidget* W = FocusWidget()) W->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Label --------------------------------------------------------------------------------

@@ -124,6 +124,10 @@ protected:
     virtual void Realise(QWidget* ParentWidget);
     virtual void Unrealise();
     virtual void EnabledChanged();
+    // Shows or hides the widget as Visible says.
+    virtual void ApplyVisible();
+    // The widget that SetFocus focuses.
+    virtual QWidget* FocusWidget() const { return Widget(); }
 
     void ApplyColours();
     void ApplyFont();

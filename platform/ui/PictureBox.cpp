@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/Units.h"
 
@@ -32,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent* Event) override {
         if (!Owner) return;
         QPainter P(this);
-        const QImage& Img = Owner->Image();
+        const QImage& Img = Owner->ShownImage();
         // In bands of rows: drawn whole, the image's rows are shared out to Qt's thread pool,
         // which costs more than the copy.
         const QRect Area = Event->rect() & Img.rect();
@@ -62,6 +63,30 @@ protected:
         P.setPen(QPen(ToQColor(Owner->BorderColor()), 0));
         P.setBrush(Qt::NoBrush);
         P.drawRect(0, 0, width() - 1, height() - 1);
+    }
+};
+
+class ImageWidget : public QWidget {
+public:
+    ImageWidget(Image* O, QWidget* Parent) : QWidget(Parent), Owner(O) {}
+    Image* Owner;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!Owner || Owner->Picture() == StockImage::None) return;
+        QPainter P(this);
+        P.setRenderHint(QPainter::Antialiasing);
+        const double W = width(), H = height();
+        if (Owner->Picture() == StockImage::Padlock) {
+            // A body and its shackle, in the display's amber.
+            const QColor Amber = ToQColor(0x00C0C0);
+            P.fillRect(QRectF(W * 0.15, H * 0.45, W * 0.7, H * 0.5), Amber);
+            P.setPen(QPen(Amber, std::max(1.5, W / 10.0)));
+            P.setBrush(Qt::NoBrush);
+            P.drawArc(QRectF(W * 0.3, H * 0.1, W * 0.4, H * 0.6), 0, 180 * 16);
+            P.drawLine(QPointF(W * 0.3, H * 0.4), QPointF(W * 0.3, H * 0.47));
+            P.drawLine(QPointF(W * 0.7, H * 0.4), QPointF(W * 0.7, H * 0.47));
+        }
     }
 };
 
@@ -118,11 +143,72 @@ PictureBox::PictureBox(Container& Parent, std::string Name) : Control(Parent, st
 PictureBox::~PictureBox() {
     EndPainting();
     if (auto* W = As<detail::PictureWidget>()) W->Owner = nullptr;
+    if (PictureBox* Other = std::exchange(Partner, nullptr)) {
+        Other->Partner = nullptr;
+        Other->FirstOfPair = false;
+        Other->ApplyVisible();
+    }
 }
+
+void PictureBox::PairForDoubleBuffering(PictureBox& First, PictureBox& Second) {
+    if (&First == &Second || (First.Partner == &Second && First.FirstOfPair)) return;
+    for (PictureBox* Box : {&First, &Second})
+        if (PictureBox* Old = std::exchange(Box->Partner, nullptr)) {
+            Old->Partner = nullptr;
+            Old->FirstOfPair = false;
+            Old->ApplyVisible();
+        }
+    First.Partner = &Second;
+    Second.Partner = &First;
+    First.FirstOfPair = true;
+    Second.FirstOfPair = false;
+    First.ApplyVisible();
+}
+
+PictureBox& PictureBox::ScreenBox() const {
+    return Partner && !FirstOfPair ? *Partner : const_cast<PictureBox&>(*this);
+}
+
+bool PictureBox::OnScreen() const {
+    if (!Partner) return true;
+    const PictureBox& First = ScreenBox();
+    return FirstOfPair ? First.Visible() || !Partner->Visible() : !First.Visible() && Visible();
+}
+
+const QImage& PictureBox::ShownImage() {
+    if (Partner && FirstOfPair && !Visible() && Partner->Visible()) return Partner->Image();
+    return Image();
+}
+
+void PictureBox::ApplyVisible() {
+    if (!Partner) {
+        Control::ApplyVisible();
+        return;
+    }
+    PictureBox& First = ScreenBox();
+    PictureBox& Second = *First.Partner;
+    if (QWidget* W = Second.Widget()) W->setVisible(false);
+    QWidget* W = First.Widget();
+    if (!W) return;
+    if (First.Visible() || Second.Visible()) {
+        W->setVisible(true);
+        W->update();
+        return;
+    }
+    // A swap may hide one box before it shows the other: the screen goes only when both are
+    // still hidden once the present event is handled.
+    QTimer::singleShot(0, W, [S = First.Self(), W] {
+        auto* Box = static_cast<PictureBox*>(Live(S, W));
+        if (Box && !Box->Visible() && !(Box->Partner && Box->Partner->Visible())) W->setVisible(false);
+    });
+}
+
+QWidget* PictureBox::FocusWidget() const { return ScreenBox().Widget(); }
 
 QWidget* PictureBox::CreateWidget(QWidget* Parent) { return new detail::PictureWidget(this, Parent); }
 
 void PictureBox::Realised() {
+    if (Partner) ApplyVisible();
     // Once the controls made after this one have their windows too, so that they do not cover it.
     if (PendingZ >= 0)
         QTimer::singleShot(0, Widget(), [S = Self(), W = Widget()] {
@@ -214,7 +300,8 @@ void PictureBox::Drawn() {
 }
 
 void PictureBox::Refresh() {
-    if (QWidget* W = Widget()) W->update();
+    if (!OnScreen()) return;
+    if (QWidget* W = ScreenBox().Widget()) W->update();
 }
 
 void PictureBox::SetAutoRedraw(bool Value) {
@@ -671,6 +758,21 @@ void Shape::SetFillStyle(int Value) {
 void Shape::ZOrder(int Position) {
     PendingZ = Position == vbSendToBack ? vbSendToBack : vbBringToFront;
     ApplyZOrder(Control::Widget(), PendingZ);
+}
+
+// ---- Image --------------------------------------------------------------------------------
+
+Image::Image(Container& Parent, std::string Name) : Control(Parent, std::move(Name)) { Attach(); }
+
+Image::~Image() {
+    if (auto* W = As<detail::ImageWidget>()) W->Owner = nullptr;
+}
+
+QWidget* Image::CreateWidget(QWidget* Parent) { return new detail::ImageWidget(this, Parent); }
+
+void Image::SetPicture(StockImage Value) {
+    Pic = Value;
+    if (QWidget* W = Widget()) W->update();
 }
 
 }  // namespace ui

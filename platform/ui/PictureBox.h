@@ -137,6 +137,14 @@ public:
     // The drawing, sized to the control.
     const QImage& Image();
 
+    // Double buffering: two picture boxes at one place, one drawn into while the other is
+    // shown, swapped by their Visible. Paired, they keep one widget on the screen, First's:
+    // it stays up while either is Visible and shows the image of the Visible one (its own
+    // when both are), so a swap never hides the widget that has the keyboard focus. The mouse
+    // and the keys there reach First's handlers, only First's own controls show, and SetFocus
+    // on either focuses that widget. Visible() reports what was set.
+    static void PairForDoubleBuffering(PictureBox& First, PictureBox& Second);
+
     QWidget* ClientWidget() const override { return Widget(); }
     Form& ParentForm() override { return Control::ParentForm(); }
 
@@ -147,9 +155,17 @@ protected:
     void Realise(QWidget* ParentWidget) override;
     void Unrealise() override;
     void FromPixels(double PixelX, double PixelY, double& X, double& Y) const override;
+    void ApplyVisible() override;
+    QWidget* FocusWidget() const override;
 
 private:
     friend class detail::PictureWidget;
+    // The box whose widget shows this one: the first of its pair, or itself.
+    PictureBox& ScreenBox() const;
+    // What the widget shows: its own image, or that of its pair's Visible second box.
+    const QImage& ShownImage();
+    // The screen shows this box's image now.
+    bool OnScreen() const;
     int PixelWidth() const;
     int PixelHeight() const;
     // Resizes the image to the control, keeping its drawing; true when it is usable.
@@ -179,6 +195,8 @@ private:
     double CurX = 0, CurY = 0;
     bool Persistent = false;
     int PendingZ = -1;
+    PictureBox* Partner = nullptr;  // the other box of a double buffer
+    bool FirstOfPair = false;
     std::unique_ptr<QPainter> Held;
     mutable std::unique_ptr<QFont> MetricsFont;
     mutable std::unique_ptr<QFontMetricsF> MetricsCache;
@@ -230,6 +248,27 @@ private:
     uint32_t Fill = 0;
     int Style = FillTransparent;
     int PendingZ = -1;
+};
+
+// Pictures an image control can show, drawn to fit its rectangle.
+enum class StockImage { None, Padlock };
+
+// An image control: a picture in a rectangle (twips), with a transparent background and no
+// drawing surface, so a colour scheme or a Cls has nothing of it to clear. It takes the mouse
+// (OnMouseMove, OnDblClick, ...) like any control.
+class Image : public Control {
+public:
+    Image(Container& Parent, std::string Name);
+    ~Image() override;
+    StockImage Picture() const { return Pic; }
+    void SetPicture(StockImage Value);
+
+protected:
+    QWidget* CreateWidget(QWidget* Parent) override;
+    bool OpaqueBackground() const override { return false; }
+
+private:
+    StockImage Pic = StockImage::None;
 };
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -609,6 +610,72 @@ TEST_F(PictureBoxTest, WritesAPictureOfATestDrawing) {
     Pic.Line(70, 5, 70, 0);
     const std::string Path = std::string(ORVIK_TEST_BIN_DIR) + "/PictureBoxTest.png";
     EXPECT_TRUE(Pic.Image().save(QString::fromStdString(Path), "PNG")) << Path;
+}
+
+}  // namespace
+
+namespace {
+
+// Two pictures double-buffering as the spectrum analyser does: each frame is drawn into the
+// hidden one, which is then shown and the other hidden, in either order.
+TEST_F(PictureBoxTest, ADoubleBufferPairSwapsInsideOneWidgetThatKeepsTheFocus) {
+    ui::PictureBox Back(F, "picScope1");
+    Back.Move(0, 0, ui::PixelsToTwipsX(PicW), ui::PixelsToTwipsY(PicH));
+    Back.SetBackColor(Black);
+    Back.SetForeColor(White);
+    Back.Cls();
+    Back.SetVisible(false);
+    ui::PictureBox::PairForDoubleBuffering(Pic, Back);
+    F.Show();
+    QApplication::setActiveWindow(F.Widget());
+    Pic.SetFocus();
+    QWidget* Screen = Pic.Widget();
+    ASSERT_EQ(QApplication::focusWidget(), Screen);
+    auto Shown = [&](int X, int Y) {
+        return ui::FromQColor(Screen->grab().toImage().pixelColor(X, Y)) & 0xFFFFFF;
+    };
+
+    struct Frame {
+        bool ShowBackFirst;  // show the new one before hiding the old
+    } Frames[] = {{false}, {true}, {false}, {true}};
+    bool BackShown = false;
+    for (const Frame& Fr : Frames) {
+        ui::PictureBox& Next = BackShown ? Pic : Back;
+        ui::PictureBox& Old = BackShown ? Back : Pic;
+        Next.Cls();
+        Next.Box(10, 10, 20, 20);  // each frame marks its own buffer
+        Old.Cls();
+        if (Fr.ShowBackFirst) Next.SetVisible(true), Old.SetVisible(false);
+        else Old.SetVisible(false), Next.SetVisible(true);
+        QCoreApplication::processEvents();
+        BackShown = !BackShown;
+        EXPECT_TRUE(Next.Visible());
+        EXPECT_FALSE(Old.Visible());
+        EXPECT_TRUE(Screen->isVisible()) << "the screen stays up";
+        EXPECT_FALSE(Back.Widget()->isVisible()) << "the second box's own widget never shows";
+        EXPECT_EQ(QApplication::focusWidget(), Screen) << "the focus stays";
+        EXPECT_EQ(Shown(15, 15), White) << "the screen shows the Visible buffer";
+    }
+    // SetFocus on either focuses the screen.
+    Back.SetFocus();
+    EXPECT_EQ(QApplication::focusWidget(), Screen);
+
+    // Both hidden: the screen goes once the events are handled; one shown brings it back.
+    Pic.SetVisible(false);
+    Back.SetVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Screen->isVisible());
+    Back.SetVisible(true);
+    EXPECT_TRUE(Screen->isVisible());
+}
+
+TEST_F(PictureBoxTest, APictureLeftAloneByItsPartnerShowsItselfAgain) {
+    auto Back = std::make_unique<ui::PictureBox>(F, "picScope1");
+    F.Show();
+    ui::PictureBox::PairForDoubleBuffering(*Back, Pic);
+    EXPECT_FALSE(Pic.Widget()->isVisible()) << "the second box shows through the first's widget";
+    Back.reset();
+    EXPECT_TRUE(Pic.Widget()->isVisible());
 }
 
 }  // namespace

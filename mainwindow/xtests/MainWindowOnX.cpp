@@ -1,0 +1,235 @@
+#include "mainwindow/xtests/MainWindowOnX.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/Units.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+// ---- XInput ---------------------------------------------------------------------------------
+
+namespace XInput {
+
+namespace {
+
+Display* Connection = nullptr;
+
+Display* Server() {
+    if (!Connection) Connection = XOpenDisplay(nullptr);  // DISPLAY is the private server's
+    return Connection;
+}
+
+void Send() {
+    if (Display* D = Server()) XSync(D, False);
+}
+
+}  // namespace
+
+void MoveTo(QPoint Global) {
+    Display* D = Server();
+    if (!D) return;
+    XTestFakeMotionEvent(D, -1, Global.x(), Global.y(), CurrentTime);
+    Send();
+}
+
+void Button(int XButton, bool Press) {
+    Display* D = Server();
+    if (!D) return;
+    XTestFakeButtonEvent(D, static_cast<unsigned>(XButton), Press ? True : False, CurrentTime);
+    Send();
+}
+
+void Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers) {
+    Display* D = Server();
+    if (!D) return;
+    auto Code = [D](unsigned long S) { return XKeysymToKeycode(D, static_cast<::KeySym>(S)); };
+    for (unsigned long M : Modifiers) XTestFakeKeyEvent(D, Code(M), True, CurrentTime);
+    XTestFakeKeyEvent(D, Code(Sym), True, CurrentTime);
+    XTestFakeKeyEvent(D, Code(Sym), False, CurrentTime);
+    for (auto It = std::rbegin(Modifiers); It != std::rend(Modifiers); ++It) XTestFakeKeyEvent(D, Code(*It), False, CurrentTime);
+    Send();
+}
+
+void Close() {
+    if (Connection) XCloseDisplay(Connection);
+    Connection = nullptr;
+}
+
+}  // namespace XInput
+
+// ---- MainWindowOnX --------------------------------------------------------------------------
+
+namespace {
+
+// The time X takes to hand an event to the application, and the application to handle it.
+constexpr int SettleMs = 60;
+
+QWidget* WidgetOf(const ui::Control& C) {
+    QWidget* W = C.Widget();
+    EXPECT_NE(W, nullptr) << C.Name() << " has no widget (window not loaded?)";
+    return W;
+}
+
+}  // namespace
+
+void MainWindowOnX::SetUp() {
+    if (!XDesktopReady) GTEST_SKIP() << "no X server with a window manager (Xvfb, openbox)";
+    StartedProgramFixture::SetUp();
+    // The shipped data, as the build copies it into the program folder.
+    std::error_code Ec;
+    for (const fs::directory_entry& E : fs::directory_iterator(testsupport::ShippedFile(""), Ec)) {
+        if (E.is_regular_file() && E.path().filename() != "CMakeLists.txt") fs::copy_file(E.path(), Home.Path() / E.path().filename(), fs::copy_options::skip_existing);
+    }
+}
+
+void MainWindowOnX::TearDown() {
+    if (!XDesktopReady) return;
+    // The pointer leaves the window, so that the next test starts with no hover state.
+    XInput::MoveTo(QPoint(1270, 1010));
+    StartedProgramFixture::TearDown();
+}
+
+void MainWindowOnX::ShowMain(int Model) {
+    std::vector<std::string> Plans;
+    for (const fs::directory_entry& E : fs::directory_iterator(Home.Path()))
+        if (E.path().extension() == ".bpl") Plans.push_back(E.path().filename().string());
+    std::sort(Plans.begin(), Plans.end());
+    for (const std::string& Name : Plans) modBandPlan::RegisterBandPlan((Home.Path() / Name).string(), Name);
+    Open(Model);
+    QWidget* W = Main.Widget();
+    ASSERT_NE(W, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return W->windowHandle() && W->windowHandle()->isExposed() && QApplication::activeWindow() == W; }))
+        << "the window manager did not show and activate the main window";
+    Pump(200);  // the first paint of every control
+}
+
+void MainWindowOnX::PowerOn() {
+    Click(K().optPwr.Item(0));
+    ASSERT_TRUE(PumpUntil([] { return ReceiverRunning; })) << "a click on \"On\" did not start the receiver";
+    Pump(500);
+}
+
+void MainWindowOnX::ChooseDisplaySize(int Index) {
+    Click(K().optDisplaySize.Item(Index));
+    ASSERT_TRUE(PumpUntil([&] { return DisplayMode == Index; })) << "a click on a display size did not choose it";
+    Pump(300);
+}
+
+void MainWindowOnX::MoveTo(QWidget* W, std::optional<QPoint> At) {
+    if (!W) return;
+    const QPoint Local = At.value_or(W->rect().center());
+    // Through a point beside the target first, so that the target sees the pointer move in.
+    const QPoint Global = W->mapToGlobal(Local);
+    XInput::MoveTo(Global + QPoint(1, 1));
+    Pump(SettleMs / 2);
+    XInput::MoveTo(Global);
+    Pump(SettleMs);
+}
+
+void MainWindowOnX::MoveTo(const ui::Control& C, std::optional<QPoint> At) { MoveTo(WidgetOf(C), At); }
+
+void MainWindowOnX::Click(QWidget* W, std::optional<QPoint> At, int Button) {
+    if (!W) return;
+    MoveTo(W, At);
+    const int XButton = Button == 2 ? 3 : Button == 4 ? 2 : 1;
+    XInput::Button(XButton, true);
+    Pump(SettleMs / 2);
+    XInput::Button(XButton, false);
+    Pump(SettleMs);
+}
+
+void MainWindowOnX::Click(const ui::Control& C, std::optional<QPoint> At, int Button) { Click(WidgetOf(C), At, Button); }
+
+void MainWindowOnX::DoubleClick(const ui::Control& C, std::optional<QPoint> At) {
+    QWidget* W = WidgetOf(C);
+    if (!W) return;
+    MoveTo(W, At);
+    for (int I = 0; I < 2; ++I) {
+        XInput::Button(1, true);
+        XInput::Button(1, false);
+        Pump(20);
+    }
+    Pump(SettleMs);
+}
+
+void MainWindowOnX::Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers) {
+    XInput::Key(Sym, Modifiers);
+    Pump(SettleMs);
+}
+
+QImage MainWindowOnX::Grab() { return Grab(Main.Widget()); }
+
+QImage MainWindowOnX::Grab(QWidget* W) {
+    if (!W || !W->window()->windowHandle()) return {};
+    Pump(SettleMs);  // paints scheduled by the last events reach the server
+    QWidget* Top = W->window();
+    const QPoint Origin = W->mapTo(Top, QPoint(0, 0));
+    QScreen* On = Top->windowHandle()->screen();
+    return On->grabWindow(Top->winId(), Origin.x(), Origin.y(), W->width(), W->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage MainWindowOnX::Grab(const ui::Control& C) { return Grab(WidgetOf(C)); }
+
+QWidget* MainWindowOnX::WidgetAt(QPoint Global) { return QApplication::widgetAt(Global); }
+
+QPoint MainWindowOnX::CentreOf(const ui::Control& C) {
+    QWidget* W = WidgetOf(C);
+    return W ? W->mapToGlobal(W->rect().center()) : QPoint();
+}
+
+int MainWindowOnX::CountPixels(const QImage& Image, uint32_t Colour, int Tolerance) {
+    const QColor Want = ui::ToQColor(Colour);
+    int N = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) {
+            const QColor P = Image.pixelColor(X, Y);
+            if (std::abs(P.red() - Want.red()) <= Tolerance && std::abs(P.green() - Want.green()) <= Tolerance &&
+                std::abs(P.blue() - Want.blue()) <= Tolerance)
+                ++N;
+        }
+    return N;
+}
+
+int MainWindowOnX::CountOtherPixels(const QImage& Image, uint32_t Colour) {
+    return Image.width() * Image.height() - CountPixels(Image, Colour);
+}
+
+bool MainWindowOnX::SavePicture(const QImage& Image, const std::string& Name) {
+    const fs::path Dir(ORVIK_SCREENSHOT_DIR);
+    std::error_code Ec;
+    fs::create_directories(Dir, Ec);
+    return !Image.isNull() && Image.save(QString::fromStdString((Dir / ("x-" + Name + ".png")).string()), "PNG");
+}
+
+void MainWindowOnX::Pump(int Ms) {
+    QElapsedTimer T;
+    T.start();
+    while (T.elapsed() < Ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool MainWindowOnX::PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout) {
+    QElapsedTimer T;
+    T.start();
+    while (!Done()) {
+        if (T.elapsed() > Timeout.count()) return Done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The main window on a private X server with a window manager, as a person uses it: shown on
+// the screen, driven by real mouse and key events that the X server delivers (XTest), and
+// judged by what the server shows (the window's grabbed image) or by the widget actually at
+// a point.
+//
+// A test derives from MainWindowOnX (or uses it as it stands):
+//
+//   TEST_F(MainWindowOnX, Something) {
+//       ShowMain();                          // frmMain loaded, shown and active
+//       PowerOn();                           // a click on "On": the signal generator plays
+//       Click(K().lbl7Seg.Item(4));          // the mouse moves there and clicks
+//       Key(XInput::XK::Right);              // a key stroke to the active window
+//       const QImage Shot = Grab(K().picSmeter.Item(2));   // what the screen shows there
+//       EXPECT_GT(CountPixels(Shot, 0x00FF00), 0);
+//       SavePicture(Grab(), "something");    // build/screenshots/x-something.png
+//   }
+//
+// The sandbox is the one of the offscreen window tests (StartedProgramFixture): a temporary
+// program folder (Home) with the numeric library and the shipped data, a temporary settings
+// folder and data folder, the built-in devices only (capture: the signal generator;
+// playback: the null output), every message box answered "OK" and kept in Boxes. The
+// process's HOME and runtime folder are temporary too (XMain.cpp). Without Xvfb or the window
+// manager every test skips. Each ctest entry is a process of its own with its own X server.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "mainwindow/tests/MainWindowFixture.h"
+
+class QWidget;
+
+// Set by the X tests' main: an X server with a window manager runs and the application uses it.
+extern bool XDesktopReady;
+
+// Real input through the X server's test extension. Points are in screen pixels.
+namespace XInput {
+// Key symbols the tests use (X11 keysym values).
+namespace XK {
+inline constexpr unsigned long Left = 0xff51, Up = 0xff52, Right = 0xff53, Down = 0xff54;
+inline constexpr unsigned long Return = 0xff0d, Escape = 0xff1b, Tab = 0xff09, Space = 0x20;
+inline constexpr unsigned long ControlL = 0xffe3, ShiftL = 0xffe1;
+}  // namespace XK
+void MoveTo(QPoint Global);
+// Button 1 left, 2 middle, 3 right (X numbering).
+void Button(int XButton, bool Press);
+// Modifiers: the key symbols held down around the stroke (e.g. XK::ControlL).
+void Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers = {});
+// Drops the connection (at the end of the process).
+void Close();
+}  // namespace XInput
+
+class MainWindowOnX : public StartedProgramFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers the band plans of the program folder in name order, as start-up does (a test
+    // may write more .bpl files there first), loads and shows the main window with receiver
+    // model Model stored, and waits until the window manager has mapped and activated it.
+    void ShowMain(int Model = 13);
+    // A click on "On" of the Power frame; waits until blocks arrive.
+    void PowerOn();
+    // The display size by a click on its option ("Comp", "Std", "Ext", "Full": 0 to 3).
+    void ChooseDisplaySize(int Index);
+
+    // ---- input (the mouse pointer really moves there; the events pass through X) ----
+    // At is in the widget's pixels; the default is its centre.
+    void MoveTo(QWidget* W, std::optional<QPoint> At = {});
+    void MoveTo(const ui::Control& C, std::optional<QPoint> At = {});
+    // Button: 1 left, 2 right (as the program counts them).
+    void Click(QWidget* W, std::optional<QPoint> At = {}, int Button = 1);
+    void Click(const ui::Control& C, std::optional<QPoint> At = {}, int Button = 1);
+    void DoubleClick(const ui::Control& C, std::optional<QPoint> At = {});
+    // A key stroke to the active window (XInput::XK symbols), then the events are handled.
+    void Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers = {});
+
+    // ---- looking ----
+    // What the X server shows of the main window's client area, or of one control of it.
+    QImage Grab();
+    QImage Grab(QWidget* W);
+    QImage Grab(const ui::Control& C);
+    // The widget under a point of the screen, as a mouse event there would find it.
+    static QWidget* WidgetAt(QPoint Global);
+    // The centre of a control's widget on the screen.
+    static QPoint CentreOf(const ui::Control& C);
+    // Pixels of Image in the colour 0x00BBGGRR (exactly, or within Tolerance per channel).
+    static int CountPixels(const QImage& Image, uint32_t Colour, int Tolerance = 0);
+    // Pixels that differ from the colour 0x00BBGGRR.
+    static int CountOtherPixels(const QImage& Image, uint32_t Colour);
+    // Writes Image to the screenshot folder as "x-<Name>.png"; false when it cannot.
+    static bool SavePicture(const QImage& Image, const std::string& Name);
+
+    // ---- time ----
+    // Handles events for Ms milliseconds.
+    static void Pump(int Ms);
+    // Handles events until Done is true or Timeout passes; Done's last answer.
+    static bool PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Timeout = std::chrono::seconds(5));
+};
