@@ -26,20 +26,13 @@ using testsupport::ProgramSandbox;
 
 namespace {
 
+using testsupport::WaitFor;
+
 constexpr auto StartTimeout = 20s;
 constexpr auto CloseTimeout = 10s;
 // A close held up by something waiting forever; far beyond any close on a loaded machine.
 constexpr auto HangTimeout = 60s;
 constexpr const char* CrystalModel = "[frmMain]\r\nSDRModelNo=13\r\n";  // Soft Rock 40, no port
-
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (std::chrono::steady_clock::now() < Deadline) {
-        if (Condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return Condition();
-}
 
 bool HasLine(const std::vector<std::string>& Lines, const std::string& Text) {
     return std::find(Lines.begin(), Lines.end(), Text) != Lines.end();

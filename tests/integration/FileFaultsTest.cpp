@@ -24,17 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::WaitFor;
+
 constexpr auto StartTimeout = 20s;
 constexpr auto CloseTimeout = 15s;
-
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (std::chrono::steady_clock::now() < Deadline) {
-        if (Condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return Condition();
-}
 
 uint32_t Le32(const std::string& S, size_t At) {
     uint32_t V = 0;

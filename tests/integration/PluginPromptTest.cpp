@@ -15,17 +15,10 @@ using testsupport::ProgramSandbox;
 
 namespace {
 
+using testsupport::WaitFor;
+
 constexpr auto StartTimeout = 20s;
 constexpr auto HangTimeout = 30s;
-
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (std::chrono::steady_clock::now() < Deadline) {
-        if (Condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return Condition();
-}
 
 bool Has(const std::vector<std::string>& Lines, const std::string& Text) {
     return std::find(Lines.begin(), Lines.end(), Text) != Lines.end();

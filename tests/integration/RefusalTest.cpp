@@ -18,18 +18,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using testsupport::WaitFor;
+
 constexpr auto StartTimeout = 30s;
 // Far beyond any close on a loaded machine; a close held up by a blocked thread never ends.
 constexpr auto CloseTimeout = 20s;
-
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (std::chrono::steady_clock::now() < Deadline) {
-        if (Condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return Condition();
-}
 
 bool Has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 

@@ -14,18 +14,11 @@ using testsupport::ProgramSandbox;
 
 namespace {
 
+using testsupport::WaitFor;
+
 constexpr auto StartTimeout = 20s;
 // Only a hang takes this long; a loaded machine can stretch a close to several seconds.
 constexpr auto CloseTimeout = 60s;
-
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (std::chrono::steady_clock::now() < Deadline) {
-        if (Condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return Condition();
-}
 
 std::vector<std::string> LogLines(const std::filesystem::path& File) {
     return testsupport::SplitLines(testsupport::ReadFile(File));

@@ -120,4 +120,13 @@ void KillAndReap(pid_t Pid) {
 
 std::filesystem::path ProgramExecutable() { return BuildProgramDir() / "OrvikSDR"; }
 
+bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (std::chrono::steady_clock::now() < Deadline) {
+        if (Condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return Condition();
+}
+
 }  // namespace testsupport

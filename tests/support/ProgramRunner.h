@@ -3,6 +3,7 @@
 // program folder, settings, runtime (single-instance lock) and data folders of its own.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -57,6 +58,9 @@ std::optional<int> WaitForExit(pid_t Pid, std::chrono::milliseconds Timeout);
 bool IsRunning(pid_t Pid);
 // Kills and reaps a child that a failed test left behind.
 void KillAndReap(pid_t Pid);
+
+// Polls the condition every 20 ms until it holds or the time is up; its last answer.
+bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout);
 
 // Path of the program's executable in the build.
 std::filesystem::path ProgramExecutable();
