@@ -153,6 +153,9 @@ protected:
             }
             return false;
         case QEvent::FocusOut:
+            // A drop-down or menu opening borrows the focus and gives it back when it closes.
+            if (static_cast<QFocusEvent*>(E)->reason() == Qt::PopupFocusReason) return false;
+            if (const QWidget* To = QApplication::focusWidget(); To && To->window()->windowType() == Qt::Popup) return false;
             Raise(C->OnLostFocus);
             return false;
         default:
