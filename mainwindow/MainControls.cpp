@@ -173,6 +173,10 @@ void frmMainControls::LayFrequencyFrame() {
     Put(cboSubBandSelect, 1680, 180, 2490, 300);
     Put(lstSubBandSelect, 1680, 180, 2490, 900);
     Put(lblSubBand, 1680, 180, 2490, 300);
+    // Revealed on hover over the sub-band buttons made after them.
+    for (ui::Control* Over : {static_cast<ui::Control*>(&cboBandSelect), static_cast<ui::Control*>(&cboSubBandSelect),
+                              static_cast<ui::Control*>(&lstSubBandSelect), static_cast<ui::Control*>(&lblSubBand)})
+        Over->SetRaisedWhenShown(true);
     // Buttons of the first row keep their top, the second row's start at 225; the load
     // spaces them out by the width of the first preset button.
     Put(picSubBands, 60, 350, 4110, 450);

@@ -14,6 +14,7 @@
 #include <QStyleOption>
 #include <QIcon>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
@@ -153,6 +154,9 @@ protected:
             }
             return false;
         case QEvent::FocusOut:
+            // A drop-down or menu opening borrows the focus and gives it back when it closes.
+            if (static_cast<QFocusEvent*>(E)->reason() == Qt::PopupFocusReason) return false;
+            if (const QWidget* To = QApplication::focusWidget(); To && To->window()->windowType() == Qt::Popup) return false;
             Raise(C->OnLostFocus);
             return false;
         default:
@@ -261,6 +265,27 @@ Control* Control::Live(const SelfRef& S, const QObject* W) {
     return (C && W && C->Cs.Wid.data() == W) ? C : nullptr;
 }
 
+namespace {
+
+// Marks the widgets of floating panels, which stay above every other control beside them.
+constexpr char FloatingProperty[] = "orvikFloating";
+
+// Above the siblings of W, but under the lowest floating panel among them.
+void RaiseUnderFloating(QWidget* W) {
+    W->raise();
+    QWidget* Parent = W->parentWidget();
+    if (!Parent) return;
+    for (QObject* O : Parent->children()) {  // bottom to top
+        auto* Sibling = qobject_cast<QWidget*>(O);
+        if (Sibling && Sibling != W && Sibling->property(FloatingProperty).toBool()) {
+            W->stackUnder(Sibling);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void Control::Realise(QWidget* ParentWidget) {
     if (Cs.Wid) return;
     QWidget* W = CreateWidget(ParentWidget);
@@ -272,6 +297,10 @@ void Control::Realise(QWidget* ParentWidget) {
     W->setEnabled(Cs.IsEnabled);
     W->setToolTip(Qs(Cs.ToolTip));
     W->setVisible(Cs.IsVisible);
+    if (Cs.IsVisible && Cs.RaiseOnShow)  // once the controls made after it have their widgets
+        QTimer::singleShot(0, W, [S = Self(), W] {
+            if (Live(S, W)) RaiseUnderFloating(W);
+        });
     new EventRelay(Cs.SelfPtr, W);
     Realised();
 }
@@ -309,7 +338,9 @@ void Control::SetVisible(bool Value) {
 }
 
 void Control::ApplyVisible() {
-    if (Cs.Wid) Cs.Wid->setVisible(Cs.IsVisible);
+    if (!Cs.Wid) return;
+    if (Cs.IsVisible && Cs.RaiseOnShow) RaiseUnderFloating(Cs.Wid);
+    Cs.Wid->setVisible(Cs.IsVisible);
 }
 
 void Control::SetEnabled(bool Value) {
@@ -665,13 +696,36 @@ void Frame::Realise(QWidget* ParentWidget) {
     // Once the controls made after this one have their windows too, so that they do not cover it.
     if (OnTop && Widget())
         QTimer::singleShot(0, Widget(), [S = Self(), W = Widget()] {
-            if (Live(S, W)) W->raise();
+            if (!Live(S, W)) return;
+            W->setProperty(FloatingProperty, true);
+            W->raise();
         });
 }
 
 void Frame::ZOrder() {
     OnTop = true;
-    if (Widget()) Widget()->raise();
+    if (!Widget()) return;
+    Widget()->setProperty(FloatingProperty, true);
+    Widget()->raise();
+    KeepInView();
+}
+
+void Frame::KeepInView() {
+    QWidget* W = Widget();
+    QWidget* Parent = W ? W->parentWidget() : nullptr;
+    if (!Parent) return;
+    // What of the container the user can see: all of it, less what lies off the screen.
+    QRect Room = Parent->rect();
+    if (Parent->isVisible())
+        if (const QScreen* On = Parent->screen()) {
+            const QRect Screen = On->availableGeometry();
+            const QRect Seen = Room & QRect(Parent->mapFromGlobal(Screen.topLeft()), Screen.size());
+            if (!Seen.isEmpty()) Room = Seen;
+        }
+    const QRect Now = W->geometry();
+    const int X = std::max(Room.left(), std::min(Now.x(), Room.right() + 1 - Now.width()));
+    const int Y = std::max(Room.top(), std::min(Now.y(), Room.bottom() + 1 - Now.height()));
+    if (X != Now.x() || Y != Now.y()) Move(PixelsToTwipsX(X), PixelsToTwipsY(Y));
 }
 
 void Frame::Unrealise() {

@@ -68,6 +68,10 @@ public:
 
     bool Visible() const { return Cs.IsVisible; }
     void SetVisible(bool Value);
+    // A control that lies over others only while shown (a list revealed on hover, say): each
+    // time it is shown it comes above the controls beside it, below floating panels.
+    bool RaisedWhenShown() const { return Cs.RaiseOnShow; }
+    void SetRaisedWhenShown(bool Value) { Cs.RaiseOnShow = Value; }
     bool Enabled() const { return Cs.IsEnabled; }
     void SetEnabled(bool Value);
     const std::string& ToolTipText() const { return Cs.ToolTip; }
@@ -164,6 +168,7 @@ private:
         SelfRef SelfPtr;
         int LeftTw = 0, TopTw = 0, WidthTw = 1215, HeightTw = 495;
         bool IsVisible = true, IsEnabled = true;
+        bool RaiseOnShow = false;
         std::string ToolTip;
         std::string FontFamily;
         double FontPoints = 0;
@@ -299,7 +304,8 @@ public:
     void SetCaption(std::string_view Caption);
 
     // Brings the frame above the controls beside it (a panel floating over the window);
-    // it stays above them when the form is loaded again.
+    // it stays above them when the form is loaded again. It is moved as little as needed to
+    // lie wholly inside its container and on the window's screen.
     void ZOrder();
 
     QWidget* ClientWidget() const override { return Widget(); }
@@ -311,6 +317,7 @@ protected:
     void Unrealise() override;
 
 private:
+    void KeepInView();
     std::string Text;
     bool OnTop = false;
 };
