@@ -26,6 +26,7 @@
 #include "hardware/modRigList.h"
 #include "hardware/tests/ReceiverTestFixture.h"
 #include "platform/process/Process.h"
+#include "tests/support/Rigctld.h"
 
 namespace {
 
@@ -509,38 +510,11 @@ std::optional<std::filesystem::path> FindProgram(const std::string& Name) {
     return std::nullopt;
 }
 
-int FreeLoopbackPort() {
-    const int S = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    A.sin_port = 0;
-    socklen_t Len = sizeof A;
-    int Port = 0;
-    if (::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 &&
-        ::getsockname(S, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-        Port = ntohs(A.sin_port);
-    ::close(S);
-    return Port;
-}
+int FreeLoopbackPort() { return testsupport::Rigctld::FreePort(); }
 
 // One rigctld command over a fresh connection; the first line of the answer, or nothing.
 std::optional<std::string> AskRigctld(int Port, const std::string& Command) {
-    const int S = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    A.sin_port = htons(static_cast<uint16_t>(Port));
-    std::optional<std::string> Answer;
-    if (::connect(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 &&
-        ::send(S, Command.data(), Command.size(), 0) == static_cast<ssize_t>(Command.size())) {
-        std::string Text;
-        char C = 0;
-        while (::recv(S, &C, 1, 0) == 1 && C != '\n') Text += C;
-        Answer = Text;
-    }
-    ::close(S);
-    return Answer;
+    return testsupport::Rigctld::Ask(Port, Command);
 }
 
 class RigctldTest : public HamlibOscillatorTest {

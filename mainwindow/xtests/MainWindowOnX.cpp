@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -67,6 +68,16 @@ void Close() {
     if (Connection) XCloseDisplay(Connection);
     Connection = nullptr;
 }
+
+namespace {
+
+// The connection goes when the tests end, before the application and the X server do.
+class CloseAtTheEnd : public ::testing::Environment {
+    void TearDown() override { Close(); }
+};
+[[maybe_unused]] const auto* const Registered = ::testing::AddGlobalTestEnvironment(new CloseAtTheEnd);
+
+}  // namespace
 
 }  // namespace XInput
 

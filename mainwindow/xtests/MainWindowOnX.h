@@ -20,8 +20,8 @@
 // program folder (Home) with the numeric library and the shipped data, a temporary settings
 // folder and data folder, the built-in devices only (capture: the signal generator;
 // playback: the null output), every message box answered "OK" and kept in Boxes. The
-// process's HOME and runtime folder are temporary too (XMain.cpp). Without Xvfb or the window
-// manager every test skips. Each ctest entry is a process of its own with its own X server.
+// process's HOME and runtime folder are temporary too (tests/support/SealedHome). Without
+// Xvfb or the window manager every test skips. Each ctest entry is a process of its own with its own X server.
 #include <QImage>
 #include <QPoint>
 #include <QRect>

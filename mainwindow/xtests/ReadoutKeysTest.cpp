@@ -63,8 +63,9 @@ TEST_F(ReadoutKeysOnX, TheReadoutTheKeysChooseIsLit) {
     for (const Step& S : Steps) {
         Key(S.Sym, S.Modifiers);
         EXPECT_EQ(HotReadout, S.Hot);
-        if (Readout(S.Hot).Enabled())
+        if (Readout(S.Hot).Enabled()) {
             EXPECT_GT(LitPixels(S.Hot), 3) << "readout " << S.Hot << " has the keys but is not lit";
+        }
         EXPECT_EQ(LitPixels(S.Dark), 0) << "readout " << S.Dark << " is still lit";
     }
     SavePicture(Grab(), "readout-keys");

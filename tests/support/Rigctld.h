@@ -56,15 +56,7 @@ public:
         return Answer;
     }
 
-private:
-    static const sockaddr* Address(int Port) {
-        static thread_local sockaddr_in A{};
-        A = {};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        A.sin_port = htons(static_cast<uint16_t>(Port));
-        return reinterpret_cast<const sockaddr*>(&A);
-    }
+    // A loopback port nothing listens on at the moment; 0 when there is none.
     static int FreePort() {
         const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in A{};
@@ -77,6 +69,16 @@ private:
             P = ntohs(A.sin_port);
         ::close(S);
         return P;
+    }
+
+private:
+    static const sockaddr* Address(int Port) {
+        static thread_local sockaddr_in A{};
+        A = {};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        A.sin_port = htons(static_cast<uint16_t>(Port));
+        return reinterpret_cast<const sockaddr*>(&A);
     }
     void Stop() {
         if (Pid <= 0) return;
