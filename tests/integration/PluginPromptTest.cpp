@@ -89,7 +89,8 @@ TEST_P(PluginPrompt, TerminationWhileItWaitsEndsTheProgramWithTheSettingsSaved) 
         EXPECT_EQ(Boxes[0].Prompt.rfind(C.Waiting, 0), 0u) << Boxes[0].Prompt;
         for (const auto& B : Boxes) EXPECT_EQ(B.Source, "closing") << B.Prompt;
     }
-    EXPECT_TRUE(std::none_of(Usb().begin(), Usb().end(), [](const std::string& L) { return L.rfind("open", 0) == 0; }))
+    const std::vector<std::string> Sent = Usb();
+    EXPECT_TRUE(std::none_of(Sent.begin(), Sent.end(), [](const std::string& L) { return L.rfind("open", 0) == 0; }))
         << "a radio was opened after the close began";
 }
 
