@@ -1065,12 +1065,6 @@ void frmMain::optPwr_Click(int Index) {
     HandlerScope Running(HandlerDepth);  // starting and stopping the sound pump messages
     switch (Index) {
     case PowerOn: {
-        if (FormCaptionOffOnPwrOn) {
-            TitleBarHidden = true;
-            int16_t Size = static_cast<int16_t>(DisplayMode);
-            optDisplaySize_Click(Size);
-            ShowTitleBar(*this, false);
-        }
         CtlArrayEntry& Bfo = CtlArray[lblBFOIndex];
         const auto Model = CurrentModel();
         const float Range = static_cast<float>(Model && Model->IQMode ? 2 * PublicConstants::IFOffset : PublicConstants::IFOffset);
@@ -1098,6 +1092,14 @@ void frmMain::optPwr_Click(int Index) {
             break;
         }
         if (!C) break;  // the box's pump ran the unload
+        // The title bar goes only once something is received: taken away before a start that
+        // then fails, it came straight back and the window manager could leave the window moved.
+        if (FormCaptionOffOnPwrOn) {
+            TitleBarHidden = true;
+            int16_t Size = static_cast<int16_t>(DisplayMode);
+            optDisplaySize_Click(Size);
+            ShowTitleBar(*this, false);
+        }
         ReceiverRunning = true;
         if (RunningInIDE) modWheelMouse::InstallWheelHook();
         break;

@@ -52,11 +52,13 @@ TEST_F(PowerSwitchOnScreen, AFailedStartShowsOffAndKeepsTheTitleBar) {
     QWidget* On = Main.optPwr()->Item(0).Widget();
     QWidget* Off = Main.optPwr()->Item(1).Widget();
     const QPoint OnAt = Centre(On), OffAt = Centre(Off);
+    const QRect Placed = Window->frameGeometry();
     ASSERT_EQ(ButtonAt(OnAt), On);
     ASSERT_TRUE(ClickAt(OnAt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 5000)) << "the click did not reach \"On\"";
     QTest::qWait(300);
     testsupport::SaveWindowPicture(Window, testsupport::ScreenshotDir() / "PowerSwitchAfterFailedStart.png");
+    EXPECT_EQ(Window->frameGeometry(), Placed) << "the window moved although nothing started";
     EXPECT_EQ(Boxes[0].rfind("Unable to read the capture file\ncapture device ", 0), 0u) << Boxes[0];
     ASSERT_EQ(ButtonAt(OnAt), On);
     EXPECT_FALSE(ButtonAt(OnAt)->isChecked()) << "the switch shows \"On\" with no sound";
@@ -70,10 +72,11 @@ TEST_F(PowerSwitchOnScreen, AFailedStartShowsOffAndKeepsTheTitleBar) {
     Boxes.clear();
     ASSERT_TRUE(ClickAt(OnAt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReceiverRunning; }, 5000));
-    ASSERT_EQ(ButtonAt(Centre(On)), On);
-    EXPECT_TRUE(ButtonAt(Centre(On))->isChecked());
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->frameGeometry().top() == Window->geometry().top(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->frameGeometry().top() == Window->geometry().top(); }, 5000));
+    // The manager reframes the window on its own time; look once it has settled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ButtonAt(Centre(On)) == On; }, 5000));
+    EXPECT_TRUE(ButtonAt(Centre(On))->isChecked());
     testsupport::SaveWindowPicture(Window, testsupport::ScreenshotDir() / "PowerSwitchReceiving.png");
 }
 
