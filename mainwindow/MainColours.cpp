@@ -43,8 +43,11 @@ void frmMain::ReColour() {
                    dynamic_cast<ui::CheckBox*>(&Ctl)) {
             Ctl.SetBackColor(Back);
             Ctl.SetForeColor(Colour(S.Label));
-        } else if (dynamic_cast<ui::TextBox*>(&Ctl) || dynamic_cast<ui::ComboBox*>(&Ctl) ||
-                   dynamic_cast<ui::Shape*>(&Ctl)) {
+        } else if (dynamic_cast<ui::ComboBox*>(&Ctl)) {
+            // On the window's background the box's own black text would not show.
+            Ctl.SetBackColor(Back);
+            Ctl.SetForeColor(Colour(S.Label));
+        } else if (dynamic_cast<ui::TextBox*>(&Ctl) || dynamic_cast<ui::Shape*>(&Ctl)) {
             Ctl.SetBackColor(Back);
         } else if (dynamic_cast<ui::PictureBox*>(&Ctl)) {
             // These keep their own colours.

@@ -17,6 +17,7 @@
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsVFO.h"
 #include "mainwindow/xtests/MainWindowOnX.h"
+#include "platform/ui/Units.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,16 @@ std::string Uncovered(QWidget* W) {
         }
     }
     return "";
+}
+
+// Pixels inside a closed list's text area (its frame and arrow left out) that read against
+// the background Back.
+int ReadablePixels(const QImage& Box, uint32_t Back) {
+    int Count = 0;
+    for (int Y = 4; Y < Box.height() - 4; ++Y)
+        for (int X = 4; X < Box.width() - 24; ++X)
+            if (ui::ContrastRatio(ui::FromQColor(Box.pixelColor(X, Y)), Back) >= 3.0) ++Count;
+    return Count;
 }
 
 QComboBox* ComboOf(const ui::Control& C) { return qobject_cast<QComboBox*>(C.Widget()); }
@@ -91,6 +102,7 @@ TEST_F(ListsOnX, TheBandPlanListRevealedOnHoverIsOnTopAndChoosesAPlan) {
     ASSERT_TRUE(Plans.Visible()) << "hovering the presets frame did not reveal the plan list";
     SavePicture(Grab(K().frPresets), "bandplan-revealed");
     EXPECT_EQ(Uncovered(Plans.Widget()), "");
+    EXPECT_GT(ReadablePixels(Grab(Plans), Main.BackColor()), 20) << "the closed list shows no readable plan name";
 
     ChooseByMouse(Plans, 1);
     EXPECT_EQ(Plans.ListIndex(), 1);

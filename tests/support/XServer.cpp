@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -50,19 +52,40 @@ bool Managed(const std::string& Probe, const std::string& Display) {
     return Text.find("window id") != std::string::npos;
 }
 
+// Xvfb picks a free display itself and writes its number to a pipe once it accepts
+// connections: choosing the number here raced other test processes starting servers at the
+// same moment, and a loser took the winner's display for its own.
+std::string StartServer(const std::string& Exe, pid_t& Pid) {
+    int Ends[2];
+    if (::pipe(Ends) != 0) return {};
+    ::fcntl(Ends[0], F_SETFD, FD_CLOEXEC);
+    Pid = Spawn({Exe, "-displayfd", std::to_string(Ends[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                "/dev/null");
+    ::close(Ends[1]);
+    std::string Number;
+    const auto Until = std::chrono::steady_clock::now() + 10s;
+    while (Pid > 0 && std::chrono::steady_clock::now() < Until) {
+        pollfd Wait{Ends[0], POLLIN, 0};
+        if (::poll(&Wait, 1, 100) <= 0) continue;
+        char Ch = 0;
+        if (::read(Ends[0], &Ch, 1) != 1) break;  // the server ended without a display
+        if (Ch == '\n') break;
+        Number += Ch;
+    }
+    ::close(Ends[0]);
+    if (Number.empty() || Number.find_first_not_of("0123456789") != std::string::npos) {
+        EndChild(std::exchange(Pid, -1));
+        return {};
+    }
+    return ":" + Number;
+}
+
 }  // namespace
 
 XServer::XServer(bool WithWindowManager) {
     const std::string Exe = FindOnPath("Xvfb");
     if (Exe.empty()) return;
-    for (int N = 90 + getpid() % 50; N < 200 && Display.empty(); ++N) {
-        const fs::path Socket = "/tmp/.X11-unix/X" + std::to_string(N);
-        if (fs::exists(Socket) || fs::exists("/tmp/.X" + std::to_string(N) + "-lock")) continue;
-        ServerPid = Spawn({Exe, ":" + std::to_string(N), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, "/dev/null");
-        for (int I = 0; I < 250 && !fs::exists(Socket) && IsRunning(ServerPid); ++I) std::this_thread::sleep_for(20ms);
-        if (fs::exists(Socket)) Display = ":" + std::to_string(N);
-        else EndChild(std::exchange(ServerPid, -1));
-    }
+    Display = StartServer(Exe, ServerPid);
     if (Display.empty() || !WithWindowManager) return;
     const std::string Manager = FindOnPath("openbox");
     if (Manager.empty()) return;

@@ -1,12 +1,15 @@
 // main() for the tests of windows on an X server: a private Xvfb with a window manager, and
-// the application on Qt's xcb platform. Without Xvfb or the window manager every test skips.
+// the application on Qt's xcb platform. Without Xvfb or the window manager installed every
+// test skips; installed but not started, the run fails, since the skips would hide it.
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/ui/Style.h"
 #include "platform/ui/xtests/XEnvironment.h"
+#include "tests/support/PrivatePulse.h"
 #include "tests/support/SealedHome.h"
 #include "tests/support/XServer.h"
 
@@ -29,6 +32,11 @@ int main(int argc, char** argv) {
             XDesktopReady = true;
         }
         Result = RUN_ALL_TESTS();
+        if (!XDesktopReady && !testsupport::FindOnPath("Xvfb").empty() && !testsupport::FindOnPath("openbox").empty()) {
+            std::fprintf(stderr, "Xvfb and openbox are installed, but the private desktop did not start (display \"%s\")\n",
+                         X.Display.c_str());
+            Result = 1;
+        }
     }
     return testsupport::TestsEnded(Result);
 }
