@@ -19,7 +19,7 @@ namespace testsupport {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t Spawn(const std::vector<std::string>& Args, const fs::path& Out) {
+pid_t Spawn(const std::vector<std::string>& Args, const fs::path& Out, bool ErrorsToo) {
     std::vector<char*> Argv;
     for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
     Argv.push_back(nullptr);
@@ -27,7 +27,8 @@ pid_t Spawn(const std::vector<std::string>& Args, const fs::path& Out) {
     posix_spawn_file_actions_init(&Files);
     posix_spawn_file_actions_addopen(&Files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&Files, 1, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&Files, 2, "/dev/null", O_WRONLY, 0);
+    if (ErrorsToo) posix_spawn_file_actions_adddup2(&Files, 1, 2);
+    else posix_spawn_file_actions_addopen(&Files, 2, "/dev/null", O_WRONLY, 0);
     pid_t Pid = -1;
     if (posix_spawn(&Pid, Args[0].c_str(), &Files, nullptr, Argv.data(), environ) != 0) Pid = -1;
     posix_spawn_file_actions_destroy(&Files);
@@ -42,14 +43,16 @@ void EndChild(pid_t Pid) {
 
 namespace {
 
-// The window manager has announced itself on the root window (needs xprop).
+// The window manager has announced itself on the root window and finished setting up the
+// screen (its work area comes last): a window mapped before that may be managed without
+// being activated. Needs xprop.
 bool Managed(const std::string& Probe, const std::string& Display) {
     const fs::path Out = fs::temp_directory_path() / ("orvik-xprop-" + std::to_string(getpid()));
-    const pid_t Pid = Spawn({Probe, "-display", Display, "-root", "_NET_SUPPORTING_WM_CHECK"}, Out);
+    const pid_t Pid = Spawn({Probe, "-display", Display, "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}, Out);
     const bool Exited = WaitForExit(Pid, 5s).value_or(1) == 0;
     const std::string Text = Exited ? ReadFile(Out) : std::string();
     fs::remove(Out);
-    return Text.find("window id") != std::string::npos;
+    return Text.find("window id") != std::string::npos && Text.find("_NET_WORKAREA(CARDINAL)") != std::string::npos;
 }
 
 // Xvfb picks a free display itself and writes its number to a pipe once it accepts
@@ -83,23 +86,49 @@ std::string StartServer(const std::string& Exe, pid_t& Pid) {
 }  // namespace
 
 XServer::XServer(bool WithWindowManager) {
+    // A busy machine can lose a start now and then: a few tries before giving up.
+    for (int Attempt = 0; Attempt < 3; ++Attempt) {
+        if (Start(WithWindowManager)) return;
+        EndChild(std::exchange(ManagerPid, -1));
+        EndChild(std::exchange(ServerPid, -1));
+        Display.clear();
+        WindowManager = false;
+    }
+}
+
+bool XServer::Start(bool WithWindowManager) {
     const std::string Exe = FindOnPath("Xvfb");
-    if (Exe.empty()) return;
+    if (Exe.empty()) {
+        Why = "Xvfb is not installed";
+        return true;  // nothing to retry
+    }
     Display = StartServer(Exe, ServerPid);
-    if (Display.empty() || !WithWindowManager) return;
+    if (Display.empty()) {
+        Why = "Xvfb did not start";
+        return false;
+    }
+    if (!WithWindowManager) return true;
     const std::string Manager = FindOnPath("openbox");
-    if (Manager.empty()) return;
-    ManagerPid = Spawn({"/usr/bin/env", "DISPLAY=" + Display, Manager, "--sm-disable"}, "/dev/null");
+    if (Manager.empty()) {
+        Why = "openbox is not installed";
+        return true;
+    }
+    const fs::path Log = fs::temp_directory_path() / ("orvik-openbox-" + std::to_string(getpid()));
+    ManagerPid = Spawn({"/usr/bin/env", "DISPLAY=" + Display, Manager, "--sm-disable"}, Log, true);
     const std::string Probe = FindOnPath("xprop");
     if (Probe.empty()) {  // nothing to ask: give it the time it usually needs
         std::this_thread::sleep_for(1s);
         WindowManager = IsRunning(ManagerPid);
-        return;
     }
-    for (int I = 0; I < 100 && IsRunning(ManagerPid) && !WindowManager; ++I) {
+    for (int I = 0; I < 200 && !Probe.empty() && IsRunning(ManagerPid) && !WindowManager; ++I) {
         std::this_thread::sleep_for(50ms);
         WindowManager = Managed(Probe, Display);
     }
+    if (!WindowManager) {
+        Why = "openbox on " + Display + (IsRunning(ManagerPid) ? " did not get ready" : " ended") + ": " + ReadFile(Log);
+    }
+    fs::remove(Log);
+    return WindowManager;
 }
 
 XServer::~XServer() {

@@ -9,9 +9,9 @@
 
 namespace testsupport {
 
-// Runs a program with its standard output into Out (stdin and stderr on /dev/null); its pid,
-// or -1.
-pid_t Spawn(const std::vector<std::string>& Args, const std::filesystem::path& Out);
+// Runs a program with its standard output into Out (stdin on /dev/null, stderr too or, with
+// ErrorsToo, into Out as well); its pid, or -1.
+pid_t Spawn(const std::vector<std::string>& Args, const std::filesystem::path& Out, bool ErrorsToo = false);
 // SIGTERM, then SIGKILL after five seconds; reaps it. Harmless for -1.
 void EndChild(pid_t Pid);
 
@@ -24,8 +24,11 @@ public:
 
     std::string Display;          // ":N"
     bool WindowManager = false;   // a window manager runs and manages the display
+    std::string Why;              // why the server or the manager is missing
 
 private:
+    // One try; false when it is worth another.
+    bool Start(bool WithWindowManager);
     pid_t ServerPid = -1, ManagerPid = -1;
 };
 

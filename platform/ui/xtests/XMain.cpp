@@ -30,13 +30,12 @@ int main(int argc, char** argv) {
             App = std::make_unique<QApplication>(argc, argv);
             ui::InstallStyle();
             XDesktopReady = true;
+        } else if (!testsupport::FindOnPath("Xvfb").empty() && !testsupport::FindOnPath("openbox").empty()) {
+            // Installed but not started: skipping would pass what nobody has seen.
+            std::fprintf(stderr, "The private desktop did not start: %s\n", X.Why.c_str());
+            return testsupport::TestsEnded(1);
         }
         Result = RUN_ALL_TESTS();
-        if (!XDesktopReady && !testsupport::FindOnPath("Xvfb").empty() && !testsupport::FindOnPath("openbox").empty()) {
-            std::fprintf(stderr, "Xvfb and openbox are installed, but the private desktop did not start (display \"%s\")\n",
-                         X.Display.c_str());
-            Result = 1;
-        }
     }
     return testsupport::TestsEnded(Result);
 }
