@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -56,19 +57,24 @@ public:
         return Answer;
     }
 
-    // A loopback port nothing listens on at the moment; 0 when there is none.
+    // A loopback port nothing uses at the moment; 0 when none is found. Drawn below the
+    // kernel's range for outgoing connections and by chance: a port handed out by the kernel
+    // and freed by a test that means to listen on it again went to the next asker.
     static int FreePort() {
-        const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t Len = sizeof A;
-        int P = 0;
-        if (::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 &&
-            ::getsockname(S, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-            P = ntohs(A.sin_port);
-        ::close(S);
-        return P;
+        static std::mt19937 Draw{std::random_device{}()};
+        std::uniform_int_distribution<int> Range(20000, 32000);
+        for (int Attempt = 0; Attempt < 50; ++Attempt) {
+            const int P = Range(Draw);
+            const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in A{};
+            A.sin_family = AF_INET;
+            A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            A.sin_port = htons(static_cast<uint16_t>(P));
+            const bool Free = ::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0;
+            ::close(S);
+            if (Free) return P;
+        }
+        return 0;
     }
 
 private:
