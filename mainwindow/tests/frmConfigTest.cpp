@@ -7,8 +7,6 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -45,6 +43,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "receive/OrvikDX8.h"
+#include "tests/support/SliderGroove.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowPicture.h"
 
@@ -444,19 +443,6 @@ TEST_F(frmConfigTest, CorrectionSlidersActAtOnceAndOutliveCancel) {
     EXPECT_EQ(SoundcardCorrectionAmpBalance, -0.25);
 }
 
-// The height of a slider's groove in its widget, where a press pages.
-double GrooveY(QSlider& S) {
-    QStyleOptionSlider Opt;
-    Opt.initFrom(&S);
-    Opt.orientation = S.orientation();
-    Opt.minimum = S.minimum();
-    Opt.maximum = S.maximum();
-    Opt.sliderPosition = Opt.sliderValue = S.value();
-    Opt.tickPosition = S.tickPosition();
-    Opt.subControls = QStyle::SC_All;
-    return S.style()->subControlRect(QStyle::CC_Slider, &Opt, QStyle::SC_SliderGroove, &S).center().y();
-}
-
 // A tap on a correction slider's groove, press and release queued together as a touchpad or
 // a fast click gives them, steps one page and stops: the update pumps nothing inside the
 // slider's press, and the slider holds a release back until its press is handled.
@@ -476,7 +462,7 @@ TEST_F(frmConfigTest, AGrooveTapStepsOncePage) {
         ASSERT_TRUE(W);
         ASSERT_TRUE(W->isVisible()) << C.S.Name();
         const int Start = C.S.Value();
-        const QPointF At(W->width() * 0.9, GrooveY(*qobject_cast<QSlider*>(W)));  // right of the handle
+        const QPointF At(W->width() * 0.9, testsupport::SliderGroove(*qobject_cast<QSlider*>(W)).center().y());  // right of the handle
         for (const QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
             QCoreApplication::postEvent(W, new QMouseEvent(T, At, W->mapToGlobal(At), Qt::LeftButton,
                                                            T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,

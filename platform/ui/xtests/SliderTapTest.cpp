@@ -7,8 +7,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "platform/ui/Form.h"
@@ -16,6 +14,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/xtests/XEnvironment.h"
 #include "platform/ui/xtests/XInput.h"
+#include "tests/support/SliderGroove.h"
 #include "tests/support/WindowPicture.h"
 
 namespace {
@@ -28,16 +27,7 @@ protected:
     void TearDown() override { Main.Unload(); }
     // A point on the groove, well right of the handle, in screen pixels.
     static QPoint GroovePoint(QSlider& S) {
-        QStyleOptionSlider Opt;
-        Opt.initFrom(&S);
-        Opt.orientation = S.orientation();
-        Opt.minimum = S.minimum();
-        Opt.maximum = S.maximum();
-        Opt.sliderPosition = Opt.sliderValue = S.value();
-        Opt.tickPosition = S.tickPosition();
-        Opt.subControls = QStyle::SC_All;
-        const QRect Groove = S.style()->subControlRect(QStyle::CC_Slider, &Opt, QStyle::SC_SliderGroove, &S);
-        return S.mapToGlobal(QPoint(S.width() * 9 / 10, Groove.center().y()));
+        return S.mapToGlobal(QPoint(S.width() * 9 / 10, testsupport::SliderGroove(S).center().y()));
     }
     static void Wait(int Ms) {
         QElapsedTimer Clock;
