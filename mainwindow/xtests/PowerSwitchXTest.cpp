@@ -53,6 +53,7 @@ TEST_F(PowerSwitchOnScreen, AFailedStartShowsOffAndKeepsTheTitleBar) {
     QWidget* Off = Main.optPwr()->Item(1).Widget();
     const QPoint OnAt = Centre(On), OffAt = Centre(Off);
     const QRect Placed = Window->frameGeometry();
+    const QSize Framed = Window->size();
     ASSERT_EQ(ButtonAt(OnAt), On);
     ASSERT_TRUE(ClickAt(OnAt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.empty(); }, 5000)) << "the click did not reach \"On\"";
@@ -77,6 +78,9 @@ TEST_F(PowerSwitchOnScreen, AFailedStartShowsOffAndKeepsTheTitleBar) {
     // The manager reframes the window on its own time; look once it has settled.
     ASSERT_TRUE(QTest::qWaitFor([&] { return ButtonAt(Centre(On)) == On; }, 5000));
     EXPECT_TRUE(ButtonAt(Centre(On))->isChecked());
+    // Only the title bar went: the window shows what it showed, with nothing past its layout.
+    EXPECT_EQ(Window->width(), Framed.width());
+    EXPECT_LE(Window->height(), Framed.height()) << "controls beyond the layout show below it";
     testsupport::SaveWindowPicture(Window, testsupport::ScreenshotDir() / "PowerSwitchReceiving.png");
 }
 

@@ -279,13 +279,20 @@ bool Form::Frameless() const {
     return Fs.Border == BorderStyle::None || !Fs.HasTitleBar || (Fs.CaptionText.empty() && !Fs.HasControlBox);
 }
 
+// A sizable window whose title bar was taken away keeps its sizing border, as the layouts
+// expect of it, though the window manager draws none: the border's room stays outside the
+// client area.
+bool Form::KeepsSizingBorder() const { return !Fs.HasTitleBar && IsSizable(Fs.Border); }
+
 int Form::FrameWidthTwips() const {
+    if (KeepsSizingBorder()) return PixelsToTwipsX(2 * SizableBorderPx);
     if (Frameless()) return 0;
     const int BorderPx = IsSizable(Fs.Border) ? SizableBorderPx : FixedBorderPx;
     return PixelsToTwipsX(2 * BorderPx);
 }
 
 int Form::FrameHeightTwips() const {
+    if (KeepsSizingBorder()) return PixelsToTwipsY(2 * SizableBorderPx);
     if (Frameless()) return 0;
     const int BorderPx = IsSizable(Fs.Border) ? SizableBorderPx : FixedBorderPx;
     return PixelsToTwipsY(2 * BorderPx + (IsToolWindow(Fs.Border) ? ToolCaptionPx : CaptionPx));

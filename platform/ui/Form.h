@@ -122,7 +122,8 @@ public:
     bool ShowInTaskbar() const { return Fs.InTaskbar; }
     void SetShowInTaskbar(bool Value);
     // Title bar and border present (ShowTitleBar). Removing them keeps Left/Top/Width/Height,
-    // so the client area grows by the frame; adding them back shrinks it again.
+    // so the client area grows by the title bar, and by the border too unless the window is
+    // sizable (its border's room stays out of the client area); adding them back shrinks it.
     bool TitleBar() const { return Fs.HasTitleBar; }
     void SetTitleBar(bool Value);
 
@@ -178,6 +179,7 @@ private:
     void ApplyBackColor();
     void PlaceForShow(Form* Owner);
     bool Frameless() const;
+    bool KeepsSizingBorder() const;
     int FrameWidthTwips() const;
     int FrameHeightTwips() const;
     // From the window.
