@@ -66,11 +66,7 @@ public:
         for (int Attempt = 0; Attempt < 50; ++Attempt) {
             const int P = Range(Draw);
             const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in A{};
-            A.sin_family = AF_INET;
-            A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            A.sin_port = htons(static_cast<uint16_t>(P));
-            const bool Free = ::bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0;
+            const bool Free = ::bind(S, Address(P), sizeof(sockaddr_in)) == 0;
             ::close(S);
             if (Free) return P;
         }

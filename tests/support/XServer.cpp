@@ -119,10 +119,11 @@ bool XServer::Start(bool WithWindowManager) {
     if (Probe.empty()) {  // nothing to ask: give it the time it usually needs
         std::this_thread::sleep_for(1s);
         WindowManager = IsRunning(ManagerPid);
-    }
-    for (int I = 0; I < 200 && !Probe.empty() && IsRunning(ManagerPid) && !WindowManager; ++I) {
-        std::this_thread::sleep_for(50ms);
-        WindowManager = Managed(Probe, Display);
+    } else {
+        for (int I = 0; I < 200 && IsRunning(ManagerPid) && !WindowManager; ++I) {
+            std::this_thread::sleep_for(50ms);
+            WindowManager = Managed(Probe, Display);
+        }
     }
     if (!WindowManager) {
         Why = "openbox on " + Display + (IsRunning(ManagerPid) ? " did not get ready" : " ended") + ": " + ReadFile(Log);
