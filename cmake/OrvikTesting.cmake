@@ -7,9 +7,15 @@
 # testsupport::SealTestHome() first, as the shared mains do.
 # Every test process runs in a home of its own under the build tree (tests/support/SealedHome).
 if(ORVIK_BUILD_TESTS)
-  find_package(GTest REQUIRED)
-  enable_testing()
-  include(GoogleTest)
+  # A machine set up only to build and run the program has no GoogleTest: build without tests.
+  find_package(GTest QUIET)
+  if(GTest_FOUND)
+    enable_testing()
+    include(GoogleTest)
+  else()
+    message(STATUS "GoogleTest is not installed: the tests are not built (./scripts/test.sh installs it)")
+    set(ORVIK_BUILD_TESTS OFF)
+  endif()
 endif()
 
 function(orvik_add_test)

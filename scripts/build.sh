@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds OrvikSDR into ./build (the program folder is ./build/bin).
+# Installs what building and running need, configures and builds OrvikSDR into ./build (the
+# program folder is ./build/bin); the tests are built where GoogleTest is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing (the test tools too), builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 
@@ -25,11 +26,12 @@ Before=$(ownFiles)
 Status=0
 env -u ORVIKSDR_CONFIG_DIR HOME="$Guard" XDG_CONFIG_HOME="$Guard/.config" \
     XDG_DATA_HOME="$Guard/.local/share" XDG_CACHE_HOME="$Guard/.cache" XDG_STATE_HOME="$Guard/.local/state" \
-    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 || Status=$?
+    ctest --test-dir build --no-tests=error --output-on-failure --parallel "$(nproc)" --timeout 300 || Status=$?
 
-Leaked=$(find "$Guard" -mindepth 1 2>/dev/null | head -20)
+# sed reads the whole list, so a long one cannot end find with SIGPIPE.
+Leaked=$(find "$Guard" -mindepth 1 2>/dev/null | sed -n '1,20p')
 if [ -n "$Leaked" ]; then
-  echo "Tests wrote outside their own homes:" >&2
+  echo "Tests wrote outside their own homes ($(find "$Guard" -mindepth 1 2>/dev/null | wc -l) entries; the first ones):" >&2
   echo "$Leaked" >&2
   Status=1
 fi
