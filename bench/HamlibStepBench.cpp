@@ -22,11 +22,8 @@ namespace {
 constexpr const char* Section = "RXModel.Hamlib";
 
 // The trace log is a window: one application object for the whole program. The rig's
-// settings go to a folder of the benchmark's own, never the user's.
+// settings go to the private store the benchmark main makes and removes.
 void StartQt() {
-    static char ConfigDir[] = "/tmp/orvik-hamlib-bench-XXXXXX";
-    static const bool Own = ::mkdtemp(ConfigDir) != nullptr && ::setenv("ORVIKSDR_CONFIG_DIR", ConfigDir, 1) == 0;
-    (void)Own;
     static int Argc = 1;
     static char Name[] = "HamlibStepBench";
     static char* Argv[] = {Name, nullptr};
@@ -34,11 +31,14 @@ void StartQt() {
     static QApplication App(Argc, Argv);
 }
 
-// One rigctld (the dummy rig) for the whole program, ended with it; 0 when it is not there.
-int RigctldPort() {
-    static testsupport::Rigctld Daemon;
-    return Daemon.Port();
+// One rigctld (the dummy rig) for the whole program, ended with it; 0 when it is not there
+// or did not start.
+testsupport::Rigctld& Daemon() {
+    static testsupport::Rigctld Running;
+    return Running;
 }
+int RigctldPort() { return Daemon().Port(); }
+const std::string& RigctldWhy() { return Daemon().Why(); }
 
 // A rig on the daemon, opened through the receiver model's settings.
 struct Rig {
@@ -59,7 +59,7 @@ void BM_HamlibStep(benchmark::State& State) {
     StartQt();
     const int Port = RigctldPort();
     if (Port == 0) {
-        State.SkipWithError("rigctld is not installed or did not start (Debian package libhamlib-utils)");
+        State.SkipWithError(RigctldWhy().c_str());
         return;
     }
     const int Level = static_cast<int>(State.range(0));
@@ -86,7 +86,7 @@ void BM_HamlibStepHandOver(benchmark::State& State) {
     StartQt();
     const int Port = RigctldPort();
     if (Port == 0) {
-        State.SkipWithError("rigctld is not installed or did not start (Debian package libhamlib-utils)");
+        State.SkipWithError(RigctldWhy().c_str());
         return;
     }
     Rig R(Port, 3);

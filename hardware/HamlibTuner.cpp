@@ -12,53 +12,68 @@ constexpr int32_t VfoA = 1;
 // seconds per command and retry, and the exit waits for the step under way.
 constexpr const char* RigTimeoutMs = "400";
 constexpr const char* RigRetries = "1";
+// At the program's end: enough for a rig that is there to take the last step and its
+// goodbye, short enough that one gone silent cannot hold up the end.
+constexpr const char* QuickTimeoutMs = "150";
+// A step the rig did not take is tried again so often.
+constexpr auto RetryEvery = std::chrono::seconds(1);
+// The most the owner waits for the thread at its end.
+constexpr auto StopLimit = std::chrono::milliseconds(500);
 
 std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
 }  // namespace
 
-HamlibTuner::HamlibTuner(std::function<void()> Ready) : ReportReady(std::move(Ready)), Worker([this] { Run(); }) {}
+HamlibTuner::HamlibTuner(std::function<void()> Ready) : Shared(std::make_shared<State>()) {
+    Shared->ReportReady = std::move(Ready);
+    Worker = std::thread([S = Shared] { S->Run(); });
+}
 
 HamlibTuner::~HamlibTuner() {
-    {
-        std::lock_guard Guard(Lock);
-        Stopping = true;
-    }
-    Changed.notify_all();
-    Worker.join();
+    std::unique_lock Guard(Shared->Lock);
+    Shared->Stopping = true;
+    Shared->ReportReady = nullptr;  // its target goes with the owner
+    Shared->Changed.notify_all();
+    const bool Ended = Shared->Changed.wait_for(Guard, StopLimit, [this] { return Shared->Ended; });
+    Guard.unlock();
+    // A call into the library that does not return in time (a rig that takes connections and
+    // never answers) must not hold up the program's end: the thread finishes on its own.
+    if (Ended) Worker.join();
+    else Worker.detach();
 }
 
 void HamlibTuner::Tune(Step Wanted) {
     {
-        std::lock_guard Guard(Lock);
-        Pending = std::move(Wanted);
-        CloseWanted = false;
+        std::lock_guard Guard(Shared->Lock);
+        Shared->Pending = std::move(Wanted);
+        Shared->Unsent.reset();
+        Shared->CloseWanted = false;
     }
-    Changed.notify_all();
+    Shared->Changed.notify_all();
 }
 
 void HamlibTuner::CloseRig() {
     {
-        std::lock_guard Guard(Lock);
-        CloseWanted = true;
+        std::lock_guard Guard(Shared->Lock);
+        Shared->CloseWanted = true;
     }
-    Changed.notify_all();
+    Shared->Changed.notify_all();
 }
 
 bool HamlibTuner::WaitUntilIdle(std::chrono::milliseconds Limit) {
-    std::unique_lock Guard(Lock);
-    return Changed.wait_for(Guard, Limit, [this] { return !Pending && !CloseWanted && !Busy; });
+    std::unique_lock Guard(Shared->Lock);
+    return Shared->Changed.wait_for(Guard, Limit, [this] { return !Shared->Pending && !Shared->CloseWanted && !Shared->Busy; });
 }
 
 std::vector<HamlibTuner::Report> HamlibTuner::TakeReports() {
-    std::lock_guard Guard(Lock);
-    return std::exchange(Reports, {});
+    std::lock_guard Guard(Shared->Lock);
+    return std::exchange(Shared->Reports, {});
 }
 
-void HamlibTuner::Run() {
+void HamlibTuner::State::Run() {
     std::unique_lock Guard(Lock);
-    for (;;) {
-        Changed.wait(Guard, [this] { return Pending || CloseWanted || Stopping; });
+    const auto SomethingNew = [this] { return Pending || CloseWanted || Stopping; };
+    while (!Stopping) {
         if (Pending) {
             const Step Wanted = std::move(*Pending);
             Pending.reset();
@@ -67,25 +82,58 @@ void HamlibTuner::Run() {
             Report Result = Send(Wanted);
             Guard.lock();
             Busy = false;
+            LastFailed = !Result.Reached;
+            if (RigLost && !Pending && !CloseWanted) Unsent = Wanted;
             Reports.push_back(std::move(Result));
             Changed.notify_all();
             if (ReportReady) ReportReady();
         } else if (CloseWanted) {
+            Unsent.reset();
             Busy = true;
             Guard.unlock();
             CloseOpenRig();
             Guard.lock();
             CloseWanted = Busy = false;
             Changed.notify_all();
+        } else if (Unsent) {
+            // The rig was not reached: again after a while, unless something newer comes.
+            if (Changed.wait_for(Guard, RetryEvery, SomethingNew)) continue;
+            const Step Wanted = *Unsent;
+            Busy = true;
+            Guard.unlock();
+            Report Result = Send(Wanted);
+            Guard.lock();
+            Busy = false;
+            // Only reaching it again is news; each failed try was told with its step.
+            if (Result.Reached) {
+                LastFailed = false;
+                Unsent.reset();
+                Reports.push_back(std::move(Result));
+                if (ReportReady) ReportReady();
+            } else if (!RigLost) {
+                Unsent.reset();
+            }
+            Changed.notify_all();
         } else {
-            break;
+            Changed.wait(Guard, [this] { return Pending || CloseWanted || Stopping || Unsent; });
         }
     }
+    // The program ends: the last step goes out unless the rig was unreachable at the last try,
+    // then the rig is closed; both with a short time-out.
+    std::optional<Step> Last = std::exchange(Pending, std::nullopt);
+    const bool Unreachable = LastFailed;
+    Unsent.reset();
+    Busy = true;
     Guard.unlock();
-    CloseOpenRig();
+    if (Last && !Unreachable) Send(*Last, true);
+    CloseOpenRig(true);
+    Guard.lock();
+    Busy = false;
+    Ended = true;
+    Changed.notify_all();
 }
 
-bool HamlibTuner::Open(const Step& Wanted, Report& Result) {
+bool HamlibTuner::State::Open(const Step& Wanted, Report& Result, bool Quick) {
     HamlibRig::Api& Api = *Wanted.Library;
     const auto Model = HamlibRig::ToHamlibModel(Wanted.RigNo);
     if (!Model || !Api.ModelAvailable(*Model)) {
@@ -106,10 +154,11 @@ bool HamlibTuner::Open(const Step& Wanted, Report& Result) {
         if (Status != HamlibRig::RigOk) Failed(std::string("rig_set_conf ") + Name + "=" + Value, Status);
     };
     if (!Wanted.RigPort.empty()) Configure("rig_pathname", Wanted.RigPort);
-    Configure("timeout", RigTimeoutMs);
+    Configure("timeout", Quick ? QuickTimeoutMs : RigTimeoutMs);
     Configure("retry", RigRetries);
     if (const int32_t Status = Api.Open(Created); Status != HamlibRig::RigOk) {
         Failed("rig_open", Status);
+        RigLost = true;
         Api.Cleanup(Created);  // a rig that did not open is neither set nor closed
         return false;
     }
@@ -120,8 +169,9 @@ bool HamlibTuner::Open(const Step& Wanted, Report& Result) {
     return true;
 }
 
-void HamlibTuner::CloseOpenRig() {
+void HamlibTuner::State::CloseOpenRig(bool Quick) {
     if (Rig == nullptr) return;
+    if (Quick) RigLibrary->SetConf(Rig, "timeout", QuickTimeoutMs);
     RigLibrary->Close(Rig);
     RigLibrary->Cleanup(Rig);
     Rig = nullptr;
@@ -129,9 +179,10 @@ void HamlibTuner::CloseOpenRig() {
 }
 
 // Every result is checked: the library crashes on a null rig.
-HamlibTuner::Report HamlibTuner::Send(const Step& Wanted) {
+HamlibTuner::Report HamlibTuner::State::Send(const Step& Wanted, bool Quick) {
     Report Result;
     Result.FrequencyHz = Wanted.FrequencyHz;
+    RigLost = false;
     if (Wanted.Library == nullptr) return Result;
     HamlibRig::Api& Api = *Wanted.Library;
     HamlibRig::CollectDebugLines Collect(Wanted.Trace ? &Result.DebugLines : nullptr);
@@ -139,15 +190,17 @@ HamlibTuner::Report HamlibTuner::Send(const Step& Wanted) {
     // Another rig, port or library than the open one: that one goes first.
     if (Rig != nullptr && (RigLibrary != &Api || RigNo != Wanted.RigNo || RigPort != Wanted.RigPort)) CloseOpenRig();
     const bool HeldOpen = Rig != nullptr;
-    if (Rig == nullptr && !Open(Wanted, Result)) return Result;
+    if (Quick && HeldOpen) Api.SetConf(Rig, "timeout", QuickTimeoutMs);
+    if (Rig == nullptr && !Open(Wanted, Result, Quick)) return Result;
     int32_t Status = Api.SetFreq(Rig, VfoA, Wanted.FrequencyHz);
     if (Status != HamlibRig::RigOk) {
+        RigLost = true;
         Result.Failures.push_back("rig_set_freq failed for RigNo " + Str(Wanted.RigNo) + ", RigPort " +
                                   Quoted(Wanted.RigPort) + ": " + Api.ErrorText(Status));
-        CloseOpenRig();
+        CloseOpenRig(Quick);
         // A connection held since an earlier step may have gone stale (a restarted rigctld):
-        // one more try on a new one.
-        if (!HeldOpen || !Open(Wanted, Result)) return Result;
+        // one more try on a new one, unless the program is ending.
+        if (!HeldOpen || Quick || !Open(Wanted, Result)) return Result;
         Status = Api.SetFreq(Rig, VfoA, Wanted.FrequencyHz);
         if (Status != HamlibRig::RigOk) {
             Result.Failures.push_back("rig_set_freq failed for RigNo " + Str(Wanted.RigNo) + ", RigPort " +

@@ -4,11 +4,14 @@
 // second). The GUI thread hands over only what one step needs, by value; everything else of
 // the program stays on the GUI thread. The rig stays open between steps and is opened again
 // after a failure. Steps that come faster than the rig takes them are merged: the newest
-// wanted frequency is always the last one sent.
+// wanted frequency is always the last one sent. A step the rig did not take is sent again
+// every second until it does or a newer one comes, so a rig that comes back is put on the
+// wanted frequency without a step of the user's.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,13 +40,15 @@ public:
     // ReportReady is called on the tuner's thread after each step; it should only wake the
     // GUI thread, which then calls TakeReports.
     explicit HamlibTuner(std::function<void()> ReportReady);
-    // Sends a step still wanted (the last one must not be lost), closes the rig and ends the
-    // thread. Bounded by the rig's own time-outs.
+    // Sends a step still wanted (the last one must not be lost) unless the rig was unreachable
+    // at the last try, closes the rig and ends the thread. Takes at most about half a second:
+    // a rig that does not answer may hold a call far longer, and the thread is then left to
+    // end on its own.
     ~HamlibTuner();
     HamlibTuner(const HamlibTuner&) = delete;
     HamlibTuner& operator=(const HamlibTuner&) = delete;
 
-    // Replaces a step not yet begun; returns at once.
+    // Replaces a step not yet begun (and one to be sent again); returns at once.
     void Tune(Step Wanted);
     // Closes the rig once the steps wanted so far are sent (the model is no longer in use).
     void CloseRig();
@@ -52,25 +57,34 @@ public:
     std::vector<Report> TakeReports();
 
 private:
-    void Run();
-    Report Send(const Step& Wanted);
-    bool Open(const Step& Wanted, Report& Result);
-    void CloseOpenRig();
+    // Shared by the object and its thread, so a thread left to end on its own still has it.
+    struct State {
+        std::function<void()> ReportReady;  // cleared when the object goes
+        std::mutex Lock;
+        std::condition_variable Changed;
+        std::optional<Step> Pending;
+        std::optional<Step> Unsent;  // not taken by the rig; sent again until it is
+        bool CloseWanted = false;
+        bool Busy = false;
+        bool Stopping = false;
+        bool Ended = false;
+        bool LastFailed = false;  // the rig was not reached at the last try
+        std::vector<Report> Reports;
 
-    std::function<void()> ReportReady;
-    std::mutex Lock;
-    std::condition_variable Changed;
-    std::optional<Step> Pending;
-    bool CloseWanted = false;
-    bool Busy = false;
-    bool Stopping = false;
-    std::vector<Report> Reports;
+        // The thread's own.
+        HamlibRig::RigHandle Rig = nullptr;
+        HamlibRig::Api* RigLibrary = nullptr;
+        int32_t RigNo = 0;
+        std::string RigPort;
+        bool RigLost = false;  // the last Send failed at the rig, not at our settings
 
-    // The tuner thread's own.
-    HamlibRig::RigHandle Rig = nullptr;
-    HamlibRig::Api* RigLibrary = nullptr;
-    int32_t RigNo = 0;
-    std::string RigPort;
+        void Run();
+        // Quick: the program ends; short time-outs and no second try.
+        Report Send(const Step& Wanted, bool Quick = false);
+        bool Open(const Step& Wanted, Report& Result, bool Quick = false);
+        void CloseOpenRig(bool Quick = false);
+    };
 
+    std::shared_ptr<State> Shared;
     std::thread Worker;  // last: starts once everything above exists
 };

@@ -43,7 +43,8 @@ clsHamlib::clsHamlib() : ReportTarget(std::make_unique<QObject>()) { LetClkIn(10
 
 clsHamlib::~clsHamlib() {
     if (InitialisedValue) SaveSettings();
-    // The last wanted frequency still goes out; then the rig is closed and its thread ends.
+    // The last wanted frequency still goes out (unless the rig was unreachable at the last
+    // try); then the rig is closed and its thread ends, within about half a second.
     Tuner.reset();
     ReportTarget.reset();  // wake-ups still queued for it are dropped with it
     IFHandlerValue = nullptr;

@@ -4,7 +4,8 @@
 // rig open while the model is in use and sets VFO A; the window never waits on the rig, and
 // after a burst of steps the rig ends on the last one. Failures come back to the GUI thread:
 // each is traced, and a rig that cannot be tuned is told once in a box, again only after it
-// was reached and then failed again.
+// was reached and then failed again. A rig that was not reached is tried again until it takes
+// the last wanted frequency.
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -246,7 +246,8 @@ TEST_F(HamlibOscillatorTest, TheRigStaysOpenWhileInUseAndClosesWhenReleased) {
     ASSERT_TRUE(Osc->WaitForRig());
     Recorder.Calls.clear();
     Osc.reset();
-    EXPECT_EQ(Recorder.Calls, (std::vector<std::string>{"rig_close", "rig_cleanup"}));
+    EXPECT_EQ(Recorder.Calls, (std::vector<std::string>{"rig_set_conf(timeout=150)", "rig_close", "rig_cleanup"}))
+        << "closed with a short time-out, so a rig gone silent cannot hold up the end";
 }
 
 // The window hands the rig its steps and goes on: steps made while the rig is busy are
@@ -495,60 +496,18 @@ TEST_F(HamlibOscillatorTest, HamlibDebugOutputReachesOnlyTheTraceLog) {
 
 // ---- A real rigctld on loopback, reached through the network rig -------------------------
 
-std::optional<std::filesystem::path> FindProgram(const std::string& Name) {
-    const char* Path = std::getenv("PATH");
-    std::string Dirs = Path != nullptr ? Path : "/usr/bin:/bin";
-    size_t Start = 0;
-    while (Start <= Dirs.size()) {
-        const size_t End = Dirs.find(':', Start);
-        const std::filesystem::path Candidate =
-            std::filesystem::path(Dirs.substr(Start, End == std::string::npos ? std::string::npos : End - Start)) / Name;
-        if (::access(Candidate.c_str(), X_OK) == 0) return Candidate;
-        if (End == std::string::npos) break;
-        Start = End + 1;
-    }
-    return std::nullopt;
-}
-
 int FreeLoopbackPort() { return testsupport::Rigctld::FreePort(); }
-
-// One rigctld command over a fresh connection; the first line of the answer, or nothing.
-std::optional<std::string> AskRigctld(int Port, const std::string& Command) {
-    return testsupport::Rigctld::Ask(Port, Command);
-}
 
 class RigctldTest : public HamlibOscillatorTest {
 protected:
     void SetUp() override {
         HamlibOscillatorTest::SetUp();
-        const auto Rigctld = FindProgram("rigctld");
-        if (!Rigctld) GTEST_SKIP() << "rigctld is not installed (Debian package libhamlib-utils)";
-        for (int Attempt = 0; Attempt < 5 && Pid <= 0; ++Attempt) {
-            Port = FreeLoopbackPort();
-            ASSERT_GT(Port, 0);
-            Pid = plat::StartProcess(Rigctld->string(), {"-m", "1", "-T", "127.0.0.1", "-t", Str(Port)});
-            ASSERT_GT(Pid, 0);
-            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!AskRigctld(Port, "f\n") && plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!AskRigctld(Port, "f\n")) {  // lost the port to someone else: try another
-                plat::RequestCloseChild(Pid);
-                Pid = -1;
-            }
-        }
-        ASSERT_GT(Pid, 0) << "rigctld did not start";
+        if (!testsupport::Rigctld::Installed()) GTEST_SKIP() << Rig.Why();
+        ASSERT_GT(Rig.Port(), 0) << Rig.Why();
+        Port = Rig.Port();
     }
-    void TearDown() override {
-        if (Pid > 0) {
-            plat::RequestCloseChild(Pid);
-            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        HamlibOscillatorTest::TearDown();
-    }
+    testsupport::Rigctld Rig;
     int Port = 0;
-    int32_t Pid = -1;
 };
 
 TEST_F(RigctldTest, TheNetworkRigHoldsEachTunedFrequency) {
@@ -562,10 +521,10 @@ TEST_F(RigctldTest, TheNetworkRigHoldsEachTunedFrequency) {
 
     Osc.SetFrequency(70005559);
     ASSERT_TRUE(Osc.WaitForRig());
-    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("7000555"));
+    EXPECT_EQ(Rig.Frequency(), std::optional<int64_t>(7000555));
     Osc.SetFrequency(144000000);
     ASSERT_TRUE(Osc.WaitForRig());
-    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("14400000"));
+    EXPECT_EQ(Rig.Frequency(), std::optional<int64_t>(14400000));
 }
 
 TEST_F(RigctldTest, AnUnreachableRigctldIsTracedAndSurvived) {
@@ -586,7 +545,7 @@ TEST_F(RigctldTest, AnUnreachableRigctldIsTracedAndSurvived) {
                         "clsHamlib.SetFrequency: rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() + "\": IO error"),
               Lines.end());
     // The rigctld of this test still answers.
-    EXPECT_TRUE(AskRigctld(Port, "f\n").has_value());
+    EXPECT_TRUE(Rig.Frequency().has_value());
     // Told once in a box, not at every step.
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Prompt, "The rig cannot be tuned: rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() +
@@ -609,7 +568,7 @@ TEST_F(RigctldTest, QuickStepsEndWithTheRigOnTheLastFrequency) {
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_TRUE(Osc.WaitForRig());
-    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>(Str(F / 10)));
+    EXPECT_EQ(Rig.Frequency(), std::optional<int64_t>(F / 10));
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -619,18 +578,8 @@ TEST_F(RigctldTest, ARigThatGoesIsToldOnceAndFollowedWhenBack) {
     TraceOn = true;
     auto Osc = Ready(2);
     Osc->LetRigPort("127.0.0.1:" + Str(Port));
-    const auto Stop = [&] {
-        plat::RequestCloseChild(Pid);
-        const auto Deadline = std::chrono::steady_clock::now() + 5s;
-        while (plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline) std::this_thread::sleep_for(10ms);
-        Pid = -1;
-    };
-    const auto Start = [&] {
-        Pid = plat::StartProcess(FindProgram("rigctld")->string(), {"-m", "1", "-T", "127.0.0.1", "-t", Str(Port)});
-        const auto Deadline = std::chrono::steady_clock::now() + 10s;
-        while (!AskRigctld(Port, "f\n") && std::chrono::steady_clock::now() < Deadline) std::this_thread::sleep_for(20ms);
-        return AskRigctld(Port, "f\n").has_value();
-    };
+    const auto Stop = [&] { Rig.Stop(); };
+    const auto Start = [&] { return Rig.Start(); };
     const auto Tune = [&](int32_t F) {
         Osc->SetFrequency(F);
         return Osc->WaitForRig();
@@ -643,9 +592,9 @@ TEST_F(RigctldTest, ARigThatGoesIsToldOnceAndFollowedWhenBack) {
     ASSERT_EQ(Boxes.size(), 1u) << "told once, not at every step";
     EXPECT_NE(Boxes[0].Prompt.find("RigPort \"" + Osc->RigPort() + "\""), std::string::npos) << Boxes[0].Prompt;
 
-    ASSERT_TRUE(Start()) << "rigctld did not start again on its port";
+    ASSERT_TRUE(Start()) << Rig.Why();
     ASSERT_TRUE(Tune(70000400));
-    EXPECT_EQ(AskRigctld(Port, "f\n"), std::optional<std::string>("7000040"));
+    EXPECT_EQ(Rig.Frequency(), std::optional<int64_t>(7000040));
     const auto Lines = TraceLines();
     EXPECT_NE(std::find(Lines.begin(), Lines.end(),
                         "clsHamlib.SetFrequency: the rig is reached again, RigNo 2, RigPort \"" + Osc->RigPort() + "\""),

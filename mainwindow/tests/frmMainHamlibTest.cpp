@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -26,7 +27,8 @@ class HamlibWindow : public StartedProgramFixture {
 protected:
     void SetUp() override {
         StartedProgramFixture::SetUp();
-        if (Rig.Port() == 0) GTEST_SKIP() << "rigctld is not installed (Debian package libhamlib-utils) or did not start";
+        if (!testsupport::Rigctld::Installed()) GTEST_SKIP() << Rig.Why();
+        ASSERT_GT(Rig.Port(), 0) << Rig.Why();
         plat::SaveSetting("OrvikSDR", "RXModel.Hamlib", "RigNo", "2");
         plat::SaveSetting("OrvikSDR", "RXModel.Hamlib", "RigPort", "127.0.0.1:" + std::to_string(Rig.Port()));
         Open(HamlibModel);
@@ -89,9 +91,39 @@ TEST_F(HamlibWindow, TenQuickStepsEndWithTheRigOnTheShownFrequency) {
     // exactly, with the rig held, in hardware_tests.)
     EXPECT_GE(Shown(), Before + 5 * 10000) << "presses were lost";
     EXPECT_LE(Shown(), Before + 10 * 10000);
-    ASSERT_TRUE(Rig.Frequency().has_value());
-    EXPECT_EQ(std::stoll(*Rig.Frequency()) * 10, Shown()) << "the rig is where the display says";
+    const auto OnRig = Rig.Frequency();
+    ASSERT_TRUE(OnRig.has_value()) << "rigctld did not answer";
+    EXPECT_EQ(*OnRig * 10, Shown()) << "the rig is where the display says";
     EXPECT_TRUE(Boxes.empty());
+}
+
+// rigctld killed and started again: the rig is put back on the frequency the display shows
+// without a key being pressed.
+TEST_F(HamlibWindow, ARigctldStartedAgainGetsTheShownFrequencyWithoutAStep) {
+    ASSERT_TRUE(ReceiverObjects::Hamlib);
+    ReceiverObjects::VFO->LetTunedFrequency(70500000);
+    ASSERT_TRUE(ReceiverObjects::Hamlib->WaitForRig());
+    Rig.Stop();
+    // A step while it is gone: told, and what the rig should be on from now on.
+    ReceiverObjects::VFO->LetTunedFrequency(70600000);
+    ASSERT_TRUE(ReceiverObjects::Hamlib->WaitForRig());
+    Pump(100);
+    EXPECT_EQ(Boxes.size(), 1u) << "the lost rig is told";
+    const int64_t Wanted = Shown();
+    ASSERT_TRUE(Rig.Start()) << Rig.Why();
+    ASSERT_NE(Rig.Frequency(), std::optional<int64_t>(Wanted / 10)) << "a new rigctld starts elsewhere";
+    QElapsedTimer Clock;
+    Clock.start();
+    std::optional<int64_t> OnRig;
+    while (Clock.elapsed() < 3000) {
+        Pump(50);
+        OnRig = Rig.Frequency();
+        if (OnRig && *OnRig * 10 == Wanted) break;
+    }
+    ASSERT_TRUE(OnRig.has_value()) << "rigctld did not answer";
+    EXPECT_EQ(*OnRig * 10, Wanted) << "the rig did not follow within 3 s of listening again";
+    EXPECT_EQ(Shown(), Wanted);
+    EXPECT_EQ(Boxes.size(), 1u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "tests/support/MsgBoxLog.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/Rigctld.h"
 #include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WavFile.h"
@@ -266,6 +267,36 @@ TEST_F(HardwareTest, ThePluginsOwnLOIsFollowedSoTheShownStationIsHeard) {
     EXPECT_GT(Tone, 20.0 * std::log10(5000.0)) << "the station at the shown frequency is not heard";
     for (double Other : {500.0, 1500.0, 3000.0})
         EXPECT_GT(Tone - testsupport::PowerDbAt(Left, Rate, Other), 20.0) << Other << " Hz";
+}
+
+// A Hamlib rig behind rigctld that goes silent (paused: connections are taken and never
+// answered) or goes away while the program runs: a close still ends the program within a
+// second, as it promises.
+TEST_F(HardwareTest, AHamlibRigThatIsSilentOrGoneDoesNotHoldUpTheClose) {
+    if (!testsupport::Rigctld::Installed()) GTEST_SKIP() << "rigctld is not installed (Debian package libhamlib-utils)";
+    for (const bool Paused : {true, false}) {
+        SCOPED_TRACE(Paused ? "rigctld paused" : "rigctld ended");
+        testsupport::Rigctld Rig;
+        ASSERT_GT(Rig.Port(), 0) << Rig.Why();
+        Configure(18, 7000000,
+                  "[RXModel.Hamlib]\r\nRigNo=2\r\nRigPort=127.0.0.1:" + std::to_string(Rig.Port()) + "\r\n");
+        Pid = Box.Start({"trace"});
+        ASSERT_GT(Pid, 0);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return Trace().find("frmMain.frm:frmMain:Form_Load:End") != std::string::npos; }, 30s))
+            << Trace();
+        // The program holds the rig once it has tuned it away from the dummy rig's own frequency.
+        ASSERT_TRUE(testsupport::WaitFor([&] { return Rig.Frequency().value_or(145000000) != 145000000; }, 10s))
+            << "the rig was never tuned";
+        if (Paused) ASSERT_TRUE(Rig.Pause());
+        else Rig.Stop();
+        const auto Begin = std::chrono::steady_clock::now();
+        ::kill(Pid, SIGTERM);
+        EXPECT_EQ(testsupport::WaitForExit(Pid, 15s), 0);
+        const auto Took = std::chrono::steady_clock::now() - Begin;
+        EXPECT_LT(Took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(Took).count() << " ms";
+        Pid = -1;
+    }
 }
 
 }  // namespace

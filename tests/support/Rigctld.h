@@ -1,60 +1,122 @@
 #pragma once
-// A real rigctld (Hamlib's dummy rig) on a free loopback port, for tests that tune a rig
-// through the network rig; ended with the object. Header only: the test links the process
-// layer anyway.
+// A real rigctld (Hamlib's dummy rig) on a free loopback port, for tests and benchmarks that
+// tune a rig through the network rig; ended with the object. The object owns its child: a port
+// is used only while that child is alive and is the process listening on it, never a rigctld
+// of another test that happens to answer there. Header only: benchmarks use it without the
+// test support library.
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include "platform/process/Process.h"
+extern char** environ;
 
 namespace testsupport {
 
 class Rigctld {
 public:
+    static constexpr const char* Program = "/usr/bin/rigctld";
+
+    // Starts on a free port; Port() is 0 and Why() says why when it did not start.
     Rigctld() {
-        const std::string Program = "/usr/bin/rigctld";
-        if (::access(Program.c_str(), X_OK) != 0) return;
+        if (!Installed()) {
+            Reason = "rigctld is not installed (Debian package libhamlib-utils)";
+            return;
+        }
         for (int Attempt = 0; Attempt < 5 && PortNo == 0; ++Attempt) {
             const int P = FreePort();
-            Pid = plat::StartProcess(Program, {"-m", "1", "-T", "127.0.0.1", "-t", std::to_string(P)});
-            if (Pid <= 0) return;
-            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!Ask(P, "f\n") && plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (Ask(P, "f\n")) PortNo = P;
-            else Stop();  // lost the port to someone else: another one
+            if (P == 0) {
+                Reason = "no free loopback port";
+                continue;
+            }
+            Launch(P);  // a port lost to someone else between the probe and the bind: another one
         }
     }
-    ~Rigctld() { Stop(); }
+    // Starts on that port only.
+    explicit Rigctld(int Port) {
+        if (!Installed()) Reason = "rigctld is not installed (Debian package libhamlib-utils)";
+        else Launch(Port);
+    }
+    ~Rigctld() {
+        Stop();
+        if (Errors >= 0) ::close(Errors);
+    }
     Rigctld(const Rigctld&) = delete;
     Rigctld& operator=(const Rigctld&) = delete;
 
-    // 0: rigctld is not installed (Debian package libhamlib-utils) or did not start.
-    int Port() const { return PortNo; }
-    // The rig's frequency in hertz as rigctld reports it.
-    std::optional<std::string> Frequency() const { return Ask(PortNo, "f\n"); }
+    // Without rigctld a test skips; with it, a rigctld that does not start is a failure.
+    static bool Installed() { return ::access(Program, X_OK) == 0; }
 
-    // One command over a fresh connection; the first line of the answer.
-    static std::optional<std::string> Ask(int Port, const std::string& Command) {
-        const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        std::optional<std::string> Answer;
-        if (::connect(S, Address(Port), sizeof(sockaddr_in)) == 0 &&
-            ::send(S, Command.data(), Command.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Command.size())) {
-            std::string Text;
-            char C = 0;
-            while (::recv(S, &C, 1, 0) == 1 && C != '\n') Text += C;
-            Answer = Text;
+    // The port while this object's rigctld listens on it; 0 otherwise.
+    int Port() const { return PortNo; }
+    // Why the last start failed, in words.
+    const std::string& Why() const { return Reason; }
+    pid_t Pid() const { return Child; }
+
+    // The rig's frequency in hertz as rigctld reports it; nothing when it did not answer a
+    // whole number.
+    std::optional<int64_t> Frequency() const {
+        const auto Answer = Ask(PortNo, "f\n");
+        if (!Answer || Answer->empty() || Answer->find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoll(*Answer);
+    }
+
+    // Ends it (SIGTERM, SIGKILL when it has not gone within five seconds). The port is kept
+    // for Start.
+    void Stop() {
+        if (Child <= 0) return;
+        ::kill(Child, SIGTERM);
+        ::kill(Child, SIGCONT);  // a paused one could not act on SIGTERM
+        if (!Reaped(std::chrono::seconds(5))) {
+            ::kill(Child, SIGKILL);
+            Reaped(std::chrono::seconds(5));
         }
-        ::close(S);
-        return Answer;
+        Child = -1;
+        PortNo = 0;
+    }
+    // Starts it again on the port it had; false (and Why) when it did not.
+    bool Start() {
+        if (Child > 0 || LastPort == 0) return Child > 0;
+        return Launch(LastPort);
+    }
+    // Freezes it: connections are taken by the kernel and never answered. Resume undoes it.
+    bool Pause() const { return Child > 0 && ::kill(Child, SIGSTOP) == 0; }
+    bool Resume() const { return Child > 0 && ::kill(Child, SIGCONT) == 0; }
+
+    // One command over a fresh connection: the first line of the answer, whole, or nothing.
+    // rigctld now and then resets a connection made right after another one, so a connection
+    // reset or closed before the line ended is tried again on a new one a few times; a peer
+    // that says nothing within Limit gives nothing.
+    static std::optional<std::string> Ask(int Port, const std::string& Command,
+                                          std::chrono::milliseconds Limit = std::chrono::seconds(2)) {
+        for (int Try = 0; Try < 5; ++Try) {
+            bool Reset = false;
+            auto Answer = AskOnce(Port, Command, Limit, Reset);
+            if (Answer || !Reset) return Answer;
+        }
+        return std::nullopt;
     }
 
     // A loopback port nothing uses at the moment; 0 when none is found. Drawn below the
@@ -66,33 +128,180 @@ public:
         for (int Attempt = 0; Attempt < 50; ++Attempt) {
             const int P = Range(Draw);
             const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const bool Free = ::bind(S, Address(P), sizeof(sockaddr_in)) == 0;
+            const sockaddr_in A = Address(P);
+            const bool Free = ::bind(S, reinterpret_cast<const sockaddr*>(&A), sizeof A) == 0;
             ::close(S);
             if (Free) return P;
         }
         return 0;
     }
 
+    // True when Pid holds the socket listening on 127.0.0.1:Port (from /proc/net/tcp and the
+    // process's descriptors).
+    static bool Listens(pid_t Pid, int Port) {
+        const std::string Inode = ListeningInode(Port);
+        if (Inode.empty()) return false;
+        const std::string Want = "socket:[" + Inode + "]";
+        const std::string Fds = "/proc/" + std::to_string(Pid) + "/fd";
+        DIR* Dir = ::opendir(Fds.c_str());
+        if (Dir == nullptr) return false;
+        bool Found = false;
+        while (const dirent* E = ::readdir(Dir)) {
+            char Target[128] = {};
+            const std::string Link = Fds + "/" + E->d_name;
+            const ssize_t N = ::readlink(Link.c_str(), Target, sizeof Target - 1);
+            if (N > 0 && Want == std::string(Target, static_cast<size_t>(N))) {
+                Found = true;
+                break;
+            }
+        }
+        ::closedir(Dir);
+        return Found;
+    }
+
 private:
-    static const sockaddr* Address(int Port) {
-        static thread_local sockaddr_in A{};
-        A = {};
+    static sockaddr_in Address(int Port) {
+        sockaddr_in A{};
         A.sin_family = AF_INET;
         A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         A.sin_port = htons(static_cast<uint16_t>(Port));
-        return reinterpret_cast<const sockaddr*>(&A);
+        return A;
     }
-    void Stop() {
-        if (Pid <= 0) return;
-        plat::RequestCloseChild(Pid);
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (plat::IsLiveChild(Pid) && std::chrono::steady_clock::now() < Deadline)  // reaps it
+
+    static std::optional<std::string> AskOnce(int Port, const std::string& Command, std::chrono::milliseconds Limit,
+                                              bool& Reset) {
+        const int S = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (S < 0) return std::nullopt;
+        timeval Wait{};
+        Wait.tv_sec = static_cast<time_t>(Limit.count() / 1000);
+        Wait.tv_usec = static_cast<suseconds_t>(Limit.count() % 1000 * 1000);
+        ::setsockopt(S, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
+        ::setsockopt(S, SOL_SOCKET, SO_SNDTIMEO, &Wait, sizeof Wait);
+        const sockaddr_in A = Address(Port);
+        std::optional<std::string> Answer;
+        if (::connect(S, reinterpret_cast<const sockaddr*>(&A), sizeof A) != 0) {
+            Reset = errno == ECONNRESET;
+        } else if (::send(S, Command.data(), Command.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(Command.size())) {
+            Reset = errno == ECONNRESET || errno == EPIPE;
+        } else {
+            std::string Text;
+            for (;;) {
+                char C = 0;
+                const ssize_t N = ::recv(S, &C, 1, 0);
+                if (N == 1) {
+                    if (C == '\n') {
+                        Answer = std::move(Text);
+                        break;
+                    }
+                    Text += C;
+                } else if (N == 0) {  // closed before the line ended
+                    Reset = true;
+                    break;
+                } else if (errno != EINTR) {
+                    Reset = errno == ECONNRESET;  // otherwise the time-out
+                    break;
+                }
+            }
+        }
+        ::close(S);
+        return Answer;
+    }
+
+    // The inode of the socket listening on 127.0.0.1:Port; empty when none.
+    static std::string ListeningInode(int Port) {
+        char Local[16];
+        std::snprintf(Local, sizeof Local, "0100007F:%04X", Port);
+        std::ifstream Table("/proc/net/tcp");
+        std::string Line;
+        std::getline(Table, Line);  // heading
+        while (std::getline(Table, Line)) {
+            std::istringstream Fields(Line);
+            std::string Slot, LocalAddress, Remote, State, Queues, Timer, Retransmits, Uid, Timeout, Inode;
+            Fields >> Slot >> LocalAddress >> Remote >> State >> Queues >> Timer >> Retransmits >> Uid >> Timeout >> Inode;
+            if (LocalAddress == Local && State == "0A") return Inode;  // 0A: listening
+        }
+        return {};
+    }
+
+    // True once the child has ended and been reaped.
+    bool Reaped(std::chrono::milliseconds Limit) {
+        const auto Deadline = std::chrono::steady_clock::now() + Limit;
+        for (;;) {
+            int Status = 0;
+            const pid_t R = ::waitpid(Child, &Status, WNOHANG);
+            if (R == Child || (R < 0 && errno == ECHILD)) return true;
+            if (std::chrono::steady_clock::now() >= Deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        Pid = -1;
+        }
+    }
+
+    // What the child wrote to its error output.
+    std::string ErrorOutput() const {
+        std::string Text;
+        char Buffer[512];
+        for (off_t At = 0;;) {
+            const ssize_t N = ::pread(Errors, Buffer, sizeof Buffer, At);
+            if (N <= 0) break;
+            Text.append(Buffer, static_cast<size_t>(N));
+            At += N;
+        }
+        while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Text.pop_back();
+        return Text;
+    }
+
+    // Starts rigctld on P and waits until it answers there as the listener; false (and Why)
+    // when it ended, did not answer or someone else answers on P.
+    bool Launch(int P) {
+        LastPort = P;
+        if (Errors >= 0) ::close(Errors);
+        Errors = ::memfd_create("rigctld-errors", MFD_CLOEXEC);
+        std::vector<std::string> Args = {Program, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(P)};
+        std::vector<char*> Argv;
+        for (std::string& A : Args) Argv.push_back(A.data());
+        Argv.push_back(nullptr);
+        posix_spawn_file_actions_t Files;
+        posix_spawn_file_actions_init(&Files);
+        posix_spawn_file_actions_addopen(&Files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&Files, 1, "/dev/null", O_WRONLY, 0);
+        if (Errors >= 0) posix_spawn_file_actions_adddup2(&Files, Errors, 2);
+        pid_t Pid = -1;
+        const int Failed = posix_spawn(&Pid, Program, &Files, nullptr, Argv.data(), environ);
+        posix_spawn_file_actions_destroy(&Files);
+        if (Failed != 0) {
+            Reason = std::string("rigctld could not be started: ") + std::strerror(Failed);
+            return false;
+        }
+        Child = Pid;
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            int Status = 0;
+            if (::waitpid(Child, &Status, WNOHANG) == Child) {
+                Child = -1;
+                Reason = "rigctld on port " + std::to_string(P) + " ended (" +
+                         (WIFEXITED(Status) ? "status " + std::to_string(WEXITSTATUS(Status))
+                                            : "signal " + std::to_string(WTERMSIG(Status))) +
+                         "): " + ErrorOutput();
+                return false;
+            }
+            if (Listens(Child, P) && Ask(P, "f\n")) {
+                PortNo = P;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= Deadline) {
+                Reason = "rigctld (pid " + std::to_string(Child) + ") did not answer as the listener on port " +
+                         std::to_string(P) + " within 10 s: " + ErrorOutput();
+                Stop();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     int PortNo = 0;
-    int32_t Pid = -1;
+    int LastPort = 0;
+    pid_t Child = -1;
+    int Errors = -1;  // the child's error output, kept in memory for the reason of a failure
+    std::string Reason;
 };
 
 }  // namespace testsupport
