@@ -196,6 +196,33 @@ TEST_F(PluginLOOnX, TheDisplayTheScaleAndAClickAgreeWithTheStationHeard) {
     Click(Scope, QPoint(Peak, Scope.Widget()->height() / 2));
     EXPECT_EQ(V.TunedFrequency(), CarrierHz * 10);
     EXPECT_EQ(Shown(), CarrierHz * 10);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+}
+
+// 7,050,000 Hz needs the LO at 7,062,000 Hz; the nearest grid points, 7,031,250 and
+// 7,104,492 Hz, are both beyond the 12 kHz the receiver makes up. The window says so, once,
+// and not again for a step that stays out of reach.
+TEST_F(PluginLOOnX, AFrequencyOutOfReachIsToldOnce) {
+    ShowWithRadio();
+    if (HasFatalFailure()) return;
+    ChooseDisplaySize(3);
+    clsVFO& V = *ReceiverObjects::VFO;
+    V.TuneStepLock = false;
+    Click(K().lbl7Seg.Item(5));  // a 100 Hz step
+    Boxes.clear();
+    V.LetTunedFrequency(70500000);
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes.empty(); })) << "nothing says the frequency is out of reach";
+    EXPECT_NE(Boxes[0].find("7,050,000 Hz cannot be received"), std::string::npos) << Boxes[0];
+    EXPECT_NE(Boxes[0].find("LO at 7,104,492 Hz, 42,492 Hz from the 7,062,000 Hz needed"), std::string::npos) << Boxes[0];
+    EXPECT_NE(Boxes[0].find("no more than 12,000 Hz"), std::string::npos) << Boxes[0];
+
+    ui::PictureBox& Scope = K().picScope.Item(0);
+    MoveTo(Scope, QPoint(Scope.Widget()->width() / 3, Scope.Widget()->height() / 2));
+    Key(XK::Right);
+    ASSERT_TRUE(PumpUntil([&] { return V.TunedFrequency() == 70501000; }, std::chrono::seconds(2)));
+    Pump(300);
+    EXPECT_EQ(Boxes.size(), 1u) << "told again while still out of reach";
+    EXPECT_EQ(Shown(), 70501000);
 }
 
 }  // namespace
