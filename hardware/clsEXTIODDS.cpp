@@ -197,7 +197,8 @@ void clsEXTIODDS::ReportBeyondReach(int32_t RealLO, double Error, double Reach) 
     Text += "the plug-in put the radio's LO at " + Hz(RealLO) + ", " + Hz(std::fabs(RealLO - static_cast<double>(AskedLO_))) +
             " from the " + Hz(AskedLO_) + " needed, and the receiver makes up no more than " + Hz(Reach) +
             ".\r\nWhat is heard lies " + Hz(Error - Reach) +
-            " away; a finer LO step in the plug-in's window, or another frequency, brings it within reach.";
+            " from it. A finer LO step in the plug-in's window, where it has one, or another frequency brings it "
+            "within reach.";
     QMetaObject::invokeMethod(
         NoticeTarget.get(), [Text] { ui::MsgBox(Text, ui::vbExclamation + ui::vbOKOnly, App); }, Qt::QueuedConnection);
 }
