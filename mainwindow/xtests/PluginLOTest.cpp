@@ -183,6 +183,12 @@ TEST_F(PluginLOOnX, TheDisplayTheScaleAndAClickAgreeWithTheStationHeard) {
     ASSERT_TRUE(PumpUntil([&] { return V.TunedFrequency() == TunedHz * 10; }, std::chrono::seconds(2)));
     EXPECT_EQ(Shown(), TunedHz * 10);
 
+    // A right click on "IF Shift" resets the user's shift; the station stays where it is heard.
+    const int32_t Centre = IFCentre;
+    Click(K().Readouts.lblIFShift, std::nullopt, 2);
+    EXPECT_EQ(IFCentre, Centre) << "resetting \"IF Shift\" moved the receiver off the station";
+    EXPECT_EQ(DigitsOf(K().Readouts.lblIFShift.Caption()), 0);
+
     // The station at the shown frequency is the one heard.
     Pump(1500);
     Click(K().optPwr.Item(1));
