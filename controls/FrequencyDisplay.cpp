@@ -152,7 +152,8 @@ void Display7Seg(std::string& Text) {
     const std::string Hundreds = CharacterFor(StepDigits);
     S->K.lbl7Seg100MHz.SetCaption(Hundreds == " " ? std::string() : Hundreds);
     S->K.lbl7Seg100MHz.Repaint();
-    const double Osc = TuningCore() ? TuningCore()->OscOut() / 10.0 : 0.0;
+    // The LO the radio reports it made, where it says so.
+    const double Osc = ReportedLO != 0 ? ReportedLO : TuningCore() ? TuningCore()->OscOut() / 10.0 : 0.0;
     S->K.lblStatsVal3.SetCaption(Format(Osc, "#0 000 000 Hz"));
 }
 

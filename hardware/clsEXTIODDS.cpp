@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
+#include <QObject>
+#include <QThread>
+
 #include "frame/core/Convert.h"
+#include "frame/core/Format.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
@@ -20,22 +25,48 @@ namespace {
 
 constexpr const char* App = "OrvikSDR";
 
-// The plug-in's notices reach the one plug-in oscillator of the program.
+// The plug-in's notices reach the one plug-in oscillator of the program, through its notice
+// object on the GUI thread. The lock keeps the pair from going while another thread posts.
+std::mutex CallbackLock;
 clsEXTIODDS* CallbackTarget = nullptr;
+QObject* CallbackObject = nullptr;
 
 void HostCallback(int32_t, int32_t Status, float, void*) {
-    if (Status == EXTIO_STATUS_LO_CHANGED && CallbackTarget) CallbackTarget->PluginLOChanged();
+    if (Status != EXTIO_STATUS_LO_CHANGED) return;
+    std::unique_lock Guard(CallbackLock);
+    if (!CallbackTarget || !CallbackObject) return;
+    clsEXTIODDS* Target = CallbackTarget;
+    if (CallbackObject->thread() == QThread::currentThread()) {
+        Guard.unlock();  // the notice may call the plug-in, which may report again
+        Target->PluginLOChanged();
+        return;
+    }
+    // A plug-in reporting from a thread of its own: the tuning core and the widgets are the
+    // GUI thread's. Posted to the notice object, the call goes with it when the oscillator goes.
+    QMetaObject::invokeMethod(CallbackObject, [Target] { Target->PluginLOChanged(); }, Qt::QueuedConnection);
 }
+
+// Hz the receive chain can move its mixing frequency by: the sound card's band holds a
+// quarter of its rate either way.
+double ChainReach() { return PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4.0 : 12000.0; }
 
 }  // namespace
 
-clsEXTIODDS::clsEXTIODDS() {
+clsEXTIODDS::clsEXTIODDS() : NoticeTarget(std::make_unique<QObject>()) {
     LetClkIn(100000000.0);
+    std::lock_guard Guard(CallbackLock);
     CallbackTarget = this;
+    CallbackObject = NoticeTarget.get();
 }
 
 clsEXTIODDS::~clsEXTIODDS() {
-    if (CallbackTarget == this) CallbackTarget = nullptr;
+    {
+        std::lock_guard Guard(CallbackLock);
+        if (CallbackTarget == this) {
+            CallbackTarget = nullptr;
+            CallbackObject = nullptr;
+        }
+    }
     if (Initialised_) SaveSettings();
     Extio_.StopHW();
     Extio_.CloseHW();
@@ -57,7 +88,7 @@ Member::Reply<> clsEXTIODDS::LetLibraryName(const std::string& FileName) {
     int32_t HwType = 0;
     LOAsked_ = false;
     LastRealLO_ = 0;
-    SetLOCorrection(0);
+    ForgetLOError();
     {
         PluginCall Call(*this);
         Extio_.InitHW(HwName, HwModel, HwType);
@@ -117,21 +148,59 @@ void clsEXTIODDS::FollowPluginLO() {
     ApplyLOCorrection(*LO);  // none: the radio is where the display now says
 }
 
+std::optional<int32_t> clsEXTIODDS::AskLO(int32_t LO) {
+    Extio_.SetHWLO(LO);
+    // A plug-in may put its LO elsewhere (the next point of its own grid): what it says it
+    // made is what the software tuning reckons with.
+    return ReadPluginLO();
+}
+
+std::optional<int32_t> clsEXTIODDS::TuneLO(int32_t Wanted) {
+    const std::optional<int32_t> Made = AskLO(Wanted);
+    if (!Made || FreqScaling_ == 0) return Made;
+    const double Reach = ChainReach() * std::fabs(static_cast<double>(FreqScaling_));  // the radio's Hz
+    auto Off = [Wanted](int32_t LO) { return std::fabs(static_cast<double>(LO) - Wanted); };
+    if (Off(*Made) <= Reach) return Made;
+    // A radio on a grid of its own makes the point above (or below) the LO asked for; asked for
+    // the edge of the reach on the other side, it makes the point there when there is one.
+    const double Edge = Wanted + (*Made > Wanted ? -Reach : Reach);
+    const std::optional<int32_t> Other = AskLO(static_cast<int32_t>(std::clamp(Edge, 1.0, 2147483647.0)));
+    if (!Other || *Other == *Made) return Made;
+    if (Off(*Other) < Off(*Made)) return Other;
+    return AskLO(Wanted);  // back to the nearer point
+}
+
 void clsEXTIODDS::ApplyLOCorrection(int32_t RealLO) {
+    ::ReportedLO = RealLO;
     if (FreqScaling_ == 0) return;
     // As the software oscillator does for a crystal, the receive chain moves its mixing
-    // frequency by what the radio's LO differs from the one the tuning core reckons with; the
-    // sound card's band holds a quarter of its rate either way.
-    const double Reach = PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4.0 : 12000.0;
-    double Error = std::nearbyint((RealLO - static_cast<double>(AskedLO_)) / static_cast<double>(FreqScaling_));
+    // frequency by what the radio's LO differs from the one the tuning core reckons with, as
+    // far as the sound card's band reaches.
+    const double Reach = ChainReach();
+    const double Error = std::nearbyint((RealLO - static_cast<double>(AskedLO_)) / static_cast<double>(FreqScaling_));
+    ::LOError = static_cast<int32_t>(std::clamp(Error, -2147483647.0, 2147483647.0));
     const bool Beyond = std::fabs(Error) > Reach;
-    if (Beyond && !LOBeyondReach_)
-        frmLog::AddLog(Name_ + ".SetFrequency: the plug-in's LO " + Str(RealLO) + " Hz is " +
-                       Str(RealLO - AskedLO_) + " Hz from the " + Str(AskedLO_) +
-                       " Hz asked for, beyond what the sound card's band can make up");
+    if (Beyond && !LOBeyondReach_) ReportBeyondReach(RealLO, std::fabs(Error), Reach);
     LOBeyondReach_ = Beyond;
-    Error = std::clamp(Error, -Reach, Reach);
-    SetLOCorrection(static_cast<int32_t>(Error));
+    SetLOCorrection(static_cast<int32_t>(std::clamp(Error, -Reach, Reach)));
+}
+
+void clsEXTIODDS::ReportBeyondReach(int32_t RealLO, double Error, double Reach) const {
+    frmLog::AddLog(Name_ + ".SetFrequency: the plug-in's LO " + Str(RealLO) + " Hz is " + Str(RealLO - AskedLO_) +
+                   " Hz from the " + Str(AskedLO_) + " Hz asked for, beyond what the sound card's band can make up");
+    // The user hears another station than the one shown: told once, until it is in reach again.
+    // After the tuning has returned, so that the box's event loop finds no retune half done.
+    auto Hz = [](double Value) { return Format(Value, "#,##0") + " Hz"; };
+    std::string Text;
+    if (Parent_ != nullptr) Text = Hz(Parent_->TunedFrequency() / 10.0) + " cannot be received: ";
+    else Text = "The frequency asked for cannot be received: ";
+    Text += "the plug-in put the radio's LO at " + Hz(RealLO) + ", " + Hz(std::fabs(RealLO - static_cast<double>(AskedLO_))) +
+            " from the " + Hz(AskedLO_) + " needed, and the receiver makes up no more than " + Hz(Reach) +
+            ".\r\nWhat is heard lies " + Hz(Error - Reach) +
+            " from it. A finer LO step in the plug-in's window, where it has one, or another frequency brings it "
+            "within reach.";
+    QMetaObject::invokeMethod(
+        NoticeTarget.get(), [Text] { ui::MsgBox(Text, ui::vbExclamation + ui::vbOKOnly, App); }, Qt::QueuedConnection);
 }
 
 void clsEXTIODDS::SetLOCorrection(int32_t Hz) {
@@ -139,6 +208,13 @@ void clsEXTIODDS::SetLOCorrection(int32_t Hz) {
     if (Hz == ::LOCorrection) return;
     ::LOCorrection = Hz;
     if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
+}
+
+void clsEXTIODDS::ForgetLOError() {
+    ::LOError = 0;
+    ::ReportedLO = 0;
+    LOBeyondReach_ = false;
+    SetLOCorrection(0);
 }
 
 void clsEXTIODDS::ReportMissingLibrary(const std::string& FileName) const {
@@ -264,7 +340,7 @@ Member::Reply<> clsEXTIODDS::Initialise() {
 
 Member::Reply<> clsEXTIODDS::Terminate() {
     LOAsked_ = false;
-    SetLOCorrection(0);  // the next model's LO is its own
+    ForgetLOError();  // the next model's LO is its own
     Extio_.StopHW();
     Extio_.CloseHW();
     Extio_.LetLibraryName("");
@@ -288,16 +364,14 @@ Member::Reply<std::optional<int32_t>> clsEXTIODDS::SetFrequency(int32_t Frequenc
     std::optional<int32_t> RealLO;
     {
         PluginCall Call(*this);
-        Extio_.SetHWLO(Hz);
-        // A plug-in may put its LO elsewhere (the next point of its own grid): what it says
-        // it made is what the software tuning reckons with.
-        RealLO = ReadPluginLO();
+        RealLO = TuneLO(Hz);
     }
     AskedLO_ = Hz;
     LOAsked_ = true;
     const int32_t LO = RealLO.value_or(Hz);
     LastRealLO_ = LO;
     ApplyLOCorrection(LO);
+    if (!RealLO) ::ReportedLO = 0;  // a plug-in that tells no LO: the tuning core's stands
     const int64_t Tuned = int64_t{LO} - IFCentre;
     if (Tuned < INT32_MIN || Tuned > INT32_MAX) return Member::Failed();
     {

@@ -9,14 +9,20 @@
 // receive chain's mixing frequency moves by the difference (LOCorrection, applied by the BFO
 // readout's handler), so the station at the shown frequency is the one heard. When the plug-in moves
 // its LO itself and says so (the LO-changed callback), the shown frequency follows the radio.
+// A plug-in that makes an LO beyond what the chain can make up is first asked for the edge of
+// the reach on the other side (a grid point there brings the frequency within reach); when
+// none is, a box says so, once until the frequency is in reach again.
 // A plug-in library that cannot be loaded is traced and shown once, at LibraryName, naming the
 // file and the folder; a missing export is skipped quietly.
 //
-// GUI thread only. Plug-in exports may pump window messages; Initialise and SetFrequency
-// ignore a nested call.
+// GUI thread only, but for the plug-in's LO notices, which may come from any thread. Plug-in
+// exports may pump window messages; Initialise and SetFrequency ignore a nested call.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include <QObject>
 
 #include "hardware/clsExtio.h"
 #include "hardware/clsOscillator.h"
@@ -83,8 +89,9 @@ public:
     // The plug-in binding, for the tests and the plug-in button's owner.
     clsExtio& Extio() { return Extio_; }
 
-    // The plug-in's notice that it moved its LO itself: taken up at once, or when the plug-in
-    // call in progress has returned.
+    // The plug-in's notice that it moved its LO itself, on the GUI thread (a notice from
+    // another thread is posted there): taken up at once, or when the plug-in call in
+    // progress has returned.
     void PluginLOChanged();
 
 
@@ -99,10 +106,19 @@ private:
     };
     void ReportMissingLibrary(const std::string& FileName) const;
     std::optional<int32_t> ReadPluginLO();
+    // SetHWLO, then what the plug-in says it made.
+    std::optional<int32_t> AskLO(int32_t LO);
+    // Asks for Wanted; a plug-in that makes an LO the receive chain cannot make up is asked
+    // for the edge of the reach on the other side, and the nearer of the two is kept.
+    std::optional<int32_t> TuneLO(int32_t Wanted);
     void FollowPluginLO();
     void ApplyLOCorrection(int32_t RealLO);
+    // Error and Reach in the receive chain's Hz.
+    void ReportBeyondReach(int32_t RealLO, double Error, double Reach) const;
     void SetLOCorrection(int32_t Hz);
+    void ForgetLOError();
 
+    std::unique_ptr<QObject> NoticeTarget;  // GUI-thread object the plug-in's notices and our boxes are posted to
     clsExtio Extio_;
     std::string Name_ = "clsExtioDDS";
     std::string RxName_;

@@ -177,7 +177,7 @@ void frmMain::optSpectrumSource_Click(int Index) {
         A.FEnd = 2 * PublicConstants::IFOffset;
         A.ReverseSpectrum = HiSideLoFlag;
         const double Tuned = ReceiverObjects::VFO ? ReceiverObjects::VFO->TunedFrequency() / 10.0 : 0.0;
-        A.FOffset = CLng(Tuned - (A.FEnd - A.FStart) / 2.0).value_or(0);
+        A.FOffset = CLng(Tuned + LOErrorOnScale() - (A.FEnd - A.FStart) / 2.0).value_or(0);
         const bool Complex = Index == 1 && IQInput;
         if (Complex) A.ReverseSpectrum = false;
         A.LetIQMode(Complex);
@@ -345,7 +345,7 @@ void frmMain::ScopeStripDrag(int Button, int, double X, double) {
     if (!Rounded) return;
     RITOffset = *Rounded;
     const int32_t Rate = PublicConstants::SampleRate;
-    int32_t Bfo = RITOffset - Rate / 4;
+    int32_t Bfo = RITOffset - LOCorrectionOnRIT() - Rate / 4;
     if (A.IQMode() && IQSelectUpper) Bfo -= Rate / 2;
     CtlArray[lblBFOIndex].Value = static_cast<float>(Bfo);
     MouseOverS::lblBFO_Wheel();

@@ -230,7 +230,7 @@ void frmMain::SaveSettings() {
     Save("SoundcardCorrection", Str(SoundcardCorrection));
     Save("SoundcardCorrectionAmpBalance", Str(SoundcardCorrectionAmpBalance));
     Save("RunPriority", Str(RunPriority));
-    Save("RITSetting", Str(RITOffset));
+    Save("RITSetting", Str(RITOffset - LOCorrectionOnRIT()));  // the user's RIT, not the LO correction
     Save("TinySCR.CapPF", Str(CtlArray[TinySCRIndex].Value));
     Save("ConfigLastTabShown", Str(ConfigLastTabShown));
     const auto& Colours = PublicVars::SDRColourSchemes;

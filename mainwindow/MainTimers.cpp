@@ -102,9 +102,11 @@ void frmMain::tmrTune_Timer() {
         TuneDownRequest = false;
     }
     if (V && C) {
-        // With a tunable oscillator the display shows the frequency under the RIT marker.
+        // With a tunable oscillator the display shows the frequency under the RIT marker; the
+        // marker's move that makes up the hardware's LO error is no part of it.
         int64_t Shown = V->TunedFrequency();
-        if (VFOControl) Shown += (static_cast<int64_t>(RITOffset) - PublicConstants::SampleRate / 4) * 10;
+        if (VFOControl)
+            Shown += (static_cast<int64_t>(RITOffset) - LOCorrectionOnRIT() - PublicConstants::SampleRate / 4) * 10;
         if (Shown >= INT32_MIN && Shown <= INT32_MAX) {
             int32_t Value = static_cast<int32_t>(Shown);
             Display7SegInt32(Value);

@@ -59,7 +59,8 @@ void ReceiveBlocks::FeedSoundcardSource(const SampleBlock& First, const SampleBl
     if (IqHandler) A->LetIQMode(false);
     A->LoadSamples_INT16(Head(First), Head(Second));
     if (ReceiverObjects::VFO) {
-        double Offset = ReceiverObjects::VFO->TunedFrequency() / 10.0;
+        // The scale follows the LO the hardware really made.
+        double Offset = ReceiverObjects::VFO->TunedFrequency() / 10.0 + LOErrorOnScale();
         if (IqHandler && !VFOControl) Offset -= BFOOffset;
         Offset -= (A->FEnd - A->FStart) / 2.0;
         A->FOffset = static_cast<int32_t>(std::nearbyint(Offset));

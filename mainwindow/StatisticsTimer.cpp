@@ -97,7 +97,9 @@ void StatisticsTimer::Run() {
     AutoNotch();
     RebuildNotch();
 
-    if (ReceiverObjects::VFO) Call(On.SetStat, 3, OscillatorCaption(ReceiverObjects::VFO->OscOut() / 10.0));
+    // The LO a plug-in's radio reports it made, where it says so.
+    if (ReportedLO != 0) Call(On.SetStat, 3, OscillatorCaption(ReportedLO));
+    else if (ReceiverObjects::VFO) Call(On.SetStat, 3, OscillatorCaption(ReceiverObjects::VFO->OscOut() / 10.0));
     Controls();
     Busy = false;
 }

@@ -1001,7 +1001,7 @@ void frmMain::InstallHooks() {
     };
     modEncoder::ShaftTimerHook = [this] { tmrShaft_Timer(); };
     modEncoder::Display7SegInt32Hook = [this](int32_t& Frequency) { Display7SegInt32(Frequency); };
-    modEncoder::RITSettingHook = [] { return RITOffset; };
+    modEncoder::RITSettingHook = [] { return RITOffset - LOCorrectionOnRIT(); };  // the user's RIT
     CY27EE16Hooks::RITOffset = [] { return RITOffset; };
     CY27EE16Hooks::LetRITOffset = [](int32_t Hz) { RITOffset = Hz; };
     CY27EE16Hooks::SetScopeTuneValue = [](float Value) { CtlArray[picSldScopeTuneIndex].Value = Value; };

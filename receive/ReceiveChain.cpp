@@ -341,7 +341,7 @@ void DoDSPIQ(SampleBlock& Channel1, SampleBlock& Channel2, [[maybe_unused]] int3
         else A.LoadSamples_S(First(SamplesXDisplay), First(SamplesZ));
         const double Half = Span(A) / 2.0;
         if (VFOControl) {
-            if (const auto Tuned = TunedHz()) A.FOffset = RoundHz(*Tuned - Half);
+            if (const auto Tuned = TunedHz()) A.FOffset = RoundHz(*Tuned + LOErrorOnScale() - Half);
         } else if (const auto Lo = FixedLoHz()) {
             A.FOffset = RoundHz(*Lo - ReceiverObjects::VFO->IFFrequency() - Half);
         }
@@ -390,8 +390,10 @@ void DoDSPIQ(SampleBlock& Channel1, SampleBlock& Channel2, [[maybe_unused]] int3
         clsSpectrumAnalyser& A = *SpectrumAnalyser;
         A.LetIQMode(false);
         A.LoadSamples_S(First(SamplesI), First(SamplesQ));
+        // Mixed by the IF centre, the band keeps only the LO error the chain could not make up.
+        const double Missed = LOErrorOnScale() + LOCorrectionOnRIT();
         if (const auto Tuned = TunedHz())
-            A.FOffset = RoundHz(*Tuned - (VFOControl ? 0.0 : static_cast<double>(BFOOffset)) - Span(A) / 2.0);
+            A.FOffset = RoundHz(*Tuned + Missed - (VFOControl ? 0.0 : static_cast<double>(BFOOffset)) - Span(A) / 2.0);
         A.ReverseSpectrum = !IQSelectUpper;
     }
 

@@ -342,7 +342,9 @@ void lblIFShift_Wheel() {
     BusyGuard Guard(Busy.IFShift);
     if (!Guard) return;
     const float V = Entry(lblIFShiftIndex).Value;
-    IFCentre = Round(static_cast<double>(V) + CurrentIFOffset);
+    // The hardware's LO error stays made up: it is no part of the user's shift.
+    const int32_t Correction = IQInput && !IQSelectUpper ? -LOCorrectionOnRIT() : LOCorrectionOnRIT();
+    IFCentre = Round(static_cast<double>(V) + CurrentIFOffset + Correction);
     Caption(lblIFShiftIndex, V);
     PublicVars::SetFiltersChanged(true);
 }
@@ -481,9 +483,10 @@ void lblBFO_Wheel() {
     if (!Guard) return;
     const float V = Entry(lblBFOIndex).Value;
     BFOOffset = HiSideLoFlag ? Round(V) : Round(-static_cast<double>(V));
-    // The hardware's LO error moves the chain as a BFO of the opposite sense would.
-    const int32_t Shift = BFOOffset + (HiSideLoFlag ? -LOCorrection : LOCorrection);
-    Entry(lblIFShiftIndex).Value = static_cast<float>(Shift);
+    // The hardware's LO error moves the chain as a BFO of the opposite sense would; the IF
+    // shift readout shows the user's part only.
+    const int32_t Shift = BFOOffset + LOCorrectionOnRIT();
+    Entry(lblIFShiftIndex).Value = static_cast<float>(BFOOffset);
     lblIFShift_Wheel();
     IFCentre = IQInput && !IQSelectUpper ? CurrentIFOffset - Shift : CurrentIFOffset + Shift;
     Caption(lblBFOIndex, BFOOffset);
@@ -513,7 +516,8 @@ void picSldScopeTune_Wheel() {
     else if (CurDemodMode == 2) Rit = Round(E.Value - StripLeft + Right + MarkerWidth / 2.0);
     else Rit = Round(E.Value);
     RITOffset = Rit;
-    int32_t Bfo = Rit - SampleRate / 4;
+    // The marker stays where it was put: the BFO is what the LO correction leaves to the user.
+    int32_t Bfo = Rit - LOCorrectionOnRIT() - SampleRate / 4;
     if (A && A->IQMode() && IQSelectUpper) Bfo -= SampleRate / 2;
     Entry(lblBFOIndex).Value = static_cast<float>(Bfo);
     lblBFO_Wheel();

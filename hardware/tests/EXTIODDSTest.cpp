@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
@@ -256,21 +259,69 @@ TEST_F(ExtioDDS, APluginMakingTheLOAskedForLeavesTheChainAlone) {
     Osc->Terminate();
 }
 
-TEST_F(ExtioDDS, AnLOBeyondTheSoundCardsBandIsHeldAtItsEdgeAndTracedOnce) {
+// A radio on a coarse grid that makes the point above the LO asked for, out of the sound
+// card's reach, is asked for the edge of the reach below: the grid point there is kept when
+// there is one. Grid points: 1,025,388, 1,098,630, 1,171,872.
+TEST_F(ExtioDDS, AGridPointWithinReachIsAskedForWhenTheOneMadeIsBeyondIt) {
+    Install("EXTIO_X.so");
+    SetOptions("Grid=73242");
+    auto Osc = Running("EXTIO_X.dll");
+    struct Case {
+        int32_t FrequencyToSet;  // 0.1 Hz, the LO asked for
+        Lines Calls;
+        int32_t Correction, Error;  // Hz
+    };
+    const Case Cases[] = {
+        {10180000, {"SetHWLO 1018000", "GetHWLO", "TuneChanged 1006000"}, 7388, 7388},
+        // 1,098,630 is 73,230 Hz off; asked for 1,013,400 the radio makes 1,025,388.
+        {10254000, {"SetHWLO 1025400", "GetHWLO", "SetHWLO 1013400", "GetHWLO", "TuneChanged 1013400"}, -12, -12},
+        // No grid point within 12 kHz of 1,061,000: the one made stands, the chain goes as far
+        // as it can and the scale follows the whole error.
+        {10610000, {"SetHWLO 1061000", "GetHWLO", "SetHWLO 1049000", "GetHWLO", "TuneChanged 1074630"}, 12000, 37630},
+    };
+    for (const Case& C : Cases) {
+        ForgetCalls();
+        Osc->SetFrequency(C.FrequencyToSet);
+        EXPECT_EQ(Calls(), C.Calls) << C.FrequencyToSet;
+        EXPECT_EQ(LOCorrection, C.Correction) << C.FrequencyToSet;
+        EXPECT_EQ(LOError, C.Error) << C.FrequencyToSet;
+    }
+    Osc->Terminate();
+    EXPECT_EQ(LOError, 0);
+}
+
+// Out of reach the user hears another station than the one shown: one box says which
+// frequency and why, and another only once the frequency was in reach in between. The trace
+// says it as often.
+TEST_F(ExtioDDS, AnLOBeyondReachIsToldOnceUntilItWasInReachAgain) {
     Install("EXTIO_X.so");
     SetOptions("Grid=73242");
     TraceOn = true;
+    clsVFO Vfo;
+    Vfo.LetRxMaxFreq(30000000);
+    Vfo.LetRXMinFreq(10000);
     auto Osc = Running("EXTIO_X.dll");
-    Osc->SetFrequency(10254000);  // 1,025,400 asked: the grid makes 1,098,630
-    Osc->SetFrequency(10254100);
-    EXPECT_EQ(Corrections, (std::vector<int32_t>{12000}));
-    std::vector<std::string> Beyond;
+    Osc->LetParent(&Vfo);
+    struct Step {
+        int32_t TunedHz;  // the LO asked for is 12 kHz above
+        size_t BoxesAfter;
+    };
+    const Step Steps[] = {{1049000, 1}, {1049010, 1}, {1060000, 1}, {1078000, 1}, {1049000, 2}};
+    for (const Step& S : Steps) {
+        Vfo.PresetTunedFrequency(S.TunedHz * 10);
+        Osc->SetFrequency((S.TunedHz + 12000) * 10);
+        QCoreApplication::processEvents();  // the box comes once the tuning has returned
+        EXPECT_EQ(Boxes.size(), S.BoxesAfter) << S.TunedHz;
+    }
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_NE(Boxes[0].find("1,049,000 Hz cannot be received"), std::string::npos) << Boxes[0];
+    EXPECT_NE(Boxes[0].find("LO at 1,098,630 Hz, 37,630 Hz from the 1,061,000 Hz needed"), std::string::npos) << Boxes[0];
+    EXPECT_NE(Boxes[0].find("no more than 12,000 Hz"), std::string::npos) << Boxes[0];
+    size_t Traced = 0;
     auto* List = frmLog::Instance().lstLog();
     for (int I = 0; List && I < List->ListCount(); ++I)
-        if (List->List(I).find("beyond what the sound card") != std::string::npos) Beyond.push_back(List->List(I));
-    ASSERT_EQ(Beyond.size(), 1u);
-    EXPECT_NE(Beyond[0].find("the plug-in's LO 1098630 Hz is 73230 Hz from the 1025400 Hz asked for"), std::string::npos)
-        << Beyond[0];
+        Traced += List->List(I).find("beyond what the sound card") != std::string::npos;
+    EXPECT_EQ(Traced, 2u);
     frmLog::Reset();
     TraceOn = false;
     Osc->Terminate();
@@ -309,6 +360,51 @@ TEST_F(ExtioDDS, AnLOMovedByThePluginMovesTheTunedFrequency) {
     Hooked.reset();
     Lib.reset();
     Osc->Terminate();
+}
+
+// Plug-ins commonly report from threads of their own: the notice is taken up on the GUI
+// thread, and nothing of the tuning is touched from the plug-in's thread.
+TEST_F(ExtioDDS, AnLONoticeFromThePluginsOwnThreadIsTakenUpOnTheGUIThread) {
+    Install("EXTIO_X.so");
+    clsVFO Vfo;
+    Vfo.LetIFFrequency(12000);
+    Vfo.LetRxMaxFreq(30000000);
+    Vfo.LetRXMinFreq(10000);
+    auto Osc = Running("EXTIO_X.dll");
+    Osc->LetParent(&Vfo);
+    Osc->SetFrequency(70120000);
+    auto Lib = plat::Library::Load("EXTIO_X.dll");
+    ASSERT_NE(Lib, nullptr);
+    auto MoveLO = Lib->SymbolAs<void (*)(int32_t)>("ExtIOTestMoveLO");
+    ASSERT_NE(MoveLO, nullptr);
+    std::vector<std::thread::id> ReadOn;
+    extiotest::Hook Reads;
+    Reads.OnCall = [&](std::string_view Export) {
+        if (Export == "GetHWLO") ReadOn.push_back(std::this_thread::get_id());
+    };
+    auto Hooked = SetHook("EXTIO_X.dll", Reads);
+
+    const int32_t Before = Vfo.TunedFrequency();
+    std::thread Plugin([&] { MoveLO(7250000); });
+    Plugin.join();
+    EXPECT_EQ(Vfo.TunedFrequency(), Before) << "the tuning core was moved from the plug-in's thread";
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Vfo.TunedFrequency() == Before && std::chrono::steady_clock::now() < Deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Vfo.TunedFrequency(), 72380000) << "the notice was lost";
+    ASSERT_FALSE(ReadOn.empty());
+    for (const std::thread::id& Id : ReadOn) EXPECT_EQ(Id, std::this_thread::get_id());
+
+    // Gone before the notice is taken up: nothing is called.
+    ReadOn.clear();
+    std::thread Late([&] { MoveLO(7300000); });
+    Late.join();
+    Osc->Terminate();
+    Osc.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ReadOn.empty());
+    Hooked.reset();
+    Lib.reset();
 }
 
 TEST_F(ExtioDDS, AModelChangeStopsClosesAndUnloadsThePlugin) {

@@ -236,6 +236,36 @@ TEST_F(ReceiveBlocksTest, SoundcardSourceFeedsTheAnalyserWithTheTunedSpan) {
     VFOControl = false;
 }
 
+// The spectrum's scale follows the LO the hardware made, whether the chain could make the error
+// up or not: the station is drawn at its own frequency.
+TEST_F(ReceiveBlocksTest, TheScaleFollowsTheLOTheHardwareMade) {
+    ReceiverObjects::VFO = std::make_unique<clsVFO>();  // tuned to 10 MHz
+    clsSpectrumAnalyser A;
+    SpectrumAnalyser = &A;
+    A.Active = true;
+    A.FStart = 0;
+    A.FEnd = 24000;
+    VFOControl = true;
+    SampleBlock I = Ramp(0), Q = Ramp(0);
+    struct Case {
+        bool HiSide;
+        int32_t Error, FOffset;
+    };
+    const Case Cases[] = {{true, 6390, 10000000 - 12000 + 6390},
+                          {true, 37630, 10000000 - 12000 + 37630},
+                          {false, 6390, 10000000 - 12000 - 6390},
+                          {true, 0, 10000000 - 12000}};
+    for (const Case& C : Cases) {
+        HiSideLoFlag = C.HiSide;
+        LOError = C.Error;
+        Blocks->ProcessIqBlock(I, Q, BlockSize);
+        EXPECT_EQ(A.FOffset, C.FOffset) << C.Error;
+    }
+    LOError = 0;
+    HiSideLoFlag = true;
+    VFOControl = false;
+}
+
 TEST_F(ReceiveBlocksTest, BlocksAllocateNothingAfterTheFirst) {
     OrvikDX8 Sound(std::make_unique<plat::SoundSystem>(nullptr));
     Sound.LetSamplesPerEvent(BlockSize);

@@ -75,6 +75,33 @@ TEST_F(MainTimers, DisplayShowsTheRITFrequencyOnlyWithATunableOscillator) {
     EXPECT_FALSE(K().Readouts.lblBFO.Enabled());
 }
 
+// A radio whose LO lies off the one asked for moves the RIT line onto the station; the digits
+// show the tuned frequency and the user's BFO only, and only the user's RIT is stored.
+TEST_F(MainTimers, TheLOCorrectionIsNoPartOfTheShownFrequencyOrTheStoredRIT) {
+    Open(2);  // a DDS receiver
+    ASSERT_TRUE(VFOControl);
+    struct Case {
+        bool HiSide;
+        int32_t Correction;
+        float BFO;
+        int32_t ShownOffset;  // 0.1 Hz
+    };
+    const Case Cases[] = {{true, 6390, 0, 0}, {true, -9000, 0, 0}, {false, 6390, 500, -5000}, {true, 6390, 500, 5000}};
+    for (const Case& C : Cases) {
+        HiSideLoFlag = C.HiSide;
+        LOCorrection = C.Correction;
+        CtlArray[lblBFOIndex].Value = C.BFO;
+        MouseOverS::lblBFO_Wheel();
+        Main.tmrTune_Timer();
+        EXPECT_EQ(Main.DisplayedFrequency(), ReceiverObjects::VFO->TunedFrequency() + C.ShownOffset) << C.Correction;
+    }
+    Main.Unload();
+    EXPECT_EQ(Stored("RITSetting"), "12500");
+    LOCorrection = 0;
+    HiSideLoFlag = true;
+    CtlArray[lblBFOIndex].Value = 0;
+}
+
 TEST_F(MainTimers, ClockShowsUtcAndTheElektorInputFollowsTheBand) {
     Open(0);
     Main.tmrClock_Timer();

@@ -86,6 +86,29 @@ TEST_F(ChainFeed, IQChainSourcePoints) {
     }
 }
 
+// A radio whose LO lies off the one asked for: before the mixer the scale moves by the whole
+// error; after it, by what the chain could not make up.
+TEST_F(ChainFeed, TheScaleMovesByTheLOErrorTheSamplesStillCarry) {
+    struct Row {
+        int32_t Source, Error, Correction, FOffset;
+    };
+    const Row Rows[] = {
+        {1, 6390, 6390, 7100000 - 12000 + 6390},
+        {2, 6390, 6390, 7100000 - 12000},
+        {1, 37630, 12000, 7100000 - 12000 + 37630},
+        {2, 37630, 12000, 7100000 - 12000 + 25630},
+    };
+    VFOControl = true;
+    HiSideLoFlag = true;
+    for (const Row& r : Rows) {
+        LOError = r.Error;
+        LOCorrection = r.Correction;
+        Feed(true, r.Source, true, r.Source == 2);
+        EXPECT_EQ(Analyser->FOffset, r.FOffset) << r.Source << " " << r.Error;
+    }
+    LOError = LOCorrection = 0;
+}
+
 TEST_F(ChainFeed, AudioChainSourcePointsFollowTheLoSide) {
     for (const bool HiSide : {true, false}) {
         SCOPED_TRACE(HiSide);

@@ -359,29 +359,49 @@ TEST_F(ReadoutHandlers, BFOWithLowSideLOAndIQInput) {
 }
 
 // A radio whose LO lies above the one the tuning core reckons with puts the tuned station
-// further below it: the IF centre follows, while the BFO the user set (and presets keep) stays.
-TEST_F(ReadoutHandlers, TheHardwaresLOErrorMovesTheIFCentreButNotTheBFO) {
+// further below it: the IF centre and the RIT line follow, while the BFO and IF shift the user
+// set (and presets keep) stay; resetting the IF shift keeps the station, and the tuning strip
+// keeps the marker where it was put.
+TEST_F(ReadoutHandlers, TheHardwaresLOErrorMovesTheIFCentreButNotTheUsersSettings) {
     struct Case {
         bool HiSide;
         float Readout;
         int32_t Correction, BFO, IFCentre, RIT;
+        int32_t IFCentreAfterIFShiftReset;
     };
     const Case LOCases[] = {
-        {true, 0, 6390, 0, 18390, 5610},
-        {true, 500, 6390, 500, 17890, 6110},
-        {true, 500, 0, 500, 11500, 12500},
-        {false, 500, 6390, -500, 6110, 17890},  // the station lies above a low-side LO
+        {true, 0, 6390, 0, 18390, 5610, 18390},
+        {true, 500, 6390, 500, 17890, 6110, 18390},
+        {true, 500, 0, 500, 11500, 12500, 12000},
+        {true, 0, -9000, 0, 3000, 21000, 3000},         // a grid point below the LO asked for
+        {false, 500, 6390, -500, 6110, 17890, 5610},  // the station lies above a low-side LO
     };
     IQInput = true;
     for (const Case& C : LOCases) {
         HiSideLoFlag = C.HiSide;
         LOCorrection = C.Correction;
         Fill(lblBFOIndex, 12000, -12000, C.Readout, 10);
+        Fill(lblIFShiftIndex, 12000, -12000, 0, 10);
         MouseOverS::lblBFO_Wheel();
         EXPECT_EQ(BFOOffset, C.BFO) << C.Correction;
         EXPECT_EQ(IFCentre, C.IFCentre) << C.Correction;
         EXPECT_EQ(RITOffset, C.RIT) << C.Correction;
+        EXPECT_EQ(CtlArray[lblIFShiftIndex].Value, static_cast<float>(C.BFO)) << "IF Shift shows the correction";
+        EXPECT_EQ(RITOffset - LOCorrectionOnRIT(), C.BFO + CurrentIFOffset) << "the user's RIT";
+
+        // A right click on "IF Shift" puts the user's shift to 0; the correction stays.
+        CtlArray[lblIFShiftIndex].Value = 0;
+        MouseOverS::lblIFShift_Wheel();
+        EXPECT_EQ(IFCentre, C.IFCentreAfterIFShiftReset) << C.Correction;
     }
+
+    // The strip puts the RIT marker at 13000: the chain listens there, the BFO is the user's.
+    HiSideLoFlag = true;
+    LOCorrection = 6390;
+    Fill(picSldScopeTuneIndex, 48000, 0, 13000, 10);
+    MouseOverS::picSldScopeTune_Wheel();
+    EXPECT_EQ(RITOffset, 13000);
+    EXPECT_EQ(BFOOffset, 13000 + 6390 - 12000);
     LOCorrection = 0;
 }
 

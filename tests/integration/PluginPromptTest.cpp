@@ -141,7 +141,11 @@ TEST_F(PluginScript, RetryAndCancelReachTheDeviceNotFoundBox) {
     Box.ExtraEnv.push_back("ORVIKSDR_SIMULATE=serial");  // no radio
     Box.MsgBoxAnswers = "retry,cancel";
     RunAndClose();
-    const auto Boxes = testsupport::ReadMsgBoxLog(Box.MsgBoxLog());
+    // The plug-in's boxes; the host's own (the start frequency, 999,000 Hz, is out of reach of
+    // the LO the plug-in reports) is another matter.
+    std::vector<testsupport::MsgBoxRecord> Boxes;
+    for (const testsupport::MsgBoxRecord& R : testsupport::ReadMsgBoxLog(Box.MsgBoxLog()))
+        if (R.Title != "OrvikSDR") Boxes.push_back(R);
     ASSERT_EQ(Boxes.size(), 2u) << LogText();
     for (size_t I = 0; I < 2; ++I) {
         EXPECT_EQ(Boxes[I].Title, "Error");

@@ -104,8 +104,13 @@ TEST_F(Tz4Host, TheModelLoadsOpensTunesAndCloses) {
 
     ForgetUsb();
     Osc().SetFrequency(70000000);  // 7 MHz
-    EXPECT_EQ(Usb(), (Lines{"write h1 d0 01 00 40 00 46 00", "write h1 d0 03 04 40 00 46 00",
-                            "write h1 d0 03 04 40 00 46 00", "write h1 d0 03 04 40 00 46 00"}));
+    // The grid point made, 7,031,250 Hz, is beyond the sound card's reach: asked again 12 kHz
+    // lower for a point within it, the radio makes the same one.
+    const Lines Tuned{"write h1 d0 01 00 40 00 46 00", "write h1 d0 03 04 40 00 46 00",
+                      "write h1 d0 03 04 40 00 46 00", "write h1 d0 03 04 40 00 46 00"};
+    Lines Twice = Tuned;
+    Twice.insert(Twice.end(), Tuned.begin(), Tuned.end());
+    EXPECT_EQ(Usb(), Twice);
 
     // A model change: the radio closes, the library goes, and nothing of it is left behind.
     ForgetUsb();
