@@ -122,6 +122,8 @@ TEST_F(StartupTest, AFifoInPlaceOfTheTraceLogIsToldAndNeverWaitedOn) {
     const auto Lines = LogLines(Box.StderrLog());
     EXPECT_EQ(std::count(Lines.begin(), Lines.end(), Told), 1) << "told once";
     EXPECT_TRUE(std::filesystem::is_fifo(LogFile()));
+    const std::string Ini = testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini");
+    EXPECT_NE(Ini.find("DRM.DreamCloseOnExit="), std::string::npos) << "the main window's settings were not saved:\n" << Ini;
 }
 
 // A folder in place of the single-instance lock: the check cannot be made, the reason is told
