@@ -1,6 +1,7 @@
 // OrvikSDR: starts through the hidden supervisor, which shows the main window and ends the
 // process once the main window has gone.
 #include <QApplication>
+#include <clocale>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -81,6 +82,10 @@ void InstallSignalHandlers(QApplication& App) {
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
+    // The application object takes the user's locale for everything; numbers (settings, typed
+    // values, the rig library's protocol) are read and written with a point whatever it is.
+    // Set once, before any thread starts: setlocale is not safe beside running threads.
+    std::setlocale(LC_NUMERIC, "C");
     App.setApplicationName("OrvikSDR");
     ui::InstallStyle();
     App.setQuitOnLastWindowClosed(false);  // the watchdog ends the process

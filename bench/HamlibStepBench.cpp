@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +30,7 @@ void StartQt() {
     static char* Argv[] = {Name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication App(Argc, Argv);
+    std::setlocale(LC_NUMERIC, "C");  // as the program does: the rig library needs it
 }
 
 // One rigctld (the dummy rig) for the whole program, ended with it; 0 when it is not there

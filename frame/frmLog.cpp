@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,17 +21,6 @@ std::unique_ptr<frmLog>& TheLog = *new std::unique_ptr<frmLog>;
 
 // Lines arriving within this time reach the list together.
 constexpr int ShowBatchMs = 100;
-
-// Opens the log file without following a symbolic link: a link planted in the program
-// folder must not redirect our writes to some other file.
-int OpenLogFile(const std::filesystem::path& File, bool Truncate) {
-    if (Truncate) {
-        struct stat St {};
-        if (::lstat(File.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) ::unlink(File.c_str());
-    }
-    const int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (Truncate ? O_TRUNC : O_APPEND);
-    return ::open(File.c_str(), Flags, 0644);
-}
 
 std::string StartLine() {
     const QDateTime Now = QDateTime::currentDateTime();
@@ -126,20 +118,57 @@ void frmLog::ShowPending() {
     List->SetListIndex(List->ListCount() - 1);
 }
 
+frmLog::~frmLog() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+// Opens without following a symbolic link (a link planted in the program folder must not
+// redirect our writes) and without waiting (a FIFO of that name would hold the start for ever,
+// a device would take lines that are not its own): only a regular file is kept.
+bool frmLog::OpenFile(bool Truncate) {
+    if (Fd >= 0) return true;
+    if (FileRefused) return false;
+    if (Truncate) {
+        struct stat St {};
+        if (::lstat(FilePath.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) ::unlink(FilePath.c_str());
+    }
+    const int F = ::open(FilePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    std::string Why;
+    struct stat St {};
+    if (F >= 0 ? ::fstat(F, &St) == 0 : ::stat(FilePath.c_str(), &St) == 0) {
+        if (S_ISDIR(St.st_mode)) Why = "is a folder, not a file";
+        else if (!S_ISREG(St.st_mode)) Why = "is not a regular file";
+    }
+    if (Why.empty() && F < 0) return false;  // the list keeps working; the next line tries the file again
+    if (!Why.empty()) {
+        if (F >= 0) ::close(F);
+        FileRefused = true;
+        const std::string Note = "The trace log " + FilePath.string() + " " + Why + "; tracing goes on in this window only";
+        std::fprintf(stderr, "%s\n", Note.c_str());
+        Pending.push_back(ShownText(Escaped(Note)));
+        return false;
+    }
+    ::fcntl(F, F_SETFL, O_APPEND);  // writes may wait from now on, as for any file
+    if (Truncate && ::ftruncate(F, 0) != 0) {
+        // Kept as it is: the new lines still follow.
+    }
+    Fd = F;
+    return true;
+}
+
 void frmLog::WriteFileLine(std::string_view Text, bool Truncate) {
-    const int Fd = OpenLogFile(FilePath, Truncate);
-    if (Fd < 0) return;  // the list keeps working; the next line tries the file again
+    if (!OpenFile(Truncate)) return;
     std::string Line(Text);
     Line += "\r\n";
     const char* P = Line.data();
     size_t Left = Line.size();
     while (Left > 0) {
         const ssize_t N = ::write(Fd, P, Left);
+        if (N < 0 && errno == EINTR) continue;
         if (N <= 0) break;
         P += N;
         Left -= static_cast<size_t>(N);
     }
-    ::close(Fd);
 }
 
 void frmLog::Form_Load() {

@@ -3,7 +3,9 @@
 // Silent unless "trace" was on the command line (TraceOn). The file keeps every line whole;
 // the window shows the newest MaxShownLines, each cut to MaxShownChars, and takes lines in
 // batches (a list that re-measured and scrolled per line froze under thousands of lines or
-// one of megabytes).
+// one of megabytes). The file is opened once and kept open; a name that is not a regular file
+// (a FIFO, a device, a folder) is never waited on: that is told once, in the list and on
+// stderr, and tracing goes on in the window only.
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,7 @@ class frmLog : public ui::Form {
 public:
     // Creating the object fixes the file name and, with tracing on, starts a new file.
     frmLog();
+    ~frmLog() override;
 
     // The one log window of the run; created on first use.
     static frmLog& Instance();
@@ -49,6 +52,8 @@ protected:
 private:
     void Append(std::string_view Text);
     void WriteFileLine(std::string_view Text, bool Truncate);
+    // Opens the file for the lines; false (and told once) when there is none to write to.
+    bool OpenFile(bool Truncate);
     // Moves the waiting lines into the list at once and scrolls to the newest.
     void ShowPending();
 
@@ -58,4 +63,6 @@ private:
     std::unique_ptr<ui::Timer> tmrShow;
     std::deque<std::string> Pending;  // shown texts waiting for the next batch, at most MaxShownLines
     bool Busy = false;
+    int Fd = -1;
+    bool FileRefused = false;  // not a regular file: no more tries
 };

@@ -123,6 +123,18 @@ int frmSupervisor::Initialise() {
         End(0);
         return -1;
     }
+    if (!InstanceLock->Held()) {
+        // Without the lock a second copy would share the settings unseen: the user decides,
+        // and a reflex Enter quits.
+        const std::string Prompt = "The check for another running copy of " + std::string(ProductName) +
+                                   " cannot be made:\n" + InstanceLock->Reason() +
+                                   "\nTwo copies at once would overwrite each other's settings.\n"
+                                   "Go on without the single-instance check?";
+        if (ui::MsgBox(Prompt, ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2, ProductName) != ui::vbYes) {
+            End(0);
+            return -1;
+        }
+    }
 
     if (Lower(CommandLine).find("trace") != std::string::npos) {
         TraceOn = true;

@@ -2,7 +2,6 @@
 
 #include <hamlib/rig.h>
 
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
@@ -58,27 +57,10 @@ int DebugToTrace(enum rig_debug_level_e, rig_ptr_t, const char* Format, va_list 
     return 0;
 }
 
-// Several library calls keep the name of the numeric locale, switch it to "C" and switch back
-// to the kept name afterwards; the switch frees the string that name points to unless the
-// locale already is "C", so the library then reads freed memory. Each call is made with "C"
-// set, and the program's own locale is restored after it.
-class NumericLocaleC {
-public:
-    NumericLocaleC() {
-        const char* Now = std::setlocale(LC_NUMERIC, nullptr);
-        Saved = Now != nullptr ? Now : "C";
-        if (Saved != "C") std::setlocale(LC_NUMERIC, "C");
-    }
-    ~NumericLocaleC() {
-        if (Saved != "C") std::setlocale(LC_NUMERIC, Saved.c_str());
-    }
-    NumericLocaleC(const NumericLocaleC&) = delete;
-    NumericLocaleC& operator=(const NumericLocaleC&) = delete;
-
-private:
-    std::string Saved;
-};
-
+// Several library calls keep the name of the numeric locale, switch it to "C" and back; that
+// is harmless only while the locale already is "C" (the switch would free the kept name, and
+// setlocale is unsafe beside other threads). The program sets LC_NUMERIC to "C" once at
+// start-up, before any thread, so no call here touches the locale.
 class RealLibrary final : public Api {
 public:
     RealLibrary() {
@@ -95,7 +77,6 @@ public:
 
     RigHandle Init(int32_t HamlibModel) override {
         if (!ModelAvailable(HamlibModel)) return nullptr;
-        NumericLocaleC Locale;
         return rig_init(static_cast<rig_model_t>(HamlibModel));
     }
 
@@ -103,31 +84,26 @@ public:
         if (Rig == nullptr) return -RIG_EINVAL;
         const token_t Token = rig_token_lookup(Rig, Name.c_str());
         if (Token == RIG_CONF_END) return -RIG_EINVAL;
-        NumericLocaleC Locale;
         return rig_set_conf(Rig, Token, Value.c_str());
     }
 
     int32_t Open(RigHandle Rig) override {
         if (Rig == nullptr) return -RIG_EINVAL;
-        NumericLocaleC Locale;
         return rig_open(Rig);
     }
 
     int32_t SetFreq(RigHandle Rig, int32_t Vfo, double FrequencyHz) override {
         if (Rig == nullptr) return -RIG_EINVAL;
-        NumericLocaleC Locale;
         return rig_set_freq(Rig, static_cast<vfo_t>(Vfo), FrequencyHz);
     }
 
     int32_t Close(RigHandle Rig) override {
         if (Rig == nullptr) return -RIG_EINVAL;
-        NumericLocaleC Locale;
         return rig_close(Rig);
     }
 
     int32_t Cleanup(RigHandle Rig) override {
         if (Rig == nullptr) return -RIG_EINVAL;
-        NumericLocaleC Locale;
         return rig_cleanup(Rig);
     }
 

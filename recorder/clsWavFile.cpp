@@ -116,13 +116,21 @@ void clsWavFile::init() {
 
 bool clsWavFile::WriteAt(int64_t Offset, const void* Data, size_t Bytes, int& Errno) {
     ++FileCalls;
-    long N;
-    do {
-        N = WriteHook ? WriteHook(Fd, Data, Bytes, Offset) : ::pwrite(Fd, Data, Bytes, static_cast<off_t>(Offset));
-    } while (N < 0 && errno == EINTR);
-    if (N == static_cast<long>(Bytes)) return true;
-    Errno = N < 0 ? errno : ENOSPC;  // a short write is a full disk as far as the user is concerned
-    return false;
+    const auto* At = static_cast<const char*>(Data);
+    // A short write is followed by one for the rest: that one fails with the real cause (a full
+    // disk, a file-size limit) or takes the rest.
+    while (Bytes > 0) {
+        const long N = WriteHook ? WriteHook(Fd, At, Bytes, Offset) : ::pwrite(Fd, At, Bytes, static_cast<off_t>(Offset));
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) {
+            Errno = N < 0 ? errno : ENOSPC;  // nothing taken and no reason given
+            return false;
+        }
+        At += N;
+        Offset += N;
+        Bytes -= static_cast<size_t>(N);
+    }
+    return true;
 }
 
 // The earlier temporary recording (a crash, an exit while a recording was unsaved) is kept

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Pump.h"
 #include "spectrum/ReadoutTable.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -129,6 +131,9 @@ protected:
 
     Log Events;
     LoggingOscillator Oscillator{Events};
+    // The data folder (the TinySCR calibration file) is the test's own, not the build's.
+    testsupport::TempDir Data{"orvik-panels"};
+    testsupport::ScopedEnv DataEnv{"ORVIKSDR_HOME", Data.Path().string()};
 };
 
 TEST_F(Panels, ElektorChoicesWriteTheirBitsOfThePortByte) {
@@ -228,6 +233,8 @@ TEST_F(Panels, TinySCRLabelCalibratesThenGoesAutomatic) {
     // The stored point, 127 pF at 7.1 MHz, gives 127 pF there.
     Scr.LetFrequency(7100000);
     EXPECT_EQ(Scr.CapPF(), 127);
+    ReceiverObjects::TinySCR.reset();  // stores the calibrations
+    EXPECT_TRUE(std::filesystem::exists(Data / "TinySCR.cal")) << "stored in the test's data folder";
 }
 
 TEST_F(Panels, EncoderLineChangesDecodeOneStepEach) {

@@ -5,12 +5,16 @@
 #include <QListWidget>
 
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -108,6 +112,47 @@ TEST_F(TraceLogTest, SymlinkAtTheLogNameIsReplacedNotFollowed) {
     EXPECT_EQ(testsupport::ReadFile(Target), "precious\n");
     EXPECT_FALSE(std::filesystem::is_symlink(LogFile()));
     EXPECT_EQ(FileLines(LogFile()).size(), 2u);
+}
+
+// Something other than a regular file at the log's name is never written to or waited on:
+// that is listed once, and the lines go on in the list. (A FIFO with a reader, so that a
+// write into it shows and a blocking open cannot hang the test.)
+TEST_F(TraceLogTest, ANameThatIsNoRegularFileIsToldOnceAndTheListGoesOn) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::filesystem::path&)> Make;
+        const char* Why;
+    };
+    const Case Cases[] = {
+        {"a FIFO", [](const std::filesystem::path& P) { ASSERT_EQ(::mkfifo(P.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a folder", [](const std::filesystem::path& P) { std::filesystem::create_directory(P); }, "is a folder, not a file"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        frmLog::Reset();
+        std::filesystem::remove_all(LogFile());
+        C.Make(LogFile());
+        const int Reader = ::open(LogFile().c_str(), O_RDONLY | O_NONBLOCK);
+        TraceOn = true;
+        frmLog::Instance().Show(false);
+        frmLog::AddLog("first");
+        frmLog::AddLog("second");
+        std::vector<std::string> Listed;
+        for (int I = 0; I < frmLog::Instance().lstLog()->ListCount(); ++I) Listed.push_back(frmLog::Instance().lstLog()->List(I));
+        const std::vector<std::string> Expected = {
+            "The trace log " + LogFile().string() + " " + C.Why + "; tracing goes on in this window only", "first", "second"};
+        EXPECT_EQ(Listed, Expected);
+        if (C.Why == std::string("is not a regular file"))
+            EXPECT_TRUE(testsupport::SaveWindowPicture(frmLog::Instance().Widget(),
+                                                       testsupport::ScreenshotDir() / "trace-log-not-a-file.png"));
+        if (Reader >= 0) {
+            char Buffer[64];
+            EXPECT_LE(::read(Reader, Buffer, sizeof Buffer), 0) << "lines went into the FIFO";
+            ::close(Reader);
+        }
+        frmLog::Reset();
+    }
+    std::filesystem::remove_all(LogFile());
 }
 
 // A flood of lines or a line of megabytes must not freeze the window a user turned on to

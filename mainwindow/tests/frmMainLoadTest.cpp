@@ -25,6 +25,7 @@
 #include "spectrum/ReadoutTable.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 #include "spectrum/frmUpDateScopeDisplay.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -470,7 +471,7 @@ TEST_F(MainWindowTest, PicturesOfEachDisplaySize) {
         LastHeight = Main.Height();
         EXPECT_EQ(Main.ScaleWidth(), frmMainControls::ClientWidth);
         const std::filesystem::path File =
-            std::filesystem::path(ORVIK_TEST_BIN_DIR) / (std::string("MainWindow_") + Names[Size] + ".png");
+            testsupport::ScreenshotDir() / (std::string("MainWindow_") + Names[Size] + ".png");
         ASSERT_TRUE(Main.Widget()->grab().save(QString::fromStdString(File.string()), "PNG")) << File;
     }
     // "Comp" and "Std" end at their band bottoms.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -58,15 +59,27 @@ std::unique_ptr<SingleInstance> SingleInstance::Acquire(std::string_view AppName
 
 InstanceLock SingleInstance::Lock(std::string_view AppName) {
     if (Held()) return InstanceLock::Acquired;
-    if (AppName.empty()) return InstanceLock::Unavailable;
+    Why.clear();
+    if (AppName.empty()) {
+        Why = "no program name to name the lock after";
+        return InstanceLock::Unavailable;
+    }
     const fs::path Folder = LockFolder(AppName);
-    if (Folder.empty()) return InstanceLock::Unavailable;
+    if (Folder.empty()) {
+        Why = "no folder for the lock file: XDG_RUNTIME_DIR names none, and " +
+              (fs::path("/tmp") / (SafeName(AppName) + "-" + std::to_string(::geteuid()))).string() +
+              " cannot be used (it must be a folder of this user, closed to others)";
+        return InstanceLock::Unavailable;
+    }
     const fs::path File = Folder / (SafeName(AppName) + ".lock");
 
     // Close-on-exec: a DRM decoder started by us must not inherit the lock and keep it
     // after we have gone.
     const int NewFd = ::open(File.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (NewFd < 0) return InstanceLock::Unavailable;
+    if (NewFd < 0) {
+        Why = File.string() + ": " + std::strerror(errno);
+        return InstanceLock::Unavailable;
+    }
     int Result;
     do {
         Result = ::flock(NewFd, LOCK_EX | LOCK_NB);
@@ -74,7 +87,9 @@ InstanceLock SingleInstance::Lock(std::string_view AppName) {
     if (Result != 0) {
         const int Error = errno;
         ::close(NewFd);
-        return Error == EWOULDBLOCK ? InstanceLock::AlreadyRunning : InstanceLock::Unavailable;
+        if (Error == EWOULDBLOCK) return InstanceLock::AlreadyRunning;
+        Why = File.string() + ": " + std::strerror(Error);
+        return InstanceLock::Unavailable;
     }
 
     // The holder's id, for people looking at the file; nothing reads it back.

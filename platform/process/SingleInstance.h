@@ -4,6 +4,7 @@
 // file never blocks the next start.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace plat {
@@ -22,8 +23,8 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // nullptr when another process holds the lock; otherwise the holder, to be kept for the
-    // whole run. When no lock can be made at all the holder holds nothing (Held() false) and
-    // the program runs: a failed check is no reason to refuse the start.
+    // whole run. When no lock can be made at all the holder holds nothing (Held() false,
+    // Reason() says why) and the caller decides whether to run without the check.
     static std::unique_ptr<SingleInstance> Acquire(std::string_view AppName);
 
     // Takes the lock "<AppName>.lock" in the lock folder (see LockFolder). Characters other
@@ -31,12 +32,15 @@ public:
     // as the object lives.
     InstanceLock Lock(std::string_view AppName);
     bool Held() const { return Fd >= 0; }
+    // Why the last Lock gave Unavailable, in words (the file or folder and the system's reason).
+    const std::string& Reason() const { return Why; }
     const std::filesystem::path& LockPath() const { return Path; }
     void Release();
 
 private:
     int Fd = -1;
     std::filesystem::path Path;
+    std::string Why;
 };
 
 // $XDG_RUNTIME_DIR when it names a folder; otherwise /tmp/<AppName>-<uid>, created with mode

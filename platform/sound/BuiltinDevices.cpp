@@ -150,7 +150,7 @@ bool WavLoopSource::Open(const std::filesystem::path& File, std::string& Error) 
     if (DataSize / FrameBytes == 0) return Refuse("the WAV file holds no samples");
     Fd = F;
     Channels = Ch;
-    Rate = static_cast<int32_t>(std::min<uint32_t>(SampleRate, 0x7FFFFFFF));
+    Rate = SampleRate;
     DataOffset = DataAt;
     Frames = static_cast<size_t>(DataSize / FrameBytes);
     Position = 0;
@@ -474,7 +474,7 @@ public:
             WavLoopSource Source;
             if (!Source.Open(Path, Error)) return nullptr;
             // The chain runs at one rate: a file at another would play too fast or too slow.
-            if (Source.FileSampleRate() != Format.SampleRate) {
+            if (static_cast<int64_t>(Source.FileSampleRate()) != Format.SampleRate) {
                 Error = std::string(Path) + ": sample rate " + std::to_string(Source.FileSampleRate()) +
                         " Hz; the receiver takes " + std::to_string(Format.SampleRate) + " Hz only";
                 return nullptr;

@@ -56,7 +56,8 @@ public:
     // Error names the file and what is wrong with it.
     bool Open(const std::filesystem::path& File, std::string& Error);
     int32_t FileChannels() const { return Channels; }
-    int32_t FileSampleRate() const { return Rate; }
+    // As the header states it.
+    uint32_t FileSampleRate() const { return Rate; }
     size_t FileFrames() const { return Frames; }
     // Mono files feed both output channels; a stereo file into one channel gives its left.
     // A read that fails mid-file gives silence for what it could not read.
@@ -66,7 +67,8 @@ public:
 private:
     bool Refill();
     int Fd = -1;
-    int32_t Channels = 0, Rate = 0;
+    int32_t Channels = 0;
+    uint32_t Rate = 0;
     uint64_t DataOffset = 0;  // byte position of the first sample
     size_t Frames = 0;        // whole frames in the data chunk
     size_t Position = 0;      // next frame to read from the file

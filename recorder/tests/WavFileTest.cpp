@@ -24,6 +24,7 @@
 #include "platform/ui/MsgBox.h"
 #include "recorder/clsWavFile.h"
 #include "tests/support/AllocCount.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Signal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WavFile.h"
@@ -430,42 +431,73 @@ TEST_F(RecorderTest, ASaveIntoAFolderThatTakesNothingLeavesTheOldTargetAlone) {
     }
 }
 
-TEST_F(RecorderTest, AFailedOrShortWriteStopsTheRecordingAndTheRestStillSaves) {
-    for (bool Short : {false, true}) {
-        SCOPED_TRACE(Short ? "short write" : "failed write");
+TEST_F(RecorderTest, AFailedOrShortWriteStopsTheRecordingWithItsCauseAndTheRestStillSaves) {
+    // The first write of the third half fails or takes a third; the write for the rest of a
+    // short one fails with Cause (0: takes the rest, and the recording goes on).
+    struct Case {
+        const char* Name;
+        bool Short;
+        int Cause;
+    };
+    const Case Cases[] = {
+        {"failed write, full disk", false, ENOSPC},
+        {"short write, then a full disk", true, ENOSPC},
+        {"short write, then a file-size limit", true, EFBIG},
+        {"short write, then the rest taken", true, 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
         Fed = 0;
         auto W = Make();
         ASSERT_EQ(W->OpenRecording(), 0);
         Feed(*W, 128);  // two halves written
         int Writes = 0;
         clsWavFile::WriteHook = [&](int Fd, const void* Data, size_t Bytes, int64_t Offset) -> long {
-            if (++Writes == 1) {
-                if (!Short) {
-                    errno = ENOSPC;
-                    return -1;
-                }
-                return ::pwrite(Fd, Data, Bytes / 3, Offset);
+            ++Writes;
+            if (Writes == 1 && C.Short) return ::pwrite(Fd, Data, Bytes / 3, Offset);
+            if ((Writes == 1 || (Writes == 2 && C.Short)) && C.Cause != 0) {
+                errno = C.Cause;
+                return -1;
             }
             return ::pwrite(Fd, Data, Bytes, Offset);
         };
         Feed(*W, 64);
         clsWavFile::WriteHook = nullptr;
-        EXPECT_EQ(W->PlayerMode(), clsWavFile::ModeStopped);
-        EXPECT_FALSE(W->BufferFull());
-        EXPECT_NE(W->LastError().find(Temp().string()), std::string::npos);
-        EXPECT_NE(W->LastError().find(std::strerror(ENOSPC)), std::string::npos) << W->LastError();
-        const int64_t Queued = W->SamplesQueued();
-        Feed(*W, 5);  // not taken any more
-        EXPECT_EQ(W->SamplesQueued(), Queued);
+        const int64_t Halves = C.Cause == 0 ? 3 : 2;
+        if (C.Cause == 0) {
+            EXPECT_EQ(W->PlayerMode(), clsWavFile::ModeRecording);
+            EXPECT_EQ(W->LastError(), "");
+        } else {
+            EXPECT_EQ(W->PlayerMode(), clsWavFile::ModeStopped);
+            EXPECT_FALSE(W->BufferFull());
+            EXPECT_NE(W->LastError().find(Temp().string()), std::string::npos);
+            EXPECT_NE(W->LastError().find(std::strerror(C.Cause)), std::string::npos) << W->LastError();
+            const int64_t Queued = W->SamplesQueued();
+            Feed(*W, 5);  // not taken any more
+            EXPECT_EQ(W->SamplesQueued(), Queued);
+        }
         SaveAnswer = (Dir / "full.wav").string();
         W->Save();
         EXPECT_TRUE(Boxes.empty());
         const std::string F = ReadFile(SaveAnswer);
-        EXPECT_EQ(Le32At(F, 40), 128u * Block * 2);
-        EXPECT_EQ(F.substr(44 + 128 * Block * 2, 5), "Orvik");
-        EXPECT_EQ(SamplesOf(F, 44, 128 * Block), Expected(0, 128 * Block, 1));
+        EXPECT_EQ(Le32At(F, 40), Halves * 64u * Block * 2);
+        EXPECT_EQ(F.substr(44 + Halves * 64 * Block * 2, 5), "Orvik");
+        EXPECT_EQ(SamplesOf(F, 44, Halves * 64 * Block), Expected(0, Halves * 64 * Block, 1));
         fs::remove(SaveAnswer);
     }
+}
+
+// A real size limit cuts the half that crosses it short; the write for its rest fails with EFBIG.
+TEST_F(RecorderTest, UnderAFileSizeLimitTheRecordingNamesTheLimit) {
+    auto W = Make();
+    ASSERT_EQ(W->OpenRecording(), 0);
+    {
+        const testsupport::FileSizeLimit Limit(44 + 64 * Block * 2 + 1000);
+        Feed(*W, 128);
+    }
+    EXPECT_EQ(W->PlayerMode(), clsWavFile::ModeStopped);
+    EXPECT_NE(W->LastError().find(std::strerror(EFBIG)), std::string::npos) << W->LastError();
+    EXPECT_EQ(W->LastError().find(std::strerror(ENOSPC)), std::string::npos) << W->LastError();
 }
 
 TEST_F(RecorderTest, AnErrorWhileClosingIsReportedAndSaveDoesNotRename) {
@@ -747,6 +779,8 @@ TEST_F(PlayerTest, TheBlockCallsAllocateNothing) {
 // settings said before.
 TEST_F(RecorderTest, TheHeaderStatesTheRateTheSamplesAreWrittenAt) {
     plat::SaveSetting("OrvikSDR", "WavFile", "SamplingRate", "17");
+    const testsupport::TempDir Data{"orvik-rec-data"};  // the trace log's folder
+    const testsupport::ScopedEnv DataEnv{"ORVIKSDR_HOME", Data.Path().string()};
     frmLog::Reset();
     TraceOn = true;
     frmLog::Instance().Show(false);
@@ -759,6 +793,7 @@ TEST_F(RecorderTest, TheHeaderStatesTheRateTheSamplesAreWrittenAt) {
     frmLog::Instance().Hide();
     TraceOn = false;
     frmLog::Reset();
+    EXPECT_TRUE(fs::exists(Data / "OrvikSDR_256.log")) << "traced into the test's own folder";
     EXPECT_NE(std::find(Lines.begin(), Lines.end(),
                         "clsWavFile.init: stored SamplingRate 17 ignored; the receive chain runs at 48000 Hz"),
               Lines.end())

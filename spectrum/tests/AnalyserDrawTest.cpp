@@ -14,6 +14,7 @@
 #include "dsp/clsFFTFilter.h"
 #include "spectrum/tests/AnalyserFixture.h"
 #include "tests/support/Signal.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -420,7 +421,8 @@ QImage PanelImage(ui::PictureBox& Display, ui::PictureBox& StripPic, ui::Shape& 
 }
 
 TEST_F(AnalyserDraw, PanelPicturesAreWrittenForLooking) {
-    const std::filesystem::path Folder = ORVIK_TEST_BIN_DIR;
+    const std::filesystem::path Folder = testsupport::ScreenshotDir();
+    std::filesystem::create_directories(Folder);
     const struct {
         const char* Name;
         int32_t Mode;

@@ -229,6 +229,12 @@ TEST_F(BadCaptureInputTest, Messages) {
              return (S / "zero.wav").string();
          },
          "", "", {"zero.wav: sample rate 0 Hz"}, "", false, 0},
+        {"a capture file with the largest rate a header holds",
+         [](const fs::path& S) {
+             testsupport::WriteFile(S / "top.wav", Riff(FmtChunk(4294967295u) + DataChunk()));
+             return (S / "top.wav").string();
+         },
+         "", "", {"top.wav: sample rate 4294967295 Hz"}, "", false, 0},
         {"not a WAV file",
          [](const fs::path& S) {
              testsupport::WriteFile(S / "text.wav", "just some text, not a recording");

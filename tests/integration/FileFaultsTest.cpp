@@ -4,6 +4,7 @@
 // their pitch, a recording states the rate it was written at, and "No" at Close discards.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -212,13 +213,16 @@ TEST_F(FileFaults, OversizedPlansAreRefusedByNameAndHugeCaptionsCut) {
 }
 
 // Under a file-size limit with the default signal disposition, a recording runs into the limit:
-// the program lives on, finalises what it recorded, and saves the settings at the close.
+// the program lives on, says it is the size limit, finalises what it recorded, and saves the
+// settings at the close.
 TEST_F(FileFaults, AFileSizeLimitStopsTheRecordingButNotTheProgram) {
     Store("[WavFile]\r\nRecBlockSizeInSamples=8192\r\n");
     Capture(true);
     Box.Executable = RECORDER_DRIVER;
     Box.ExtraEnv.push_back("ORVIK_DRIVER_BLOCKS=/dev/null");
     Box.ExtraEnv.push_back("ORVIK_DRIVER_READY=" + Ready.string());
+    const fs::path Errors = Box.ScratchDir() / "errors.txt";
+    Box.ExtraEnv.push_back("ORVIK_DRIVER_ERRORS=" + Errors.string());
     constexpr rlim_t Limit = 200 * 1024;
     struct sigaction Default {}, Before {};
     Default.sa_handler = SIG_DFL;
@@ -236,8 +240,11 @@ TEST_F(FileFaults, AFileSizeLimitStopsTheRecordingButNotTheProgram) {
     // Halves of 16 KB: the one that crosses the limit is refused.
     ASSERT_TRUE(WaitFor([&] { return !testsupport::IsRunning(Pid) || (fs::exists(Temp) && fs::file_size(Temp) + 16384 > Limit); },
                         60s));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitFor([&] { return !testsupport::IsRunning(Pid) || fs::exists(Errors); }, 60s));
     ASSERT_TRUE(testsupport::IsRunning(Pid)) << "the limit ended the program";
+    const std::string Told = testsupport::ReadFile(Errors);
+    EXPECT_NE(Told.find(Temp.string() + "  " + std::strerror(EFBIG)), std::string::npos) << Told;
+    EXPECT_EQ(Told.find(std::strerror(ENOSPC)), std::string::npos) << Told;
     ::kill(Pid, SIGTERM);
     ASSERT_EQ(testsupport::WaitForExit(Pid, CloseTimeout), 0);
     const std::string F = testsupport::ReadFile(Temp);

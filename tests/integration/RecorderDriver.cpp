@@ -8,6 +8,9 @@
 // of the strip to press (0 Record ... 9 Close; boxes and file dialogs are answered by the
 // program's answer script), "wait:MS" to let the receiver run on, and "ready" to write
 // ORVIK_DRIVER_READY.
+//
+// With ORVIK_DRIVER_ERRORS the recorder's error messages are appended to that file (one line
+// each, line breaks as blanks) in place of the error window.
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
@@ -22,6 +25,7 @@
 #include "hardware/clsVFO.h"
 #include "mainwindow/frmMain.h"
 #include "recorder/clsWavFile.h"
+#include "recorder/frmRecordFileError.h"
 
 int OrvikSDRMain(int argc, char** argv);
 
@@ -87,6 +91,18 @@ void Follow() {
 }
 
 void StartDriver() {
+    if (const char* Errors = std::getenv("ORVIK_DRIVER_ERRORS")) {
+        frmRecordFileError::Responder = [File = std::string(Errors)](const std::string& Text) {
+            std::string Line = Text;
+            for (char& C : Line)
+                if (C == '\r' || C == '\n') C = ' ';
+            Line += '\n';
+            const int F = ::open(File.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (F < 0) return;
+            [[maybe_unused]] const ssize_t N = ::write(F, Line.data(), Line.size());
+            ::close(F);
+        };
+    }
     if (const char* List = std::getenv("ORVIK_DRIVER_STEPS")) {
         std::string Rest = List;
         for (size_t Comma; (Comma = Rest.find(',')) != std::string::npos; Rest.erase(0, Comma + 1))

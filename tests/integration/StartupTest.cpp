@@ -2,7 +2,9 @@
 // whole program, run headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 #include <sstream>
 #include <thread>
 
@@ -103,6 +105,57 @@ TEST_F(StartupTest, TraceSwitchInAnyCaseAnywhereWritesTheLog) {
               "frmSupervisor.Initialise : app.Revision=256", "frmSupervisor.Initialise:Processing HF_Bands.bpl",
               "RxDefinitions.Initialise:Start", "frmSupervisor.Initialise :Initialisation Completed"})
             EXPECT_TRUE(Contains(Lines, Expected)) << Arg << ": " << Expected;
+    }
+}
+
+// A FIFO (no reader) in place of the trace log: the start neither waits for a reader nor
+// writes into it; that is told, and SIGTERM closes the program as usual.
+TEST_F(StartupTest, AFifoInPlaceOfTheTraceLogIsToldAndNeverWaitedOn) {
+    ASSERT_EQ(::mkfifo(LogFile().c_str(), 0600), 0);
+    const pid_t P = Start({"trace"});
+    const std::string Told = "The trace log " + LogFile().string() + " is not a regular file; tracing goes on in this window only";
+    ASSERT_TRUE(WaitFor([&] { return Contains(LogLines(Box.StderrLog()), Told); }, StartTimeout))
+        << testsupport::ReadFile(Box.StderrLog());
+    const auto Begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(CloseAndWait(P), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - Begin, 30s) << "a close that waits on the FIFO";
+    const auto Lines = LogLines(Box.StderrLog());
+    EXPECT_EQ(std::count(Lines.begin(), Lines.end(), Told), 1) << "told once";
+    EXPECT_TRUE(std::filesystem::is_fifo(LogFile()));
+    const std::string Ini = testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini");
+    EXPECT_NE(Ini.find("DRM.DreamCloseOnExit="), std::string::npos) << "the main window's settings were not saved:\n" << Ini;
+}
+
+// A folder in place of the single-instance lock: the check cannot be made, the reason is told
+// and the user chooses; the default quits.
+TEST_F(StartupTest, ALockThatCannotBeMadeIsToldAndTheUserChooses) {
+    const std::filesystem::path Lock = Box.RuntimeDir() / "OrvikSDR.lock";
+    std::filesystem::create_directory(Lock);
+    struct Case {
+        const char* Answer;
+        bool Runs;
+    };
+    for (const Case C : {Case{"no", false}, Case{"default", false}, Case{"yes", true}}) {
+        SCOPED_TRACE(C.Answer);
+        std::filesystem::remove(Box.MsgBoxLog());
+        std::filesystem::remove(LogFile());
+        Box.MsgBoxAnswers = C.Answer;
+        const pid_t P = Start({"trace"});
+        if (C.Runs) {
+            ASSERT_TRUE(WaitUntilUp());
+            EXPECT_EQ(CloseAndWait(P), 0);
+        } else {
+            EXPECT_EQ(testsupport::WaitForExit(P, StartTimeout), 0);
+            EXPECT_FALSE(std::filesystem::exists(LogFile())) << "quit before the trace began";
+        }
+        const auto Boxes = testsupport::ReadMsgBoxLog(Box.MsgBoxLog());
+        ASSERT_GE(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Title, "OrvikSDR");
+        EXPECT_EQ(Boxes[0].Buttons, 4 + 48 + 256) << "Yes/No, No the default";
+        EXPECT_EQ(Boxes[0].Prompt, "The check for another running copy of OrvikSDR cannot be made:\n" + Lock.string() +
+                                       ": Is a directory\nTwo copies at once would overwrite each other's settings.\n"
+                                       "Go on without the single-instance check?");
+        EXPECT_TRUE(std::filesystem::is_directory(Lock));
     }
 }
 

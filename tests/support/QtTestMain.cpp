@@ -1,5 +1,6 @@
 // main() for test binaries that need widgets: one offscreen QApplication per binary.
 #include <QApplication>
+#include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     int Result = 0;
     {
         QApplication App(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");  // as the program does
         ui::InstallStyle();
         ::testing::InitGoogleTest(&argc, argv);
         Result = RUN_ALL_TESTS();

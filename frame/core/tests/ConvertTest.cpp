@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/DecimalCommaLocale.h"
+
 namespace {
 
 constexpr int32_t LongMax = std::numeric_limits<int32_t>::max();
@@ -67,13 +69,15 @@ TEST(ToDouble, ReadsPlainNumbers) {
 }
 
 TEST(ToDouble, PointWhateverTheLocale) {
-    const std::string Previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    std::optional<double> Read;
+    std::string Shown;
+    {
+        const testsupport::ScopedDecimalCommaLocale Comma;
+        ASSERT_TRUE(Comma.Active()) << Comma.Why();
+        ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+        Read = ToDouble("2.5");
+        Shown = Str(2.5);
     }
-    const std::optional<double> Read = ToDouble("2.5");
-    const std::string Shown = Str(2.5);
-    std::setlocale(LC_ALL, Previous.c_str());
     EXPECT_EQ(Read, 2.5);
     EXPECT_EQ(Shown, "2.5");
 }

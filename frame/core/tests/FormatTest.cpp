@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/DecimalCommaLocale.h"
+
 namespace {
 
 struct FormatCase {
@@ -84,12 +86,13 @@ TEST(Format, NonFiniteValues) {
 }
 
 TEST(Format, DecimalPointAndGroupingIgnoreTheLocale) {
-    const std::string Previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    std::string Text;
+    {
+        const testsupport::ScopedDecimalCommaLocale Comma;
+        ASSERT_TRUE(Comma.Active()) << Comma.Why();
+        ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+        Text = Format(1234.5, "#,##0.00");
     }
-    const std::string Text = Format(1234.5, "#,##0.00");
-    std::setlocale(LC_ALL, Previous.c_str());
     EXPECT_EQ(Text, "1,234.50");
 }
 

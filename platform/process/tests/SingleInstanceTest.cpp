@@ -108,6 +108,29 @@ TEST_F(SingleInstanceTest, NameIsMadeSafeForAFileName) {
     EXPECT_EQ(Empty.Lock(""), InstanceLock::Unavailable);
 }
 
+// A lock that cannot be made says why, in words, so the start can tell the user.
+TEST_F(SingleInstanceTest, ALockThatCannotBeMadeSaysWhy) {
+    fs::create_directory(Runtime / "OrvikLockTest.lock");
+    struct Case {
+        const char* Name;
+        std::string Reason;
+    };
+    const Case Cases[] = {
+        {AppName, (Runtime / "OrvikLockTest.lock").string() + ": Is a directory"},
+        {"", "no program name to name the lock after"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::unique_ptr<plat::SingleInstance> Holder = plat::SingleInstance::Acquire(C.Name);
+        ASSERT_NE(Holder, nullptr);
+        EXPECT_FALSE(Holder->Held());
+        EXPECT_EQ(Holder->Reason(), C.Reason);
+    }
+    plat::SingleInstance Other;  // a name that can be locked says nothing
+    EXPECT_EQ(Other.Lock("OrvikOtherApp"), InstanceLock::Acquired);
+    EXPECT_EQ(Other.Reason(), "");
+}
+
 // Without a runtime folder the lock lives in a private folder under /tmp.
 class FallbackFolder : public testing::Test {
 protected:

@@ -316,7 +316,7 @@ TEST(WavLoopSource, WalksTheChunksInAnyOrderAndStreamsTheData) {
     WavLoopSource Src;
     std::string Error;
     ASSERT_TRUE(Src.Open(Dir / "late-fmt.wav", Error)) << Error;
-    EXPECT_EQ(Src.FileSampleRate(), 48000);
+    EXPECT_EQ(Src.FileSampleRate(), 48000u);
     std::vector<int16_t> Out(4);
     Src.Fill(Out, 1);
     EXPECT_EQ(Out, (std::vector<int16_t>{7, 8, 9, 7}));

@@ -23,6 +23,7 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Units.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
 
@@ -608,7 +609,8 @@ TEST_F(PictureBoxTest, WritesAPictureOfATestDrawing) {
     ASSERT_TRUE(Pic.SetDrawMode(ui::vbNotXorPen));
     Pic.SetDrawWidth(3);
     Pic.Line(70, 5, 70, 0);
-    const std::string Path = std::string(ORVIK_TEST_BIN_DIR) + "/PictureBoxTest.png";
+    std::filesystem::create_directories(testsupport::ScreenshotDir());
+    const std::string Path = (testsupport::ScreenshotDir() / "PictureBoxTest.png").string();
     EXPECT_TRUE(Pic.Image().save(QString::fromStdString(Path), "PNG")) << Path;
 }
 

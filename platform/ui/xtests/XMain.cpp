@@ -2,6 +2,7 @@
 // the application on Qt's xcb platform. Without Xvfb or the window manager installed every
 // test skips; installed but not started, the run fails, since the skips would hide it.
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::setenv("DISPLAY", X.Display.c_str(), 1);
             App = std::make_unique<QApplication>(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");  // as the program does
             ui::InstallStyle();
             XDesktopReady = true;
         } else if (!testsupport::FindOnPath("Xvfb").empty() && !testsupport::FindOnPath("openbox").empty()) {
