@@ -202,7 +202,7 @@ TEST_F(BandPlanFileTest, LoadingConvertsLimitsAndHoldsInRange) {
 
     const SubBand& S0 = Plan.SubBands[0];
     const RadioSettings& R = S0.Settings;
-    EXPECT_EQ(S0.Caption, "Broadc");
+    EXPECT_EQ(S0.Caption, "Broadcast") << "its button shows what fits of it";
     EXPECT_EQ(S0.ActivePreset, 17);
     EXPECT_EQ(Plan.SubBands[1].ActivePreset, -1);
     EXPECT_TRUE(R.Loaded);
