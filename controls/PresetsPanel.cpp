@@ -33,7 +33,9 @@ Window W;
 
 constexpr int32_t HighestFrequency = 214748364;  // Hz; x 10 must fit the tuning core's 32 bits
 constexpr uint32_t Cyan = 0xFFFF00, DarkCyan = 0xC0C000;  // as 0xBBGGRR
-constexpr uint32_t Red = 0x0000FF, DarkRed = 0x0000C0;
+// Sub-band captions, the chosen one on its pressed-in face and the others on black: reds
+// light enough to read at 3:1 and more as the small font draws them.
+constexpr uint32_t Red = 0x6060FF, DarkRed = 0x3030E0;
 constexpr int LeftButton = 1, RightButton = 2;
 constexpr int ShiftMask = 1;
 
@@ -125,8 +127,7 @@ std::string PresetButtonCaption(const Preset& P) {
 }
 
 std::string SubBandButtonCaption(const ui::OptionButton& B, std::string_view Name) {
-    constexpr double BevelPixels = 2.0;  // each side of the push-button face
-    const double Room = ui::TwipsToPixelsX(B.Width()) - 2 * BevelPixels;
+    const double Room = ui::TwipsToPixelsX(B.Width());  // drawn over the whole face
     std::string Shown(Name);
     for (size_t Chars = Shown.size(); !Shown.empty() && B.TextPixels(Shown) > Room;)
         Shown = AnsiText::LeftChars(Name, --Chars);
