@@ -550,6 +550,25 @@ TEST_F(BandPlanFileTest, OversizedPlanIsRefusedAndKept) {
     EXPECT_EQ(Boxes.size(), 1u);
 }
 
+// A plan that grew past the limit during the run is not read whole by the exit save, which
+// names the reason and leaves the file as it is.
+TEST_F(BandPlanFileTest, PlanGrownPastTheLimitDuringTheRunIsNotSaved) {
+    WriteFile(Dir / "Grown.bpl", "[MainBand]\r\nCaption=Grown\r\n[SubBand.0]\r\nFreqMin=1\r\n");
+    BandPlan& Plan = Register("Grown.bpl");
+    modBandPlan::InitSubBands(Plan);
+    ASSERT_TRUE(modBandPlan::LoadBandPlan(Plan));
+    Plan.Caption = "Changed";
+    fs::resize_file(Dir / "Grown.bpl", 200u << 20);
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(modBandPlan::SaveBandPlan(Plan));
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+    EXPECT_EQ(fs::file_size(Dir / "Grown.bpl"), 200u << 20);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "The band plan " + (Dir / "Grown.bpl").string() +
+                            " could not be saved: it is 200 MB, more than a band plan can be (16 MB).\nThe file keeps "
+                            "the state it had before this run.");
+}
+
 // ---- Safety -----------------------------------------------------------------------------------
 
 const std::string OldPlan = "[MainBand]\r\nCaption=Old\r\n[SubBand.0]\r\nFreqMin=1\r\n";
