@@ -4,7 +4,10 @@
 #include <cmath>
 #include <memory>
 
+#include "frame/core/Format.h"
 #include "hardware/ReceiverObjects.h"
+#include "hardware/clsVFO.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "platform/ui/Units.h"
 
@@ -156,14 +159,26 @@ void cmdEnterFreq_Click() {
 
 void EnterFrequency(int32_t Factor) {
     if (!S) return;
+    std::string Refusal;
     if (!S->Text.empty()) {
-        // A value past 32 bits leaves the frequency as it was.
-        if (const auto F = EntryFrequency(S->Text, Factor); F && ReceiverObjects::VFO)
-            ReceiverObjects::VFO->LetTunedFrequency(*F);
+        clsVFO* V = ReceiverObjects::VFO.get();
+        // A value past 32 bits leaves the frequency as it was; one outside what the receiver
+        // reaches ends at its edge. Either way the user is told why.
+        const auto F = EntryFrequency(S->Text, Factor);
+        if (V) {
+            const auto [Low, High] = V->TunableRange();
+            if (F) V->LetTunedFrequency(*F);
+            if (!F || *F < Low || *F > High) {
+                const auto Hz = [](double Tenths) { return Format(Tenths / 10.0, "#,##0") + " Hz"; };
+                Refusal = Hz(EntryValue(S->Text) * Factor) + " is outside what this receiver can tune now: " + Hz(Low) +
+                          " to " + Hz(High) + ".\nThe receiver is tuned to " + Hz(V->TunedFrequency()) + ".";
+            }
+        }
         S->Text.clear();
         ShowEntry();
     }
     Hide();
+    if (!Refusal.empty()) ui::MsgBox(Refusal, ui::vbOKOnly | ui::vbExclamation);
 }
 
 void picKeyboard_KeyPress(int KeyAscii) {

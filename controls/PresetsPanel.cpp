@@ -9,6 +9,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/PublicVars.h"
 #include "frame/core/SharedVars.h"
+#include "controls/AnsiText.h"
 #include "controls/ReceiverControls.h"
 #include "controls/frmEditUserPreset.h"
 #include "controls/frmPresetDesc.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Pump.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextControls.h"
+#include "platform/ui/Units.h"
 #include "spectrum/ReadoutTable.h"
 
 namespace PresetsPanel {
@@ -31,7 +33,9 @@ Window W;
 
 constexpr int32_t HighestFrequency = 214748364;  // Hz; x 10 must fit the tuning core's 32 bits
 constexpr uint32_t Cyan = 0xFFFF00, DarkCyan = 0xC0C000;  // as 0xBBGGRR
-constexpr uint32_t Red = 0x0000FF, DarkRed = 0x0000C0;
+// Sub-band captions, the chosen one on its pressed-in face and the others on black: reds
+// light enough to read at 3:1 and more as the small font draws them.
+constexpr uint32_t Red = 0x6060FF, DarkRed = 0x3030E0;
 constexpr int LeftButton = 1, RightButton = 2;
 constexpr int ShiftMask = 1;
 
@@ -122,6 +126,16 @@ std::string PresetButtonCaption(const Preset& P) {
     return std::to_string(P.Settings.FreqCurrent / 1000);
 }
 
+std::string SubBandButtonCaption(const ui::OptionButton& B, std::string_view Name) {
+    const double Room = ui::TwipsToPixelsX(B.Width());  // drawn over the whole face
+    std::string Shown(Name);
+    for (size_t Chars = Shown.size(); !Shown.empty() && B.TextPixels(Shown) > Room;)
+        Shown = AnsiText::LeftChars(Name, --Chars);
+    if (Shown.size() < Name.size())
+        while (!Shown.empty() && Shown.back() == ' ') Shown.pop_back();
+    return Shown;
+}
+
 std::string PresetButtonToolTip(const Preset& P) {
     return P.Settings.FreqCurrent <= 0 ? "Unused - Shift + Right Click to set" : P.Description;
 }
@@ -139,14 +153,15 @@ void ApplyRadioSettings(RadioSettings& R) {
         V->LetTunedFrequency(R.FreqCurrent * 10);
         if (W.Display7Seg) W.Display7Seg(V->TunedFrequency());
     }
-    BFOOffset = R.BFOCurrent;
-    RITOffset = R.RITCurrent;
-    CtlArray[lblBFOIndex].Value = static_cast<float>(R.BFOCurrent);
-    for (int I = 0; I < 2; ++I)
-        if (CtlArray[lblBFOIndex].Handler) CtlArray[lblBFOIndex].Handler();
-
+    // The LO side before the offsets: its retune moves a software oscillator's offset
+    // readout, and the side decides the sense in which the readout turns into the offset.
     Check(W.chkTuneLo, R.LowSideLO);
     if (W.chkTuneLo_Click) W.chkTuneLo_Click();
+    BFOOffset = R.BFOCurrent;
+    RITOffset = R.RITCurrent;
+    CtlArray[lblBFOIndex].Value = static_cast<float>(HiSideLoFlag ? R.BFOCurrent : -R.BFOCurrent);
+    for (int I = 0; I < 2; ++I)
+        if (CtlArray[lblBFOIndex].Handler) CtlArray[lblBFOIndex].Handler();
     // Each control is set, then its handler runs whatever the state was.
     if (R.DemodMode >= 0 && R.DemodMode <= 8 && Choose(W.optMode, R.DemodMode))
         ReceiverControls::optMode_Click(R.DemodMode);
@@ -189,16 +204,18 @@ void ApplyRadioSettings(RadioSettings& R) {
             RememberedAGCMode = AGCMode;
             AGCMode = 4;
         }
-        AGCPresets[4].Attack = CLng(R.AGCAttack).value_or(AGCPresets[4].Attack);
-        AGCPresets[4].Decay = CLng(R.AGCDecay).value_or(AGCPresets[4].Decay);
+        if (R.AGCAttack >= 0) AGCPresets[4].Attack = CLng(R.AGCAttack).value_or(AGCPresets[4].Attack);
+        if (R.AGCDecay >= 0) AGCPresets[4].Decay = CLng(R.AGCDecay).value_or(AGCPresets[4].Decay);
         const int32_t Mode = std::min(R.AGCMode, 3);
         Choose(W.optAGC, Mode);
         ReceiverControls::optAGC_Click(Mode);
         if (!ReceiverControls::Installed()) AGCMode = Mode;
+        // A record whose file held no times (negative) keeps the mode's own: its defaults would
+        // replace the user's times of that mode.
         if (R.AGCAttack > CtlArray[lblAGCAttackIndex].Max) R.AGCAttack = CtlArray[lblAGCAttackIndex].Max;
-        CtlArray[lblAGCAttackIndex].Value = R.AGCAttack;
+        if (R.AGCAttack >= 0) CtlArray[lblAGCAttackIndex].Value = R.AGCAttack;
         if (R.AGCDecay > CtlArray[lblAGCDecayIndex].Max) R.AGCDecay = CtlArray[lblAGCDecayIndex].Max;
-        CtlArray[lblAGCDecayIndex].Value = R.AGCDecay;
+        if (R.AGCDecay >= 0) CtlArray[lblAGCDecayIndex].Value = R.AGCDecay;
     } else {
         if (RememberedAGCMode == 0) RememberedAGCMode = 1;
         Choose(W.optAGC, RememberedAGCMode);
@@ -281,8 +298,9 @@ void CaptureRadioSettings(RadioSettings& R) {
     R.DynFilterActive = DynFilterActive;
     R.IFFilterActive = IFFilterOn;
     R.IFFilterMode = CurIFFilterMode;
-    R.IFFilterHi = IFFilterHi;
-    R.IFFilterLo = IFFilterLo;
+    // The edges the IF readouts show: in "Track" the filters in use follow the audio filter.
+    R.IFFilterHi = CLng(CtlArray[lblIFHiIndex].Value).value_or(R.IFFilterHi);
+    R.IFFilterLo = CLng(CtlArray[lblIFLoIndex].Value).value_or(R.IFFilterLo);
     if (AGCMode >= 0 && static_cast<size_t>(AGCMode) < AGCPresets.size()) {
         R.AGCAttack = static_cast<float>(AGCPresets[static_cast<size_t>(AGCMode)].Attack);
         R.AGCDecay = static_cast<float>(AGCPresets[static_cast<size_t>(AGCMode)].Decay);
@@ -377,7 +395,7 @@ void SelectBandPlan(int32_t Index) {
         const SubBand& S = Plan.SubBands[static_cast<size_t>(N)];
         if (W.optSubBand && W.optSubBand->Exists(N)) {
             ui::OptionButton& B = W.optSubBand->Item(N);
-            B.SetCaption(S.Caption);
+            B.SetCaption(SubBandButtonCaption(B, S.Caption));
             B.SetToolTipText(S.Description);
             B.SetVisible(S.Used);
         }
@@ -459,7 +477,7 @@ void optSubBand_MouseDown(int32_t Index, int Button, int /*Shift*/) {
         const std::string Name = TypedOnOneLine(ui::InputBox("Enter SubBand Name", frmSupervisor::ProductName));
         if (Name.empty()) return;
         Plan->SubBands[static_cast<size_t>(Index)].Caption = Name;  // the lists keep the old one until redrawn
-        B.SetCaption(Name);
+        B.SetCaption(SubBandButtonCaption(B, Name));
     }
 }
 
@@ -562,7 +580,7 @@ void mnuUserPresets_Edit_Click() {
     EditPreset = *P;
     EditPreset.Active = true;
     EditPresetSaved = false;
-    EditPresetTitle = "Edit Preset " + std::to_string(P->Index);
+    EditPresetTitle = "Edit Preset " + std::to_string(P->Index + 1);  // numbered as the buttons
     EditPresetSaveCaption = "&Update";
     if (RunEditor()) TakeEditedPreset(*P);
 }
@@ -574,14 +592,16 @@ void mnuUserPresets_Save_Click() {
     EditPreset = *P;
     EditPreset.Active = false;
     EditPreset.When = modBandPlan::NowStamp();
-    EditPreset.Settings.FilterMode = CurFilterMode;
-    EditPreset.Settings.DemodMode = CurDemodMode;
-    if (clsVFO* V = W.TuningCore ? W.TuningCore() : nullptr) {
-        EditPreset.Settings.FreqCurrent = static_cast<int32_t>(std::nearbyint(V->TunedFrequency() / 10.0));
-        EditPreset.Settings.HiSideLo = V->HiSideLo;
-    }
+    // The whole live state, as Shift + right click stores it: a record holding only mode, filter
+    // and frequency would put its defaults (AGC times, offsets, edges) on the receiver when
+    // chosen. The LO side stays the preset's: the editor's own box sets it.
+    const bool LowSideLO = EditPreset.Settings.LowSideLO;
+    CaptureRadioSettings(EditPreset.Settings);
+    EditPreset.Settings.LowSideLO = LowSideLO;
+    EditPreset.Settings.Loaded = true;
+    if (clsVFO* V = W.TuningCore ? W.TuningCore() : nullptr) EditPreset.Settings.HiSideLo = V->HiSideLo;
     EditPresetSaved = false;
-    EditPresetTitle = "Save Current Settings to Preset " + std::to_string(P->Index);
+    EditPresetTitle = "Save Current Settings to Preset " + std::to_string(P->Index + 1);
     EditPresetSaveCaption = "&Save";
     if (RunEditor()) TakeEditedPreset(*P);
 }

@@ -103,6 +103,10 @@ void mnuUserPresets_Edit_Click();
 // frequency, rounded down (7055 for 7,055,999 Hz), and a stored preset keeps the same text.
 std::string PresetButtonCaption(const Preset& P);
 std::string PresetButtonToolTip(const Preset& P);
+// A sub-band's name as button B shows it, by one rule whenever it is put there (plan load or
+// rename): whole when it fits the face, else its longest start that does. The record and the
+// file keep the whole name.
+std::string SubBandButtonCaption(const ui::OptionButton& B, std::string_view Name);
 
 // ---- Descriptions ----
 // The user switched the floating description on (Ctrl on a preset button); not stored.

@@ -23,6 +23,9 @@ class clsLMSFilter_S;
 
 namespace ReceiverControls {
 
+// The audio filter choices, index for index, as the "Filters" frame and the preset editor name them.
+inline constexpr const char* FilterCaptions[] = {"5.0 KHz", "400 Hz", "2.4 KHz", "3.2 KHz", "4.0 KHz"};
+
 // The window's controls the handlers use; every member must be set. Readout labels are
 // reached through their CtlArray entries.
 struct Controls {

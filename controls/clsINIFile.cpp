@@ -35,8 +35,13 @@ bool clsINIFile::init(const std::filesystem::path& IniFilename) {
         LastState = FileState::TooLarge;
         return false;
     }
-    if (!plat::ReadWholeFile(IniFilename, Bytes, LastError)) {
+    if (!plat::ReadWholeFile(IniFilename, Bytes, LastError, MaxFileBytes)) {
         Parse({});
+        if (LastError == std::errc::file_too_large) {  // grown since the look above
+            LastSize = ::stat(IniFilename.c_str(), &St) == 0 ? static_cast<uintmax_t>(St.st_size) : MaxFileBytes + 1;
+            LastState = FileState::TooLarge;
+            return false;
+        }
         LastState = LastError == std::errc::no_such_file_or_directory ? FileState::Missing : FileState::Unreadable;
         return false;
     }

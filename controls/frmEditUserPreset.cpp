@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "controls/PresetsPanel.h"
+#include "controls/ReceiverControls.h"
 #include "frame/frmSupervisor.h"
 #include "platform/ui/MsgBox.h"
 
 namespace {
 
 const char* const DemodCaptions[] = {"AM", "USB", "LSB", "DRM"};
-const char* const FilterCaptions[] = {"Off", "400Hz", "2.4KHz", "3.2KHz", "4KHz"};
 
 }  // namespace
 
@@ -29,7 +29,7 @@ frmEditUserPreset::frmEditUserPreset() : ui::Form("frmEditUserPreset") {
     SetMaxButton(false);
     SetShowInTaskbar(false);
     SetStartUpPosition(ui::StartUpPosition::CenterOwner);
-    Move(0, 0, 6240, 4290);
+    Move(0, 0, 6720, 4290);
     constexpr int LabelLeft = 120, LabelWidth = 1335, BoxLeft = 1515, Row = 405;
     const struct {
         ui::Label* L;
@@ -54,11 +54,12 @@ frmEditUserPreset::frmEditUserPreset() : ui::Form("frmEditUserPreset") {
         B.SetCaption(DemodCaptions[I]);
         B.Move(90 + I * 1080, 240, 1050, 315);
     }
-    PicFiltering.Move(BoxLeft, 120 + 5 * Row - 60, 4500, 700);
+    // Wide enough for the main window's filter captions ("5.0 KHz").
+    PicFiltering.Move(BoxLeft, 120 + 5 * Row - 60, 5000, 700);
     for (int I = 0; I < 5; ++I) {
         ui::OptionButton& B = optFilteringValues.Add(I);
-        B.SetCaption(FilterCaptions[I]);
-        B.Move(45 + I * 885, 240, 880, 315);
+        B.SetCaption(ReceiverControls::FilterCaptions[I]);
+        B.Move(45 + I * 985, 240, 980, 315);
     }
     txtPresetValues.Add(2).Move(BoxLeft, 120 + 7 * Row, 1500, 315);
     txtPresetValues.Add(3).Move(BoxLeft, 120 + 8 * Row, 1500, 315);
@@ -88,7 +89,7 @@ void frmEditUserPreset::Form_Load() {
     SetCaption(std::string(frmSupervisor::ProductName) + " - " + EditPresetTitle);
     cmdSave.SetCaption(EditPresetSaveCaption);
     const RadioSettings& R = EditPreset.Settings;
-    lblPresetIndex.SetCaption(std::to_string(EditPreset.Index));
+    lblPresetIndex.SetCaption(std::to_string(EditPreset.Index + 1));  // as its button "P1".. names it
     txtPresetValues.Item(0).SetText(EditPreset.Description);
     txtPresetValues.Item(1).SetText(GroupedFrequency(R.FreqCurrent));
     txtPresetValues.Item(2).SetText(EditPreset.When.substr(0, 10));

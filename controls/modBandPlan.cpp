@@ -1,5 +1,6 @@
 #include "controls/modBandPlan.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,9 @@ namespace {
 
 clsINIFile BandPlanIni;
 
-constexpr size_t SubBandCaptionLength = 6;
+// Its button shows what fits of it (PresetsPanel::SubBandButtonCaption); a longer one only
+// slows every redraw of the lists that show it whole.
+constexpr size_t SubBandCaptionLength = 64;
 constexpr size_t PresetCaptionLength = 7;
 // The plan's caption titles the presets frame and names the plan in its list; a longer one
 // shows no more and makes every redraw of them slow.
@@ -142,7 +146,7 @@ RadioSettings Defaults(const RadioSettings& Current, bool ForPreset) {
     D.FilterHi = D.FilterLo = -1;
     D.AGCOn = true;
     D.AGCMode = 2;
-    D.AGCAttack = D.AGCDecay = 10.0f;
+    D.AGCAttack = D.AGCDecay = -1.0f;  // none stored: the apply keeps the mode's own times
     D.NotchActive = false;
     D.NotchMode = 1;
     D.NotchType = 0;
@@ -224,6 +228,19 @@ struct ClearOnExit {
     bool Keep;
     ~ClearOnExit() { Flag = Keep; }
 };
+
+// The one size rule for plan files, read or written.
+std::string Megabytes(uintmax_t Bytes) { return std::to_string((Bytes + (1u << 20) - 1) >> 20) + " MB"; }
+std::string TooLargeReason(uintmax_t Bytes) {
+    return "it is " + Megabytes(Bytes) + ", more than a band plan can be (" + Megabytes(clsINIFile::MaxFileBytes) + ")";
+}
+
+// The size of a regular file; nothing when it is not one or cannot be looked at.
+std::optional<uintmax_t> RegularFileBytes(const std::filesystem::path& File) {
+    struct stat St {};
+    if (::stat(File.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return std::nullopt;
+    return static_cast<uintmax_t>(St.st_size);
+}
 
 bool ReportNotSaved(const BandPlan& Plan, const std::string& Reason) {
     frmLog::AddLog("modBandPlan.SaveBandPlan : " + Plan.FullPath + " not saved: " + Reason);
@@ -369,8 +386,7 @@ bool LoadBandPlan(BandPlan& Plan) {
         switch (BandPlanIni.State()) {
             case clsINIFile::FileState::NotText: Reason = "it holds no text"; break;
             case clsINIFile::FileState::TooLarge:
-                Reason = "it is " + std::to_string((BandPlanIni.FileBytes() + (1u << 20) - 1) >> 20) +
-                         " MB, more than a band plan can be (" + std::to_string(clsINIFile::MaxFileBytes >> 20) + " MB)";
+                Reason = TooLargeReason(BandPlanIni.FileBytes());
                 break;
             default: Reason = plat::FileErrorText(BandPlanIni.Error()); break;
         }
@@ -432,7 +448,18 @@ void LoadPresetRadioSettings(int32_t PlanIndex, int32_t SubBandIndex, int32_t Pr
     if (R.Loaded) return;
     const std::string Section = CurrentBandPlanSection;
     const std::filesystem::path File = Plan.FullPath;
-    // A file the plan's load refused is not read here either.
+    // A file the plan's load refused is not read here either, nor one grown or replaced
+    // past the size rule since: that is told once, and the file is then left alone.
+    if (!Plan.KeepFile) {
+        if (const auto Bytes = RegularFileBytes(File); Bytes && *Bytes > clsINIFile::MaxFileBytes) {
+            Plan.KeepFile = true;
+            const std::string Reason = TooLargeReason(*Bytes);
+            frmLog::AddLog("modBandPlan.LoadPresetRadioSettings : " + Plan.FullPath + " cannot be read: " + Reason);
+            ui::MsgBox("The band plan " + Plan.FullPath + " cannot be read: " + Reason +
+                           ".\nThe preset starts from its defaults and the file is left as it is.",
+                       ui::vbOKOnly | ui::vbExclamation);
+        }
+    }
     const bool ReadFile = !Plan.KeepFile;
     ReadBlock(R, true, [&](const char* Key, const std::string& Default) {
         return ReadFile ? modIniFiles::ProfileGetItem(Section, Key, Default, File) : Default;
@@ -440,7 +467,7 @@ void LoadPresetRadioSettings(int32_t PlanIndex, int32_t SubBandIndex, int32_t Pr
     if (!ReadFile) return;
     std::string Text;
     std::error_code Ec;
-    plat::ReadWholeFile(File, Text, Ec);
+    plat::ReadWholeFile(File, Text, Ec, clsINIFile::MaxFileBytes);
     const plat::IniDocument Doc(AnsiText::IsUtf8(Text) ? Text : AnsiText::Cp1252ToUtf8(Text));
     NoteBlock(Plan, Section, R, [&](const char* Key) { return Doc.Find(Section, Key).has_value(); });
 }
@@ -514,7 +541,9 @@ bool SaveBandPlan(BandPlan& Plan) {
     const std::filesystem::path File = Plan.FullPath;
     std::string Old;
     std::error_code Ec;
-    if (!plat::ReadWholeFile(File, Old, Ec)) {
+    if (!plat::ReadWholeFile(File, Old, Ec, clsINIFile::MaxFileBytes)) {
+        if (Ec == std::errc::file_too_large)
+            return ReportNotSaved(Plan, TooLargeReason(RegularFileBytes(File).value_or(clsINIFile::MaxFileBytes + 1)));
         if (Ec != std::errc::no_such_file_or_directory) return ReportNotSaved(Plan, plat::FileErrorText(Ec));
         Old.clear();
     } else if (::access(File.c_str(), W_OK) != 0) {
@@ -535,6 +564,11 @@ bool SaveBandPlan(BandPlan& Plan) {
         if (auto Narrow = AnsiText::Utf8ToCp1252(New)) New = std::move(*Narrow);
     }
     if (!Old.empty() && New == Old) return true;
+    // The load refuses a file above the limit: one written past it would not come back.
+    if (New.size() > clsINIFile::MaxFileBytes)
+        return ReportNotSaved(Plan, "it would grow to " + std::to_string(New.size()) +
+                                        " bytes, more than a band plan can be (" +
+                                        std::to_string(clsINIFile::MaxFileBytes) + " bytes)");
     if (!plat::WriteFileAtomically(File, New, true, &Ec)) return ReportNotSaved(Plan, plat::FileErrorText(Ec));
     return true;
 }

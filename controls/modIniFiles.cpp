@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/clsINIFile.h"
 #include "platform/profile/AtomicFile.h"
 #include "platform/profile/IniDocument.h"
 #include "platform/profile/Profile.h"
@@ -47,11 +48,13 @@ std::string ProfileGetItem(std::string_view Section, std::string_view Key, std::
     std::string Value;
     if (::stat(File.c_str(), &Now) != 0 || !S_ISREG(Now.st_mode)) {
         Value = plat::GetPrivateProfileString(Section, Key, Default, File);
+    } else if (static_cast<uintmax_t>(Now.st_size) > clsINIFile::MaxFileBytes) {
+        Value = std::string(Default);  // no plan is that large: never read whole
     } else {
         if (!Last.Valid || Last.Path != File || !SameStamp(Last.Stamp, Now)) {
             std::string Text;
             std::error_code Ec;
-            Last.Valid = plat::ReadWholeFile(File, Text, Ec);
+            Last.Valid = plat::ReadWholeFile(File, Text, Ec, clsINIFile::MaxFileBytes);
             Last.Path = File;
             Last.Stamp = Now;
             Last.Doc = plat::IniDocument(Last.Valid ? Text : std::string());

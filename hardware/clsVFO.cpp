@@ -161,6 +161,22 @@ void clsVFO::Refresh() {
     RefreshBusy = false;
 }
 
+std::pair<int32_t, int32_t> clsVFO::TunableRange() const {
+    int32_t Low = MinFreq_, High = MaxFreq_;
+    // The same ratio and sums as Refresh, turned round: the tuned frequency of an oscillator one.
+    const float S = PLLMultiplier_ == 0 ? 0.0f : static_cast<float>(static_cast<double>(OscMultiplier_) / PLLMultiplier_);
+    if (OscType != nullptr && S > 0.0f) {
+        const double C = Calib_, F = IF_;
+        const auto Tuned = [&](double Osc) {
+            const double Back = Osc / static_cast<double>(S) - C;
+            return RoundSaturate(HiSideLo ? Back - F : Back + F);
+        };
+        if (auto Max = OscType->MaxFreq(); Max.Ok()) High = std::min(High, Tuned(Max.Value()));
+        if (auto Min = OscType->MinFreq(); Min.Ok()) Low = std::max(Low, Tuned(Min.Value()));
+    }
+    return {Low, High};
+}
+
 double clsVFO::Inc_Freq(double Increment) {
     if (IncBusy) return 0;
     IncBusy = true;

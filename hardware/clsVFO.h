@@ -9,6 +9,7 @@
 // plain values are public fields. Construction touches no hardware and reads no settings.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class clsOscillator;
 
@@ -79,6 +80,9 @@ public:
 
     // Computes the oscillator frequency and sends it.
     void Refresh();
+    // The lowest and highest tuned frequency reachable now: the model's limits, narrowed to
+    // what the oscillator makes at the present LO side, IF, calibration and multipliers.
+    std::pair<int32_t, int32_t> TunableRange() const;
 
     // One step up by Increment, or by TuneStep when it is 0, from the tuned frequency snapped
     // to TuneStepLSD. Returns the new tuned frequency; 0 when called while running.

@@ -1,7 +1,10 @@
 #include "mainwindow/MainControls.h"
 
+#include <initializer_list>
+#include <span>
 #include <string>
 
+#include "controls/ReceiverControls.h"
 #include "platform/ui/Units.h"
 
 namespace {
@@ -24,7 +27,7 @@ C& Put(C& Control, int Left, int Top, int Width, int Height, std::string_view Ca
 }
 
 // Option buttons Index0.. with Captions, one row (Across) or one column, each Step apart.
-void Options(ui::OptionButtonArray& A, int Index0, std::initializer_list<const char*> Captions, int Left, int Top,
+void Options(ui::OptionButtonArray& A, int Index0, std::span<const char* const> Captions, int Left, int Top,
              int Width, int Height, int Step, bool Across) {
     int I = Index0;
     for (const char* Caption : Captions) {
@@ -32,6 +35,12 @@ void Options(ui::OptionButtonArray& A, int Index0, std::initializer_list<const c
         Put(A.Add(I), Across ? Left + K * Step : Left, Across ? Top : Top + K * Step, Width, Height, Caption);
         ++I;
     }
+}
+
+void Options(ui::OptionButtonArray& A, int Index0, std::initializer_list<const char*> Captions, int Left, int Top,
+             int Width, int Height, int Step, bool Across) {
+    Options(A, Index0, std::span<const char* const>(Captions.begin(), Captions.size()), Left, Top, Width, Height, Step,
+            Across);
 }
 
 // A picture whose shapes are laid out in twips, as its labels are: its scale in twips.
@@ -251,7 +260,7 @@ void frmMainControls::LayReceiveBand() {
     shpSAMLock.SetVisible(false);
 
     Put(frFilters, 1300, 1300, 1680, 1575, "Filters");
-    Options(optFilter, 0, {"5.0 KHz", "400 Hz", "2.4 KHz", "3.2 KHz", "4.0 KHz"}, 60, 210, 840, 255, 255, false);
+    Options(optFilter, 0, ReceiverControls::FilterCaptions, 60, 210, 840, 255, 255, false);
     Put(chkMusic, 930, 720, 720, 255, "&Music");
     Put(chkDynFilter, 930, 975, 720, 255, "Dyn");
     Put(chkLMSNotch, 930, 1230, 720, 255, "Notch");

@@ -202,7 +202,7 @@ TEST_F(BandPlanFileTest, LoadingConvertsLimitsAndHoldsInRange) {
 
     const SubBand& S0 = Plan.SubBands[0];
     const RadioSettings& R = S0.Settings;
-    EXPECT_EQ(S0.Caption, "Broadc");
+    EXPECT_EQ(S0.Caption, "Broadcast") << "its button shows what fits of it";
     EXPECT_EQ(S0.ActivePreset, 17);
     EXPECT_EQ(Plan.SubBands[1].ActivePreset, -1);
     EXPECT_TRUE(R.Loaded);
@@ -548,6 +548,25 @@ TEST_F(BandPlanFileTest, OversizedPlanIsRefusedAndKept) {
     EXPECT_EQ(fs::file_size(Dir / "Huge.bpl"), 20u << 20);
     EXPECT_EQ(fs::last_write_time(Dir / "Huge.bpl"), Before);
     EXPECT_EQ(Boxes.size(), 1u);
+}
+
+// A plan that grew past the limit during the run is not read whole by the exit save, which
+// names the reason and leaves the file as it is.
+TEST_F(BandPlanFileTest, PlanGrownPastTheLimitDuringTheRunIsNotSaved) {
+    WriteFile(Dir / "Grown.bpl", "[MainBand]\r\nCaption=Grown\r\n[SubBand.0]\r\nFreqMin=1\r\n");
+    BandPlan& Plan = Register("Grown.bpl");
+    modBandPlan::InitSubBands(Plan);
+    ASSERT_TRUE(modBandPlan::LoadBandPlan(Plan));
+    Plan.Caption = "Changed";
+    fs::resize_file(Dir / "Grown.bpl", 200u << 20);
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(modBandPlan::SaveBandPlan(Plan));
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+    EXPECT_EQ(fs::file_size(Dir / "Grown.bpl"), 200u << 20);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "The band plan " + (Dir / "Grown.bpl").string() +
+                            " could not be saved: it is 200 MB, more than a band plan can be (16 MB).\nThe file keeps "
+                            "the state it had before this run.");
 }
 
 // ---- Safety -----------------------------------------------------------------------------------

@@ -4,11 +4,13 @@
 #include <QCoreApplication>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/FrequencyKeypad.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsVFO.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/Units.h"
 
 namespace {
@@ -23,9 +25,14 @@ protected:
         V().LetRXMinFreq(10000);
         V().LetTunedFrequency(35000000);
         Panel.SetVisible(false);
+        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+            Boxes.push_back(R.Prompt);
+            return static_cast<int>(ui::vbOK);
+        });
         FrequencyKeypad::Install({Panel, Strip, Caption, Dismiss, Entry, Digits, Point, Back, Clear, Hz, KHz, MHz, KPD});
     }
     void TearDown() override {
+        ui::SetMsgBoxResponder(nullptr);
         FrequencyKeypad::Remove();
         ReceiverObjects::VFO.reset();
         Window.Unload();
@@ -59,6 +66,7 @@ protected:
     ui::CommandButton KHz{Panel, "cmdFKeysKHz"};
     ui::CommandButton MHz{Panel, "cmdFkeysMHz"};
     ui::CommandButton KPD{Window, "cmdEnterFreq"};
+    std::vector<std::string> Boxes;
 };
 
 TEST_F(Keypad, EntriesTuneInTheirUnitAndHideThePanel) {
@@ -67,6 +75,7 @@ TEST_F(Keypad, EntriesTuneInTheirUnitAndHideThePanel) {
         char Unit;  // 'H', 'K' or 'M'
 
         int32_t Tuned;  // 0.1 Hz
+        const char* Told = nullptr;  // the start of the message an entry beyond the limits gives
     };
     const Case Cases[] = {
         {"7.05", 'M', 70500000},
@@ -74,13 +83,15 @@ TEST_F(Keypad, EntriesTuneInTheirUnitAndHideThePanel) {
         {"7050000", 'H', 70500000},
         {"7.05.3", 'M', 70500000},  // the part before the second point counts
         {"14.0000005", 'M', 140000005},
-        {"0.00005", 'H', 100000},                           // 0.0005 tenths: the lower limit
-        {".", 'H', 100000},                                  // 0 Hz: the lower limit
-        {"999999999", 'H', 100000},                          // past 32 bits: kept
-        {"123456789012345678901234567890", 'K', 100000},    // kept, no overflow
+        {"0.00005", 'H', 100000, "0 Hz is outside"},         // 0.0005 tenths: the lower limit
+        {".", 'H', 100000, "0 Hz is outside"},               // 0 Hz: the lower limit
+        {"999999999", 'H', 100000, "999,999,999 Hz is outside"},  // past 32 bits: kept
+        {"123456789012345678901234567890", 'K', 100000, "123,456,789,012,3"},  // kept, no overflow
         {"21474836.47", 'H', 214748365},                     // the largest that fits
+        {"200000.001", 'K', 2000000000, "200,000,001 Hz is outside"},  // the upper limit
     };
     for (const Case& C : Cases) {
+        Boxes.clear();
         Show();
         Type(C.Keys);
         EXPECT_EQ(Entry.Caption(), C.Keys);
@@ -89,6 +100,11 @@ TEST_F(Keypad, EntriesTuneInTheirUnitAndHideThePanel) {
         EXPECT_FALSE(Panel.Visible()) << C.Keys;
         EXPECT_EQ(FrequencyKeypad::Entered(), "") << C.Keys;
         EXPECT_EQ(Entry.Caption(), "") << C.Keys;
+        ASSERT_EQ(Boxes.size(), C.Told ? 1u : 0u) << C.Keys;
+        if (C.Told) {
+            EXPECT_EQ(Boxes[0].rfind(C.Told, 0), 0u) << Boxes[0];
+            EXPECT_NE(Boxes[0].find("can tune now: 10,000 Hz to 200,000,000 Hz."), std::string::npos) << Boxes[0];
+        }
     }
 }
 

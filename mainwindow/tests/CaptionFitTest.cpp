@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "config/frmConfig.h"
+#include "controls/PresetsPanel.h"
 #include "controls/frmEditUserPreset.h"
 #include "controls/frmPresetDesc.h"
 #include "frame/frmSplash1.h"
@@ -19,6 +20,7 @@
 #include "frame/core/Format.h"
 #include "mainwindow/StatisticsTimer.h"
 #include "mainwindow/tests/MainWindowFixture.h"
+#include "platform/ui/InputBox.h"
 #include "spectrum/ReadoutTable.h"
 #include "tests/support/CaptionFit.h"
 #include "tests/support/ProgramRunner.h"
@@ -138,6 +140,30 @@ TEST_F(CaptionsFit, Dialogs) {
         EXPECT_EQ(testsupport::CutCaptions(*F), std::vector<std::string>{}) << F->Name() << DpiNote();
         F->Unload();
     }
+}
+
+// Sub-band buttons the user renamed, each as the rename shows it and as the next start does.
+TEST_F(CaptionsFit, RenamedSubBands) {
+    testsupport::WriteFile(Home.Path() / "HF_Bands.bpl", testsupport::ReadFile(testsupport::ShippedFile("HF_Bands.bpl")));
+    modBandPlan::RegisterBandPlan((Home.Path() / "HF_Bands.bpl").string(), "HF_Bands.bpl");
+    const char* const Names[] = {"Ten Metres Band", "WWWWWWWWWW", "M", "Mittelwelle \xC3\x9C", "160m DX window"};
+    Open(13);
+    for (int I = 0; I < 5; ++I) {
+        ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest&) {
+            ui::TypeIntoInputBox(Names[I]);
+            return static_cast<int>(ui::vbOK);
+        });
+        PresetsPanel::optSubBand_MouseDown(I, 2, 0);
+    }
+    ui::SetMsgBoxResponder([](const ui::MsgBoxRequest&) { return static_cast<int>(ui::vbOK); });
+    EXPECT_EQ(testsupport::CutCaptions(Main), std::vector<std::string>{}) << "renamed" << DpiNote();
+    Main.Unload();
+    modBandPlan::BandPlans.clear();
+    modBandPlan::RegisterBandPlan((Home.Path() / "HF_Bands.bpl").string(), "HF_Bands.bpl");
+    ReceiverObjects::Create();
+    Open(13);
+    EXPECT_EQ(modBandPlan::BandPlans[0].SubBands[0].Caption, Names[0]);
+    EXPECT_EQ(testsupport::CutCaptions(Main), std::vector<std::string>{}) << "after a restart" << DpiNote();
 }
 
 // The same checks on a screen of 144 dpi, where text grows a little more than the twips do.

@@ -9,10 +9,13 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <QTimer>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "controls/PresetsPanel.h"
+#include "controls/clsINIFile.h"
 #include "controls/frmEditUserPreset.h"
 #include "controls/frmPresetDesc.h"
 #include "frame/frmSplash1.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextControls.h"
 #include "spectrum/ReadoutTable.h"
+#include "tests/support/CaptionFit.h"
 #include "tests/support/WindowPicture.h"
 
 namespace {
@@ -226,8 +230,9 @@ protected:
         PresetsPanel::RememberedAGCMode = 0;
         PresetsPanel::LastChosenPreset = -1;
         modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
-        Open(0);
+        Open(ModelNo());
     }
+    virtual int ModelNo() const { return 0; }
     BandPlan& Plan() { return modBandPlan::BandPlans[0]; }
     // The main window active with nothing pending (the offscreen platform activates every
     // window it shows, the load's hidden pop-up too).
@@ -534,7 +539,9 @@ TEST_F(PanelSelection, PressesChooseAndRenameSubBandsAndInsertRenamesThePlan) {
     EXPECT_EQ(Prompts, std::vector<std::string>{"Enter SubBand Name"});
     EXPECT_EQ(Plan().ActiveSubBand, 0);
     EXPECT_EQ(Sub(0).Caption, "Broad cast") << "typed line breaks stay on one line";
-    EXPECT_EQ(K().optSubBand.Item(0).Caption(), "Broad cast");
+    const std::string Shown = K().optSubBand.Item(0).Caption();
+    EXPECT_FALSE(Shown.empty());
+    EXPECT_EQ(std::string("Broad cast").rfind(Shown, 0), 0u) << "the button shows what fits of it: " << Shown;
     EXPECT_EQ(K().lstSubBandSelect.List(0), "Low") << "the lists keep the old caption until redrawn";
     EXPECT_EQ(K().cboSubBandSelect.List(0), "Low");
 
@@ -636,10 +643,13 @@ TEST_F(PresetMenu, EditShowsThePresetAndAnUnchangedSaveKeepsIt) {
     Sub(1).Presets[3].When = "2004-05-05 13:45:09";
     Sub(1).Presets[7].Active = true;
     TuneTo(7123000);
-    const bool Opened = RightClick(3, 1, [](frmEditUserPreset& D) {
-        EXPECT_EQ(D.Caption(), "OrvikSDR - Edit Preset 3");
+    const bool Opened = RightClick(3, 1, [this](frmEditUserPreset& D) {
+        // Named as its button "P4" names it, with the main window's filter captions.
+        EXPECT_EQ(D.Caption(), "OrvikSDR - Edit Preset 4");
         EXPECT_EQ(D.cmdSave.Caption(), "&Update");
-        EXPECT_EQ(D.lblPresetIndex.Caption(), "3");
+        EXPECT_EQ(D.lblPresetIndex.Caption(), "4");
+        for (int I = 0; I < 5; ++I)
+            EXPECT_EQ(D.optFilteringValues.Item(I).Caption(), K().optFilter.Item(I).Caption()) << I;
         EXPECT_EQ(D.txtPresetValues.Item(0).Text(), "Net");
         EXPECT_EQ(D.txtPresetValues.Item(1).Text(), "7 055 000");
         EXPECT_EQ(D.txtPresetValues.Item(2).Text(), "2004-05-05");
@@ -719,7 +729,8 @@ TEST_F(PresetMenu, SaveToPresetTakesTheLiveStateAndKeepsTheLOSide) {
     ReceiverObjects::VFO->LetTunedFrequency(71234565);  // 7,123,456.5 Hz: halves to even
     const int32_t Mode = CurDemodMode, Filter = CurFilterMode;
     ASSERT_TRUE(RightClick(9, 0, [](frmEditUserPreset& D) {
-        EXPECT_EQ(D.Caption(), "OrvikSDR - Save Current Settings to Preset 9");
+        EXPECT_EQ(D.Caption(), "OrvikSDR - Save Current Settings to Preset 10");
+        EXPECT_EQ(D.lblPresetIndex.Caption(), "10");
         EXPECT_EQ(D.cmdSave.Caption(), "&Save");
         EXPECT_EQ(D.txtPresetValues.Item(1).Text(), "7 123 456");
         EXPECT_EQ(D.chkPresetTuneImage.Value(), ui::CheckBox::vbChecked);
@@ -760,6 +771,179 @@ TEST_F(PresetMenu, SavedEditSurvivesARestart) {
     EXPECT_EQ(P.Settings.FreqCurrent, 7060000);
     EXPECT_EQ(P.Settings.DemodMode, 2);
     EXPECT_EQ(P.Settings.FilterMode, 3);
+}
+
+// ---- What a stored preset keeps ----
+
+// The times of the four AGC modes as the user has them.
+std::vector<std::pair<int32_t, int32_t>> AGCTimes() {
+    std::vector<std::pair<int32_t, int32_t>> Times;
+    for (int M = 0; M < 4; ++M) Times.emplace_back(AGCPresets[static_cast<size_t>(M)].Attack, AGCPresets[static_cast<size_t>(M)].Decay);
+    return Times;
+}
+
+// "Save to Preset" and "Edit Preset" store the AGC in force with its times; choosing a preset,
+// one saved so or one whose file holds no AGC times, leaves every mode's times as they were.
+TEST_F(PresetMenu, SavedAndEditedPresetsKeepTheAGCAndLeaveEveryModesTimes) {
+    K().optAGC.Item(3).SetValue(true);  // "Slow"
+    ASSERT_EQ(AGCMode, 3);
+    const auto Times = AGCTimes();
+    ASSERT_NE(Times[2], Times[3]);
+    TuneTo(7077000);
+    ASSERT_TRUE(RightClick(1, 0, [](frmEditUserPreset& D) { D.cmdSave_Click(); }));
+    ASSERT_TRUE(RightClick(1, 1, [](frmEditUserPreset& D) { D.cmdSave_Click(); }));
+    const Preset& P = Sub(1).Presets[1];
+    EXPECT_EQ(P.Settings.AGCMode, 3);
+    EXPECT_EQ(P.Settings.AGCAttack, static_cast<float>(Times[3].first));
+    EXPECT_EQ(P.Settings.AGCDecay, static_cast<float>(Times[3].second));
+    EXPECT_EQ(AGCTimes(), Times);
+
+    const struct {
+        int32_t Preset;
+        const char* What;
+    } Chosen[] = {{1, "the saved preset"}, {3, "a preset whose file holds no AGC times"}, {1, "the saved one again"}};
+    for (const auto& C : Chosen) {
+        PresetsPanel::optPreset_MouseUp(C.Preset, 1, 0);
+        EXPECT_EQ(AGCTimes(), Times) << C.What;
+    }
+    EXPECT_EQ(AGCMode, 3);
+    EXPECT_EQ(CtlArray[lblAGCAttackIndex].Value, static_cast<float>(Times[3].first));
+
+    // The file keeps them, and the next start reads them back.
+    Main.Unload();
+    const std::string Text = testsupport::ReadFile(Home / "Test.bpl");
+    const std::string Section = Text.substr(Text.find("[Preset.1.1]"));
+    EXPECT_NE(Section.find("AGCMode=3\r\n"), std::string::npos) << Section;
+    EXPECT_NE(Section.find("AGCAttack=" + std::to_string(Times[3].first) + "\r\n"), std::string::npos) << Section;
+    EXPECT_NE(Section.find("AGCDecay=" + std::to_string(Times[3].second) + "\r\n"), std::string::npos) << Section;
+    modBandPlan::BandPlans.clear();
+    modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
+    Open(0);
+    EXPECT_EQ(AGCTimes(), Times);
+    PresetsPanel::optPreset_MouseUp(1, 1, 0);
+    EXPECT_EQ(AGCMode, 3);
+    EXPECT_EQ(AGCTimes(), Times);
+}
+
+// A plan that a save would take past the size its reader refuses keeps its old file, and
+// the user is told why.
+TEST_F(PanelSelection, SaveThatWouldPassTheSizeLimitKeepsTheOldFile) {
+    std::string Text = testsupport::ReadFile(Home / "Test.bpl");
+    Main.Unload();
+    Text += ";" + std::string(clsINIFile::MaxFileBytes - 4 - Text.size(), 'x') + "\r\n";
+    ASSERT_EQ(Text.size(), clsINIFile::MaxFileBytes - 1);
+    testsupport::WriteFile(Home / "Test.bpl", Text);
+    modBandPlan::BandPlans.clear();
+    modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
+    Open(0);
+    ASSERT_TRUE(Plan().Loaded);
+    Boxes.clear();
+    PresetsPanel::optPreset_MouseUp(3, 1, 0);
+    PresetsPanel::optPreset_MouseUp(5, 1, 0);
+    Main.Unload();
+    EXPECT_TRUE(testsupport::ReadFile(Home / "Test.bpl") == Text) << "the old file stays whole";
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find("The band plan " + (Home / "Test.bpl").string() + " could not be saved: it would grow to "),
+              std::string::npos)
+        << Boxes[0];
+    EXPECT_NE(Boxes[0].find("more than a band plan can be (16777216 bytes)"), std::string::npos) << Boxes[0];
+}
+
+// A plan file replaced by a huge one during the run is refused unread at the next preset that
+// needs it, and left as it is at the exit.
+TEST_F(PanelSelection, PlanReplacedPastTheSizeLimitIsRefusedAtTheNextPreset) {
+    const std::filesystem::path File = Home / "Test.bpl";
+    const uintmax_t Huge = 200u << 20;
+    std::filesystem::resize_file(File, Huge);  // sparse
+    Boxes.clear();
+    const auto Start = std::chrono::steady_clock::now();
+    PresetsPanel::optPreset_MouseUp(3, 1, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "The band plan " + File.string() +
+                            " cannot be read: it is 200 MB, more than a band plan can be (16 MB).\nThe preset starts "
+                            "from its defaults and the file is left as it is.");
+    PresetsPanel::optPreset_MouseUp(4, 1, 0);
+    const auto Save = std::chrono::steady_clock::now();
+    EXPECT_TRUE(modBandPlan::SaveBandPlan(Plan()));  // as the exit does
+    EXPECT_LT(std::chrono::steady_clock::now() - Save, std::chrono::seconds(1));
+    Main.Unload();
+    EXPECT_EQ(std::filesystem::file_size(File), Huge);
+    EXPECT_EQ(Boxes.size(), 1u) << "told once";
+}
+
+// A renamed sub-band's button shows the same text during the run and after a restart, and
+// that text shows whole on its button; the file keeps the whole name.
+TEST_F(PanelSelection, RenamedSubBandShowsTheSameFittingCaptionAfterARestart) {
+    for (const char* Name : {"Ten Metres Band", "WWWWWWWWWW", "Zehn Meter B\xC3\xA4nder", "10m"}) {
+        ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest&) {
+            ui::TypeIntoInputBox(Name);
+            return static_cast<int>(ui::vbOK);
+        });
+        PresetsPanel::optSubBand_MouseDown(0, 2, 0);
+        ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+            Boxes.push_back(R.Prompt);
+            return static_cast<int>(ui::vbOK);
+        });
+        const std::string During = K().optSubBand.Item(0).Caption();
+        EXPECT_FALSE(During.empty()) << Name;
+        EXPECT_EQ(std::string(Name).rfind(During, 0), 0u) << Name << ": " << During;
+        EXPECT_EQ(testsupport::CutCaptions(K().picSubBands), std::vector<std::string>{}) << Name;
+
+        Main.Unload();
+        EXPECT_NE(testsupport::ReadFile(Home / "Test.bpl").find(std::string("Caption=") + Name + "\r\n"), std::string::npos)
+            << Name;
+        modBandPlan::BandPlans.clear();
+        modBandPlan::RegisterBandPlan((Home / "Test.bpl").string(), "Test.bpl");
+        Open(0);
+        EXPECT_EQ(K().optSubBand.Item(0).Caption(), During) << Name;
+        EXPECT_EQ(Sub(0).Caption, Name);
+        EXPECT_EQ(testsupport::CutCaptions(K().picSubBands), std::vector<std::string>{}) << Name;
+    }
+}
+
+// A receiver whose LO stays put (a crystal-controlled I/Q model, "Soft Rock 40").
+class PresetsOnFixedLO : public PanelSelection {
+protected:
+    int ModelNo() const override { return 13; }
+    // What the RIT, IF-shift and IF-edge readouts show.
+    std::vector<std::string> Readouts() const {
+        std::vector<std::string> Shown;
+        for (const int16_t N : {lblBFOIndex, lblIFShiftIndex, lblIFHiIndex, lblIFLoIndex})
+            Shown.push_back(CtlArray[static_cast<size_t>(N)].Control->Caption());
+        return Shown;
+    }
+};
+
+// Stored with Shift + right click and chosen again, a preset shows the offsets and IF filter
+// edges it was stored with, on either LO side, and the file holds them.
+TEST_F(PresetsOnFixedLO, ShiftRightClickBringsBackTheOffsetsAndIFEdges) {
+    K().optIFFilter.Item(2).SetValue(true);  // "Track"
+    const struct {
+        int Mode;  // 0 "AM", 1 "USB", 2 "LSB"
+        bool LowSide;
+        float Rit;
+    } Cases[] = {{2, false, 0}, {0, false, 0}, {0, true, 0}, {2, true, 300}, {1, false, -250}};
+    for (const auto& C : Cases) {
+        K().optMode.Item(C.Mode).SetValue(true);
+        K().chkTuneLo.SetValue(C.LowSide ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
+        CtlArray[lblBFOIndex].Value = C.Rit;
+        CtlArray[lblBFOIndex].Handler();
+        const std::vector<std::string> Stored = Readouts();
+        const int32_t Rit = RITOffset;
+        PresetsPanel::optPreset_MouseUp(0, 2, 1);
+        EXPECT_EQ(Readouts(), Stored) << "stored, mode " << C.Mode << ", low side " << C.LowSide << ", RIT " << C.Rit;
+        PresetsPanel::optPreset_MouseUp(3, 1, 0);
+        PresetsPanel::optPreset_MouseUp(0, 1, 0);
+        EXPECT_EQ(Readouts(), Stored) << "chosen again, mode " << C.Mode << ", low side " << C.LowSide << ", RIT " << C.Rit;
+        EXPECT_EQ(RITOffset, Rit) << C.Mode << " " << C.LowSide << " " << C.Rit;
+    }
+    const std::vector<std::string> Last = Readouts();
+    Main.Unload();
+    const std::string Text = testsupport::ReadFile(Home / "Test.bpl");
+    const std::string Section = Text.substr(Text.find("[Preset.1.0]"));
+    EXPECT_NE(Section.find("IFFilterHi=" + Last[2] + "\r\n"), std::string::npos) << Section;
+    EXPECT_NE(Section.find("IFFilterLo=" + Last[3] + "\r\n"), std::string::npos) << Section;
 }
 
 }  // namespace

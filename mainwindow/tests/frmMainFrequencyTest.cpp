@@ -16,6 +16,7 @@
 #include "hardware/RXDefinitions.h"
 #include "hardware/modEncoder.h"
 #include "mainwindow/frmMain.h"
+#include "frame/core/Format.h"
 #include "mainwindow/tests/MainWindowFixture.h"
 #include "platform/ui/Pump.h"
 #include "spectrum/MouseOverS.h"
@@ -229,6 +230,42 @@ TEST_F(FrequencyPanel, TypedFrequencyEqualsTheKeypadButtons) {
     for (char Ch : std::string("7.1m")) Type(K().cmdFKeys.Item(5).Widget(), Ch);
     EXPECT_EQ(V().TunedFrequency(), 71000000);
     EXPECT_FALSE(K().picKeyboard.Visible());
+}
+
+// On a receiver whose LO stays put the keypad reaches a quarter of the sample rate around it;
+// an entry beyond that says so, with what the receiver can tune.
+TEST_F(FrequencyPanel, KeypadEntryBeyondAFixedLOSaysWhy) {
+    Main.Unload();
+    ReceiverObjects::Create();
+    Open(ModelNumber("Soft Rock 40-7.055MHz"));
+    const auto [Low, High] = V().TunableRange();
+    ASSERT_LT(Low, High);
+    V().LetTunedFrequency(High - 10000);
+    const struct {
+        std::string Keys;
+        bool Told;
+    } Cases[] = {{"7056k", true}, {std::to_string((High - 20000) / 10) + "h", false}, {"7.030m", true}, {"99999999999k", true}};
+    for (const auto& C : Cases) {
+        Boxes.clear();
+        const int32_t Before = V().TunedFrequency();
+        K().cmdEnterFreq.OnClick();
+        ASSERT_TRUE(K().picKeyboard.Visible());
+        for (char Ch : C.Keys) Type(K().picKeyboard.Widget(), Ch);
+        EXPECT_FALSE(K().picKeyboard.Visible()) << C.Keys;
+        ASSERT_EQ(Boxes.size(), C.Told ? 1u : 0u) << C.Keys;
+        EXPECT_GE(V().TunedFrequency(), Low) << C.Keys;
+        EXPECT_LE(V().TunedFrequency(), High) << C.Keys;
+        if (!C.Told) continue;
+        EXPECT_NE(Boxes[0].find("is outside what this receiver can tune now: " + Format(Low / 10.0, "#,##0") + " Hz to " +
+                                Format(High / 10.0, "#,##0") + " Hz."),
+                  std::string::npos)
+            << Boxes[0];
+        EXPECT_NE(Boxes[0].find("The receiver is tuned to " + Format(V().TunedFrequency() / 10.0, "#,##0") + " Hz."),
+                  std::string::npos)
+            << Boxes[0];
+        if (C.Keys == "7056k") EXPECT_EQ(Boxes[0].rfind("7,056,000 Hz is outside", 0), 0u) << Boxes[0];
+        if (C.Keys == "99999999999k") EXPECT_EQ(V().TunedFrequency(), Before) << "kept";
+    }
 }
 
 TEST_F(FrequencyPanel, DialTunesOneStepPerMovementTheShortWayRound) {

@@ -64,6 +64,13 @@ void Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers) {
     Send();
 }
 
+void KeyHeld(unsigned long Sym, bool Down) {
+    Display* D = Server();
+    if (!D) return;
+    XTestFakeKeyEvent(D, XKeysymToKeycode(D, static_cast<::KeySym>(Sym)), Down ? True : False, CurrentTime);
+    Send();
+}
+
 void Close() {
     if (Connection) XCloseDisplay(Connection);
     Connection = nullptr;

@@ -51,6 +51,8 @@ void MoveTo(QPoint Global);
 void Button(int XButton, bool Press);
 // Modifiers: the key symbols held down around the stroke (e.g. XK::ControlL).
 void Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers = {});
+// A key pressed (Down) or released alone, e.g. Shift held around a click.
+void KeyHeld(unsigned long Sym, bool Down);
 // Drops the connection (at the end of the process).
 void Close();
 }  // namespace XInput

@@ -36,7 +36,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& File) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::error_code& Ec) {
+bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::error_code& Ec, uintmax_t MaxBytes) {
     Text.clear();
     Ec.clear();
     // Non-blocking: opening a FIFO without a writer would otherwise wait for one for ever.
@@ -56,6 +56,13 @@ bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::er
         ::close(Fd);
         return false;
     }
+    const auto TooLarge = [&] {
+        Ec = std::make_error_code(std::errc::file_too_large);
+        ::close(Fd);
+        Text.clear();
+        return false;
+    };
+    if (static_cast<uintmax_t>(St.st_size) > MaxBytes) return TooLarge();
     char Buffer[16384];
     for (;;) {
         const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
@@ -67,6 +74,7 @@ bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::er
             return false;
         }
         if (N == 0) break;
+        if (Text.size() + static_cast<size_t>(N) > MaxBytes) return TooLarge();  // grown while read
         Text.append(Buffer, static_cast<size_t>(N));
     }
     ::close(Fd);

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file replacement for the small text files the
 // program keeps (INI profiles, the settings store).
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,8 +11,10 @@ namespace plat {
 
 // Reads the whole file into Text. False with Ec set when it is missing
 // (std::errc::no_such_file_or_directory), a folder (is_a_directory), not a regular file
-// (a FIFO or a device: not_supported; never waited on), or unreadable.
-bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::error_code& Ec);
+// (a FIFO or a device: not_supported; never waited on), or unreadable; or, with nothing
+// kept in Text, when it holds more than MaxBytes (file_too_large), found before it is read.
+bool ReadWholeFile(const std::filesystem::path& File, std::string& Text, std::error_code& Ec,
+                   uintmax_t MaxBytes = UINTMAX_MAX);
 
 // The reason a read or write of File failed, as a person reads it ("Permission denied",
 // "not a regular file", ...).

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -251,6 +252,17 @@ Control::~Control() {
 }
 
 QWidget* Control::Widget() const { return Cs.Wid.data(); }
+
+double Control::TextPixels(std::string_view Text) const {
+    QFont F = Cs.Wid ? Cs.Wid->font() : QApplication::font();
+    if (!Cs.Wid && Cs.FontSet) {
+        if (!Cs.FontFamily.empty()) F.setFamily(Qs(Cs.FontFamily));
+        if (Cs.FontPoints > 0) F.setPointSizeF(Cs.FontPoints);
+        F.setBold(Cs.Bold);
+    }
+    const QString T = Qs(std::string(Text));
+    return Cs.Wid ? QFontMetricsF(F, Cs.Wid.data()).horizontalAdvance(T) : QFontMetricsF(F).horizontalAdvance(T);
+}
 
 void Control::Repaint() {
     if (Cs.Wid) Cs.Wid->repaint();

@@ -93,6 +93,10 @@ public:
 
     std::string Tag;
 
+    // How many pixels across Text takes in the control's font (the application's font with the
+    // control's name, size and weight while it has no widget).
+    double TextPixels(std::string_view Text) const;
+
     // The control's widget; null while the form is not loaded (and always for a Timer).
     QWidget* Widget() const;
     void SetFocus();

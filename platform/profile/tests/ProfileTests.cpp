@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/profile/AtomicFile.h"
 #include "platform/profile/Profile.h"
 #include "tests/support/TestSupport.h"
 
@@ -176,6 +177,28 @@ TEST(ProfileWrite, SeveralWritesBuildAReadableFile) {
     ASSERT_TRUE(plat::WritePrivateProfileString("RECEIVER", "FlipSpectrum", "0", File));
     EXPECT_EQ(ReadFile(File),
               "[window geometry]\r\nanaldemvis=0\r\nother=5\r\n\r\n[receiver]\r\nflipspectrum=0\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A read with a size bound refuses a file above it before reading, and keeps nothing of it.
+TEST(WholeFileRead, RefusesAFileAboveItsBound) {
+    testsupport::TempDir Dir("profile");
+    const std::filesystem::path File = Dir.Path() / "a.ini";
+    testsupport::WriteFile(File, "[S]\nK=1\n");
+    const struct {
+        uintmax_t Bound;
+        bool Read;
+    } Cases[] = {{8, true}, {7, false}, {0, false}, {UINTMAX_MAX, true}};
+    for (const auto& C : Cases) {
+        std::string Text = "old";
+        std::error_code Ec;
+        EXPECT_EQ(plat::ReadWholeFile(File, Text, Ec, C.Bound), C.Read) << C.Bound;
+        EXPECT_EQ(Text, C.Read ? "[S]\nK=1\n" : "") << C.Bound;
+        EXPECT_EQ(Ec == std::errc::file_too_large, !C.Read) << C.Bound;
+    }
 }
 
 }  // namespace
