@@ -38,6 +38,8 @@ public:
     // refused (Failed, traced) and the old clock stays.
     Reply<double> ClkIn() const override;
     Reply<> LetClkIn(double Hz) override;
+    // A chip tuned by a word: MaxClockHz; the setter refuses (Failed, traced) a clock above it.
+    Reply<double> MaxClkIn() const override;
     // Hz: centre of the range; setting it recomputes the range.
     Reply<int32_t> BaseFrequency() const override { return Member::Done(BaseFrequency_); }
     Reply<> LetBaseFrequency(int32_t Hz) override;
@@ -63,6 +65,12 @@ public:
     // word that does not fit 32 bits (half the clock or more) is traced, nothing is written,
     // the word stays and the result is empty. Write sends what is left.
     Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) final;
+
+    // The highest clock whose range, up to half the clock, is still a 32-bit frequency in
+    // 0.1 Hz, Hz.
+    static constexpr double MaxClockHz = 429496729;
+    // The one message for a stored clock above MaxClockHz that UsedHz replaced.
+    static void TellClockTooHigh(double StoredHz, const std::string& Model, const std::string& Chip, double UsedHz);
 
     // Tuning-word counts per 0.1 Hz.
     double WordFactor() const { return WordFactor_; }
@@ -116,6 +124,11 @@ protected:
     std::optional<int32_t> Word(int32_t F) const;
     // Traces a frequency whose word does not fit (for a 32-bit word: half the clock or more).
     void TraceNoWord(int32_t F) const;
+    // A stored clock above MaxClockHz: keeps the current clock, stores it over the stored
+    // one and tells the user once.
+    void ClockTooHigh(double StoredHz);
+    // The chip's name without the class prefix ("AD9850").
+    std::string ChipName() const;
     // The message for a clock that gives no positive word factor.
     void ClockNotSet() const;
     // One trace line: the class name, the routine and the text.
