@@ -99,6 +99,9 @@ private:
     void ClampTuned();
     void PushFreqScaling();
     void Retune(int32_t Value, bool Send);
+    // Tells the user, once per hold, that Wanted (0.1 Hz), which needed Asked from the
+    // oscillator, is out of its DDS chip's reach and where it is held instead.
+    void TellHeld(int32_t Wanted, int32_t Asked) const;
 
     int32_t Tuned_ = 100000000;  // 10 MHz
     int32_t IF_ = 0;
