@@ -1,5 +1,6 @@
 #include "hardware/DeviceNotice.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <set>
 
@@ -21,7 +22,8 @@ void TellUnusable(const std::string& Device, const std::string& Why) {
     const std::string Text = "The receiver cannot reach its tuning hardware: " + Device + " cannot be used (" + Why +
                              ").\nThe receiver does not follow the tuning until it can; sound, the display and "
                              "recording work as before. Connect the device, or choose another model in Config.";
-    QTimer::singleShot(0, [Text] { ui::MsgBox(Text, ui::vbExclamation + ui::vbOKOnly); });
+    if (QCoreApplication* App = QCoreApplication::instance())
+        QTimer::singleShot(0, App, [Text] { ui::MsgBox(Text, ui::vbExclamation + ui::vbOKOnly); });
 }
 
 void Reset() { Told().clear(); }

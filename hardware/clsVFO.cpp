@@ -1,5 +1,6 @@
 #include "hardware/clsVFO.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -198,8 +199,9 @@ void clsVFO::TellHeld(int32_t Wanted, int32_t Asked) const {
         (Above ? "at most " : "no less than ") + TenthsText(OscOut_) + " Hz" +
         (Above ? ", just below half its clock" : "") + ".\nIt is held at " + TenthsText(Tuned_) +
         " Hz until a frequency within its reach is chosen.";
-    // Shown from the event loop: Refresh runs inside tuning steps and timers.
-    QTimer::singleShot(0, [Text] { ui::MsgBox(Text, ui::vbOKOnly | ui::vbExclamation); });
+    // Shown from the GUI thread's event loop: Refresh runs inside tuning steps and timers.
+    if (QCoreApplication* App = QCoreApplication::instance())
+        QTimer::singleShot(0, App, [Text] { ui::MsgBox(Text, ui::vbOKOnly | ui::vbExclamation); });
 }
 
 double clsVFO::Inc_Freq(double Increment) {

@@ -1,7 +1,10 @@
 // The clock range of the DDS chips and the top frequency each clock gives: the top is the last
 // frequency whose tuning word stays below half the word's span, found at once for any clock;
-// a clock whose range is no longer a 32-bit frequency is refused, whether set or stored.
+// a clock whose range is no longer a 32-bit frequency is refused, whether set or stored; a
+// frequency held at the top is told once per stay.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "hardware/clsAD9850.h"
 #include "hardware/clsAD9851.h"
 #include "hardware/clsAD9951.h"
+#include "hardware/clsVFO.h"
 #include "hardware/tests/ReceiverTestFixture.h"
 #include "hardware/tests/RecordingTransport.h"
 #include "platform/settings/Settings.h"
@@ -127,6 +131,46 @@ TEST_F(ClockLimitTest, AStoredClockAboveTheRangeIsReplacedByTheModelsOnceWithAMe
                                        std::to_string(static_cast<int64_t>(K.ModelClock)) + " Hz"})
             EXPECT_NE(Text.find(Part), std::string::npos) << Part << " in: " << Text;
     }
+}
+
+// "AD9850 Single-Ended": LO = RF + 45 MHz from a chip that makes less than 50 MHz. A hold
+// is told once, naming the frequency and why; staying at the edge, or asking beyond it
+// again, tells nothing new; only coming back within reach and leaving again does.
+TEST_F(ClockLimitTest, AHoldAtTheChipsTopIsToldOncePerStay) {
+    testsupport::RecordingTransport Transport;
+    clsAD9850 Chip;
+    clsVFO Core;
+    Core.OscType = &Chip;
+    Chip.LetParent(&Core);
+    Chip.LetName("DDSChip.AD9850");
+    Core.LetRxMaxFreq(60000000);
+    Core.LetIFFrequency(45000000);
+    Core.HiSideLo = true;
+    Chip.LetClkIn(100000000);
+    Chip.LetIFHandler(&Transport);
+    ASSERT_TRUE(Chip.Initialise().Ok());
+    auto BoxesAfter = [&](int32_t Tenths) {
+        Core.LetTunedFrequency(Tenths);
+        QCoreApplication::processEvents();
+        return Boxes.size();
+    };
+    struct Step {
+        int32_t Tuned;  // 0.1 Hz
+        size_t Boxes;   // told so far
+    };
+    const Step Steps[] = {
+        {100000000, 1},  // 10 MHz: held at 4999999.9 Hz
+        {49999999, 1},   // at the edge it was held at
+        {110000000, 1},  // further beyond: the same stay
+        {40000000, 1},   // back within reach
+        {100000000, 2},  // and out again
+    };
+    for (const Step& S : Steps) EXPECT_EQ(BoxesAfter(S.Tuned), S.Boxes) << S.Tuned;
+    ASSERT_EQ(Boxes.size(), 2u);
+    for (const char* Part : {"cannot tune to 10000000.0 Hz", "55000000.0 Hz", "AD9850", "at most 49999999.9 Hz",
+                             "held at 4999999.9 Hz"})
+        EXPECT_NE(Boxes[0].Prompt.find(Part), std::string::npos) << Part << " in: " << Boxes[0].Prompt;
+    Chip.LetIFHandler(nullptr);
 }
 
 }  // namespace
