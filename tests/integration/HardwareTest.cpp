@@ -244,6 +244,8 @@ TEST_P(AbsentHardwareTest, IsToldOnce) {
 INSTANTIATE_TEST_SUITE_P(Models, AbsentHardwareTest,
                          ::testing::Values(AbsentDevice{2, "serial,parport:absent,ftdi,tinyscr", "/dev/parport0", "is not there"},
                                            AbsentDevice{19, "serial,parport,ftdi:absent,tinyscr", "FTDI USB adapter",
+                                                        "no such adapter is plugged in"},
+                                           AbsentDevice{26, "serial,parport,ftdi:absent,tinyscr", "FTDI USB adapter",
                                                         "no such adapter is plugged in"}));
 
 // The interleaved samples of a 16-bit WAV file's data chunk; empty when there is none.
