@@ -34,8 +34,9 @@ public:
     Reply<clsDDSInterface*> IFHandler() const override { return Member::Done(IFHandler_); }
     Reply<> LetIFHandler(clsDDSInterface* Value) override;
     // Hz, read back to the nearest whole hertz (halves upward). Setting recomputes the word
-    // factor and the range. A clock of 0 or one that is no number gives no word factor: it is
-    // refused (Failed, traced) and the old clock stays.
+    // factor and the range. A clock of 0 or one that is no number gives no word factor, and
+    // one above MaxClockHz a range that is no 32-bit frequency: either is refused (Failed,
+    // traced) and the old clock stays.
     Reply<double> ClkIn() const override;
     Reply<> LetClkIn(double Hz) override;
     // A chip tuned by a word: MaxClockHz; the setter refuses (Failed, traced) a clock above it.
@@ -54,7 +55,8 @@ public:
     Reply<> SaveSettings() override;
     // Reads them back through the setters, each with the current value as default. A stored
     // value that is not a number, or a clock that is refused, keeps the current value and is
-    // traced; the rest is still read, and the result is Failed.
+    // traced; the rest is still read, and the result is Failed. A stored clock above
+    // MaxClockHz is also replaced in the store by the current one, and the user told.
     Reply<> RestoreSettings() override;
     Reply<bool> CMDOutActive() const override { return Member::Done(CMDOutActive_); }
     Reply<> LetCMDOutActive(bool Value) override;

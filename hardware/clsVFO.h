@@ -117,7 +117,8 @@ private:
 
     bool TuneBusy = false;
     bool RefreshBusy = false;
-    bool HeldAtOscLimit = false;  // the last Refresh held the tuned frequency at the oscillator's range
+    // A Refresh held the tuned frequency at the oscillator's range, and it is still at the edge.
+    bool HeldAtOscLimit = false;
     bool IncBusy = false;
     bool DecBusy = false;
 };
