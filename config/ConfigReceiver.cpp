@@ -322,6 +322,7 @@ void frmConfig::LoadReceiverSettings() {
         if (auto Xtal = O->BaseFrequency()) txtXtalFrequency.SetText(Str(Xtal.Value()));
         if (auto Clk = O->ClkIn()) txtDDSClkin.SetText(FrequencyText(Clk.Value()));
     }
+    ShowCalibrateEnabled();
     for (int I = 0; I < 8; ++I) optIF[I].SetValue(false);
     if (optIF.Exists(InitialDDSInterfaceType)) optIF[InitialDDSInterfaceType].SetValue(true);
     if (ReceiverObjects::FTDIUSB)
@@ -543,6 +544,16 @@ bool frmConfig::Step06_Clock() {
         ui::MsgBox("CLKIN must be greater than 1.0000 MHZ", ui::vbOKOnly, Caption() + " CLKIN - ERROR");
         return false;
     }
+    // Refused before anything is set: the chip could not be tuned over its range.
+    if (clsOscillator* O = Oscillator()) {
+        const auto Max = O->MaxClkIn();
+        if (Max.Offered() && Clk > Max.Value()) {
+            ui::MsgBox("DDS Clock " + FrequencyText(Clk) + " Hz is more than this DDS chip can serve: enter a clock from 1 to " +
+                           FrequencyText(Max.Value()) + " Hz.",
+                       ui::vbOKOnly, Caption() + " CLKIN - ERROR");
+            return false;
+        }
+    }
     clsVFO* V = Core();
     if (clsOscillator* O = Oscillator()) O->Initialise();
     if (!VFOControl && ReceiverObjects::SoftDDS)
@@ -655,6 +666,13 @@ void frmConfig::Step17_InitialValues() {
         InitialCaptureDevice = SoundCard->CurrentCaptureDevice();
     }
     if (clsVFO* V = Core()) InitialDDSInterfaceType = V->DDSInterfaceType;
+    ShowCalibrateEnabled();
+}
+
+void frmConfig::ShowCalibrateEnabled() {
+    // Only a DDS chip's clock can be calibrated from its tuning word.
+    clsOscillator* O = Oscillator();
+    cmdCalDDS.SetEnabled(O != nullptr && O->MaxClkIn().Offered());
 }
 
 void frmConfig::Step18_MainCaption() {

@@ -86,6 +86,8 @@ public:
     void cmdBitPeriodDefault_Click();
     void cmdParallelPortDefaults_Click();
     void cmdCalDDS_Click();
+    // "Calibrate" is enabled only while a DDS chip is wired.
+    void ShowCalibrateEnabled();
     void sldPhaseAngle_MouseDown(int Button);
     void sldAmpBalance_MouseDown(int Button);
     void sldPhaseAngle_Update();

@@ -1,6 +1,8 @@
 #include "hardware/DDSChipOscillator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
@@ -81,9 +83,20 @@ DDSChipOscillator::Reply<> DDSChipOscillator::LetClkIn(double Hz) {
                            Str(ClkIn().Value()) + " Hz");
         return Member::Failed();
     }
+    // Above it, the chip's range is no longer a 32-bit frequency.
+    if (TunesByWord_ && Hz > MaxClockHz) {
+        Trace("ClkIn", "a clock of " + Str(Hz) + " Hz is above the " + Str(MaxClockHz) + " Hz this chip can serve; keeping " +
+                           Str(ClkIn().Value()) + " Hz");
+        return Member::Failed();
+    }
     Clock_ = Hz * 10;
     WordFactor_ = WordSpan_ / Clock_;
     return ClockLimits() ? Member::Done() : Member::Failed();
+}
+
+DDSChipOscillator::Reply<double> DDSChipOscillator::MaxClkIn() const {
+    if (!TunesByWord_) return {};
+    return Member::Done(MaxClockHz);
 }
 
 DDSChipOscillator::Reply<> DDSChipOscillator::LetBaseFrequency(int32_t Hz) {
@@ -122,11 +135,16 @@ bool DDSChipOscillator::StoreMaxFreq(double Value) {
     // The chip makes frequencies below half its clock, whatever the multipliers around it:
     // the tuning core divides this limit by them, so a tuned frequency the chip cannot make
     // is held at the top and shown there instead of being accepted and never sent.
-    double Top = std::floor(WordSpan_ / 2 / WordFactor_);
-    while (Top > 0 && !WordFits(Top)) Top -= 1;
+    // The top is the last frequency whose word rounds below half the span, and a 32-bit
+    // frequency itself; computed, then corrected over the few values that rounding of the
+    // division may leave on the wrong side.
+    constexpr double Int32Top = std::numeric_limits<int32_t>::max();
+    double Top = std::min(std::floor((WordSpan_ / 2 - 0.5) / WordFactor_), Int32Top);
+    for (int Step = 0; Step < 8 && Top > 0 && !WordFits(Top); ++Step) Top -= 1;
+    for (int Step = 0; Step < 8 && Top < Int32Top && WordFits(Top + 1); ++Step) Top += 1;
     if (!StoreLimit(MaxFreq_, Top)) return false;
     // A 32-bit float may round the top up past half the clock.
-    while (MaxFreq_ > 0 && !WordFits(MaxFreq_))
+    for (int Step = 0; Step < 8 && MaxFreq_ > 0 && !WordFits(MaxFreq_); ++Step)
         MaxFreq_ = static_cast<double>(std::nextafter(static_cast<float>(MaxFreq_), 0.0F));
     return true;
 }
@@ -196,6 +214,30 @@ void DDSChipOscillator::TraceNoWord(int32_t F) const {
                               " Hz; nothing written");
 }
 
+std::string DDSChipOscillator::ChipName() const {
+    std::string_view Name = ClassName_;
+    if (Name.rfind("cls", 0) == 0) Name.remove_prefix(3);
+    return std::string(Name);
+}
+
+void DDSChipOscillator::ClockTooHigh(double StoredHz) {
+    std::string Model = RxName_;
+    if (Model.rfind("RXModel.", 0) == 0) Model.erase(0, 8);
+    const std::string Kept = Str(ClkIn().Value());
+    Trace("RestoreSettings", RxName_ + ".ClkIn " + Str(StoredHz) + " Hz is above the " + Str(MaxClockHz) +
+                                 " Hz the chip can serve; " + Kept + " Hz used and stored");
+    plat::SaveSetting(App, RxName_, "CLKIn", Kept);
+    TellClockTooHigh(StoredHz, Model, ChipName(), ClkIn().Value());
+}
+
+void DDSChipOscillator::TellClockTooHigh(double StoredHz, const std::string& Model, const std::string& Chip,
+                                         double UsedHz) {
+    ui::MsgBox("The stored DDS clock of " + Str(StoredHz) + " Hz for \"" + Model + "\" is more than the " + Chip +
+                   " chip can be clocked at here (1 to " + Str(MaxClockHz) + " Hz). The model's clock of " + Str(UsedHz) +
+                   " Hz is used and stored instead; Config -> DDS Clock (Hz) sets another.",
+               ui::vbOKOnly, "OrvikSDR - DDS clock");
+}
+
 void DDSChipOscillator::ClockNotSet() const {
     ui::MsgBox("Clkin is not set correctly, Clkin=" + Str(ClkIn().Value()), ui::vbOKOnly);
 }
@@ -230,7 +272,13 @@ DDSChipOscillator::Reply<> DDSChipOscillator::RestoreSettings() {
     };
     const std::string Clock = plat::GetSetting(App, RxName_, "ClkIn", Str(ClkIn().Value()));
     if (auto V = ToDouble(Clock)) {
-        if (!LetClkIn(*V)) AllRead = false;
+        if (TunesByWord_ && *V > MaxClockHz) {
+            // Refused, and told once: the model's clock replaces it in the store.
+            AllRead = false;
+            ClockTooHigh(*V);
+        } else if (!LetClkIn(*V)) {
+            AllRead = false;
+        }
     } else {
         Unreadable("ClkIn", Clock);
     }

@@ -34,10 +34,13 @@ public:
     Reply<clsDDSInterface*> IFHandler() const override { return Member::Done(IFHandler_); }
     Reply<> LetIFHandler(clsDDSInterface* Value) override;
     // Hz, read back to the nearest whole hertz (halves upward). Setting recomputes the word
-    // factor and the range. A clock of 0 or one that is no number gives no word factor: it is
-    // refused (Failed, traced) and the old clock stays.
+    // factor and the range. A clock of 0 or one that is no number gives no word factor, and
+    // one above MaxClockHz a range that is no 32-bit frequency: either is refused (Failed,
+    // traced) and the old clock stays.
     Reply<double> ClkIn() const override;
     Reply<> LetClkIn(double Hz) override;
+    // A chip tuned by a word: MaxClockHz; the setter refuses (Failed, traced) a clock above it.
+    Reply<double> MaxClkIn() const override;
     // Hz: centre of the range; setting it recomputes the range.
     Reply<int32_t> BaseFrequency() const override { return Member::Done(BaseFrequency_); }
     Reply<> LetBaseFrequency(int32_t Hz) override;
@@ -52,7 +55,8 @@ public:
     Reply<> SaveSettings() override;
     // Reads them back through the setters, each with the current value as default. A stored
     // value that is not a number, or a clock that is refused, keeps the current value and is
-    // traced; the rest is still read, and the result is Failed.
+    // traced; the rest is still read, and the result is Failed. A stored clock above
+    // MaxClockHz is also replaced in the store by the current one, and the user told.
     Reply<> RestoreSettings() override;
     Reply<bool> CMDOutActive() const override { return Member::Done(CMDOutActive_); }
     Reply<> LetCMDOutActive(bool Value) override;
@@ -63,6 +67,12 @@ public:
     // word that does not fit 32 bits (half the clock or more) is traced, nothing is written,
     // the word stays and the result is empty. Write sends what is left.
     Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) final;
+
+    // The highest clock whose range, up to half the clock, is still a 32-bit frequency in
+    // 0.1 Hz, Hz.
+    static constexpr double MaxClockHz = 429496729;
+    // The one message for a stored clock above MaxClockHz that UsedHz replaced.
+    static void TellClockTooHigh(double StoredHz, const std::string& Model, const std::string& Chip, double UsedHz);
 
     // Tuning-word counts per 0.1 Hz.
     double WordFactor() const { return WordFactor_; }
@@ -116,6 +126,11 @@ protected:
     std::optional<int32_t> Word(int32_t F) const;
     // Traces a frequency whose word does not fit (for a 32-bit word: half the clock or more).
     void TraceNoWord(int32_t F) const;
+    // A stored clock above MaxClockHz: keeps the current clock, stores it over the stored
+    // one and tells the user once.
+    void ClockTooHigh(double StoredHz);
+    // The chip's name without the class prefix ("AD9850").
+    std::string ChipName() const;
     // The message for a clock that gives no positive word factor.
     void ClockNotSet() const;
     // One trace line: the class name, the routine and the text.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "frame/frmLog.h"
+#include "hardware/DeviceNotice.h"
 #include "platform/ftdi/Ftdi.h"
 
 namespace {
@@ -60,6 +61,7 @@ int32_t clsD2XX::Open_USB_Device_By_Device_Description(const std::string& Descri
     plat::FT_HANDLE Opened = 0;
     const int32_t Status = plat::FT_OpenEx(DriverText(Description), plat::FT_OPEN_BY_DESCRIPTION, Opened);
     if (Status == 0) Handle = Opened;
+    else TellNotOpened("the FTDI USB adapter \"" + DriverText(Description) + "\"", Status);
     return Finish("Open_USB_Device_By_Device_Description. Device=" + Description, Status);
 }
 
@@ -67,7 +69,20 @@ int32_t clsD2XX::Open_USB_Device() {
     plat::FT_HANDLE Opened = 0;
     const int32_t Status = plat::FT_Open(0, Opened);
     Handle = Status == 0 ? Opened : 0;
+    if (Status != 0) TellNotOpened("the FTDI USB adapter", Status);
     return Finish("FT_Open ", Status);
+}
+
+void clsD2XX::TellNotOpened(const std::string& Device, int32_t Status) {
+    std::string Why;
+    if (Status == plat::FT_DEVICE_NOT_FOUND)
+        Why = "no such adapter is plugged in";
+    else if (Status == plat::FT_DEVICE_NOT_OPENED)
+        Why = "it is there but will not open: another program holds it, or the user may not use its USB device "
+              "(a udev rule gives that right)";
+    else
+        Why = "the driver answers status " + std::to_string(Status) + std::string(StatusText(Status));
+    DeviceNotice::TellUnusable(Device, Why);
 }
 
 int32_t clsD2XX::Close_USB_Device() {

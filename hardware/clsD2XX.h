@@ -61,6 +61,8 @@ public:
 
 private:
     int32_t Finish(std::string_view Context, int32_t Status);
+    // An adapter that would not open: the user is told once per run (DeviceNotice).
+    static void TellNotOpened(const std::string& Device, int32_t Status);
     void FT_Error_Report(std::string_view Context, int32_t Status) const;
 
     uint32_t Handle = 0;

@@ -1,8 +1,13 @@
 #include "hardware/clsDDSParallelIF.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
 #include "frame/modTiming.h"
+#include "hardware/DeviceNotice.h"
 #include "hardware/WaitTimeLimit.h"
 #include "platform/settings/Settings.h"
 
@@ -91,10 +96,42 @@ void clsDDSParallelIF::Drive(uint8_t BitNo, int Level) {
 void clsDDSParallelIF::WritePort() {
     const plat::ParportResult Result = plat::Out32(PortAddressValue, PortStateValue);
     // One line when the port starts failing, not one per bit.
-    if (Result != LastWrite && Result != plat::ParportResult::Done)
+    if (Result != LastWrite && Result != plat::ParportResult::Done) {
         frmLog::AddLog(NameValue + ".Out32: " + std::string(plat::ParportResultText(Result)) + ", address " +
                        Str(PortAddressValue));
+        TellUnusable(Result);
+    }
     LastWrite = Result;
+}
+
+void clsDDSParallelIF::TellUnusable(plat::ParportResult Result) const {
+    char Address[16];
+    std::snprintf(Address, sizeof Address, "0x%X", static_cast<unsigned>(PortAddressValue));
+    const auto Device = plat::ParallelPortDevice(PortAddressValue);
+    if (!Device) {
+        DeviceNotice::TellUnusable(std::string("the parallel port at address ") + Address,
+                                   "no /dev/parportN device stands for that address; section ParallelPorts of the "
+                                   "settings can map one to it");
+        return;
+    }
+    const std::string Port = "the parallel port " + *Device + " (address " + Address + ")";
+    const int Error = plat::ParportOpenError(PortAddressValue);
+    std::string Why;
+    switch (Result) {
+    case plat::ParportResult::Busy: Why = "another program holds it"; break;
+    case plat::ParportResult::WriteFailed: Why = "its driver refuses to set its lines"; break;
+    default:
+        if (Error == EACCES || Error == EPERM)
+            Why = "no permission to open " + *Device + ": the user needs read and write access to it, usually as a "
+                  "member of the group lp";
+        else if (Error == ENOENT || Error == ENODEV || Error == ENXIO)
+            Why = *Device + " is not there: this machine has no such port, or the parport_pc and ppdev modules are "
+                  "not loaded";
+        else
+            Why = *Device + " cannot be opened: " + (Error != 0 ? std::string(std::strerror(Error)) : "unknown error");
+        break;
+    }
+    DeviceNotice::TellUnusable(Port, Why);
 }
 
 void clsDDSParallelIF::Wait() const { modTiming::DelayMicroseconds(static_cast<float>(WaitTimeUs)); }

@@ -34,6 +34,8 @@ public:
 private:
     void Drive(uint8_t BitNo, int Level);
     void WritePort();
+    // Tells the user, once per run and port, why the port cannot be used.
+    void TellUnusable(plat::ParportResult Result) const;
     void Wait() const;
 
     uint8_t RESETBit = 4;

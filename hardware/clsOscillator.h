@@ -51,6 +51,8 @@ public:
     // Reference clock, Hz.
     virtual Reply<double> ClkIn() const { return {}; }
     virtual Reply<> LetClkIn(double) { return {}; }
+    // Highest reference clock the class can serve, Hz; not offered where there is none.
+    virtual Reply<double> MaxClkIn() const { return {}; }
     // Crystal of a crystal-controlled receiver, Hz.
     virtual Reply<int32_t> BaseFrequency() const { return {}; }
     virtual Reply<> LetBaseFrequency(int32_t) { return {}; }

@@ -1,5 +1,7 @@
 #include "hardware/clsVFO.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +11,7 @@
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "hardware/clsOscillator.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -142,20 +145,31 @@ void clsVFO::Refresh() {
             Tuned_ = RoundSaturate(HiSideLo ? Back - static_cast<double>(F) : Back + static_cast<double>(F));
         };
         const int32_t Wanted = Tuned_;
-        if (auto Max = OscType->MaxFreq(); Max.Ok() && OscOut_ > Max.Value()) {
-            OscOut_ = RoundSaturate(Max.Value());
-            FollowOscOut();
+        const int32_t Asked = OscOut_;
+        bool AtEdge = false;
+        if (auto Max = OscType->MaxFreq(); Max.Ok() && OscOut_ >= Max.Value()) {
+            AtEdge = true;
+            if (OscOut_ > Max.Value()) {
+                OscOut_ = RoundSaturate(Max.Value());
+                FollowOscOut();
+            }
         }
-        if (auto Min = OscType->MinFreq(); Min.Ok() && OscOut_ < Min.Value()) {
-            OscOut_ = RoundSaturate(Min.Value());
-            FollowOscOut();
+        if (auto Min = OscType->MinFreq(); Min.Ok() && OscOut_ <= Min.Value()) {
+            AtEdge = true;
+            if (OscOut_ < Min.Value()) {
+                OscOut_ = RoundSaturate(Min.Value());
+                FollowOscOut();
+            }
         }
-        // The display shows the frequency held; the trace says why, once per stay at the edge.
+        // The display shows the frequency held; the trace and the window say why, once per
+        // stay at the edge: sitting at the edge it was held at is no way back in.
         const bool Held = Tuned_ != Wanted;
-        if (Held && !HeldAtOscLimit)
+        if (Held && !HeldAtOscLimit) {
             frmLog::AddLog("clsVFO.Refresh: " + Str(Wanted) + " (0.1 Hz) is beyond what the oscillator makes; held at " +
                            Str(Tuned_));
-        HeldAtOscLimit = Held;
+            TellHeld(Wanted, Asked);
+        }
+        HeldAtOscLimit = Held || (HeldAtOscLimit && AtEdge);
         OscType->SetFrequency(OscOut_);
     }
     RefreshBusy = false;
@@ -175,6 +189,35 @@ std::pair<int32_t, int32_t> clsVFO::TunableRange() const {
         if (auto Min = OscType->MinFreq(); Min.Ok()) Low = std::max(Low, Tuned(Min.Value()));
     }
     return {Low, High};
+}
+
+namespace {
+
+// 0.1 Hz as hertz with their tenth: "4999999.9".
+std::string TenthsText(int64_t Tenths) {
+    const int64_t Magnitude = Tenths < 0 ? -Tenths : Tenths;
+    return std::string(Tenths < 0 ? "-" : "") + Str(Magnitude / 10) + "." + Str(Magnitude % 10);
+}
+
+}  // namespace
+
+void clsVFO::TellHeld(int32_t Wanted, int32_t Asked) const {
+    // A DDS chip is the one oscillator whose range the user chose nothing about: its clock
+    // sets it, and without a word the receiver would simply sound wrong.
+    if (OscType == nullptr || !OscType->MaxClkIn().Offered()) return;
+    std::string Chip = OscType->Name().ValueOr("");
+    if (Chip.rfind("DDSChip.", 0) == 0) Chip.erase(0, 8);
+    const bool Above = Asked > OscOut_;
+    const std::string Clock = OscType->ClkIn().Ok() ? Str(OscType->ClkIn().Value()) : std::string("?");
+    const std::string Text =
+        "The receiver cannot tune to " + TenthsText(Wanted) + " Hz: that needs " + TenthsText(Asked) +
+        " Hz from its DDS chip (" + Chip + ", clocked at " + Clock + " Hz), which makes " +
+        (Above ? "at most " : "no less than ") + TenthsText(OscOut_) + " Hz" +
+        (Above ? ", just below half its clock" : "") + ".\nIt is held at " + TenthsText(Tuned_) +
+        " Hz until a frequency within its reach is chosen.";
+    // Shown from the GUI thread's event loop: Refresh runs inside tuning steps and timers.
+    if (QCoreApplication* App = QCoreApplication::instance())
+        QTimer::singleShot(0, App, [Text] { ui::MsgBox(Text, ui::vbOKOnly | ui::vbExclamation); });
 }
 
 double clsVFO::Inc_Freq(double Increment) {

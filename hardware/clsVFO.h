@@ -103,6 +103,9 @@ private:
     void ClampTuned();
     void PushFreqScaling();
     void Retune(int32_t Value, bool Send);
+    // Tells the user, once per hold, that Wanted (0.1 Hz), which needed Asked from the
+    // oscillator, is out of its DDS chip's reach and where it is held instead.
+    void TellHeld(int32_t Wanted, int32_t Asked) const;
 
     int32_t Tuned_ = 100000000;  // 10 MHz
     int32_t IF_ = 0;
@@ -118,7 +121,8 @@ private:
 
     bool TuneBusy = false;
     bool RefreshBusy = false;
-    bool HeldAtOscLimit = false;  // the last Refresh held the tuned frequency at the oscillator's range
+    // A Refresh held the tuned frequency at the oscillator's range, and it is still at the edge.
+    bool HeldAtOscLimit = false;
     bool IncBusy = false;
     bool DecBusy = false;
 };

@@ -12,7 +12,6 @@
 #include "frame/core/Format.h"
 #include "frame/frmSupervisor.h"
 #include "hardware/ReceiverObjects.h"
-#include "hardware/clsAD9834.h"
 #include "hardware/clsOscillator.h"
 #include "hardware/clsVFO.h"
 #include "platform/ui/MsgBox.h"
@@ -100,7 +99,7 @@ frmCalibrate::frmCalibrate(clsVFO* Tuning_)
         int Top;
     };
     const Row Rows[] = {
-        {-1, "Official Freq", &txtOfficialFreq, 2, "MHz", 120},
+        {-1, "Official Freq", &txtOfficialFreq, 2, "Hz", 120},
         {0, "Current Tuned Freq", &lblCurrentTunedFreq, 1, "Hz", 540},
         {3, "DDS CLKIN (Current)", &lblDDSClkInCurrent, 4, "Hz", 960},
         {5, "DDS CLKIN (New)", &lblDDSClkinNew, 6, "Hz", 1380},
@@ -163,17 +162,18 @@ void frmCalibrate::Form_Load() {
 
     HaveStartClock = false;
     TuningWord = 0;
+    // Only a chip tuned by a word has a clock that calibration can correct.
+    if (Oscillator != nullptr && !Oscillator->MaxClkIn().Offered()) Oscillator = nullptr;
     if (Oscillator != nullptr) {
         if (const auto Clock = Oscillator->ClkIn(); Clock.Ok()) {
             StartClockHz = Clock.Value();
             HaveStartClock = true;
         }
         TuningWord = Oscillator->CurrentTuningWord().ValueOr(0);
-        // The AD9834's frequency register has 28 bits, the other chips' 32.
-        WordSteps = dynamic_cast<clsAD9834*>(Oscillator) != nullptr ? 268435456.0 : 4294967296.0;
     }
     TunedHz = Tuning != nullptr ? CLng(Tuning->TunedFrequency() / 10.0).value_or(0) : 0;
     IFHz = Tuning != nullptr ? Tuning->IFFrequency() : 0;
+    CalibHz = Tuning != nullptr ? Tuning->CalibOffset() : 0;
 
     lblCurrentTunedFreq.SetCaption(Format(TunedHz, ValuePattern));
     lblDDSClkInCurrent.SetCaption(HaveStartClock ? Format(StartClockHz, ValuePattern) : "");
@@ -228,13 +228,19 @@ void frmCalibrate::txtOfficialFreq_Change() {
         ui::MsgBox("Official Frequency must not be ZERO", ui::vbOKOnly);
         return;
     }
+    // The oscillator makes (tuned + calibration offset +/- IF) times the model's multipliers.
+    // The station is heard at the shown frequency but sits at the official one: the clock is
+    // off by the ratio of the two oscillator frequencies, in which the multipliers cancel.
     const bool HiSideLo = Tuning != nullptr && Tuning->HiSideLo;
-    const int64_t F = HiSideLo ? int64_t{OfficialHz} + IFHz : int64_t{OfficialHz} - IFHz;
-    if (F == 0) return;
-    // Before the oscillator has sent anything its word is 0 and no clock follows from it.
-    if (TuningWord == 0 || Oscillator == nullptr) return;
+    auto OscillatorHz = [&](int32_t Hz) {
+        return HiSideLo ? int64_t{Hz} + CalibHz + IFHz : int64_t{Hz} + CalibHz - IFHz;
+    };
+    const int64_t F = OscillatorHz(OfficialHz), Tuned = OscillatorHz(TunedHz);
+    if (F == 0 || Tuned == 0) return;
+    // Before the oscillator has sent anything it is not where the tuned frequency says.
+    if (TuningWord == 0 || Oscillator == nullptr || !HaveStartClock) return;
 
-    const double Clock = (WordSteps * static_cast<double>(F) * 10 / TuningWord) / 10;
+    const double Clock = StartClockHz * (static_cast<double>(F) / static_cast<double>(Tuned));
     NewClockHz = Clock;
     lblDDSClkinNew.SetCaption(Format(Clock, ValuePattern));
     const bool Usable = ClockUsable();
@@ -243,7 +249,10 @@ void frmCalibrate::txtOfficialFreq_Change() {
 }
 
 bool frmCalibrate::ClockUsable() const {
-    return Oscillator != nullptr && NewClockHz && std::isfinite(*NewClockHz) && *NewClockHz > 0;
+    if (Oscillator == nullptr || !NewClockHz || !std::isfinite(*NewClockHz) || !(*NewClockHz > 0)) return false;
+    // A clock the chip would refuse is no calibration.
+    const auto Max = Oscillator->MaxClkIn();
+    return !Max.Ok() || *NewClockHz <= Max.Value();
 }
 
 void frmCalibrate::cmdTry_Click() {

@@ -1,11 +1,13 @@
 #pragma once
 // The clock-calibration dialog: the user tunes a station of published frequency exactly and
-// types that frequency; the dialog works out the reference clock at which the oscillator's
-// last tuning word gives it, and tries it, applies it or puts the old clock back.
+// types that frequency; the dialog works out the reference clock at which the oscillator
+// would have made it (the clock scaled by the official over the tuned oscillator frequency),
+// and tries it, applies it or puts the old clock back.
 //
 // Shown modally by the configuration window, which reads ApplyChanges afterwards. A clock is
 // offered (Try and Apply enabled) only once one has been computed and is finite and
-// positive: no tuning word yet (0) or a frequency on the wrong side of the IF gives none.
+// positive: an oscillator that is no DDS chip, no tuning word yet (0) or a frequency on the
+// wrong side of the IF gives none.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -87,6 +89,6 @@ private:
     int32_t TunedHz = 0;
     int32_t OfficialHz = 0;
     int32_t IFHz = 0;
+    int32_t CalibHz = 0;
     int32_t TuningWord = 0;
-    double WordSteps = 4294967296.0;  // tuning-word counts per clock cycle
 };

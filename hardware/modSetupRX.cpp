@@ -9,6 +9,7 @@
 #include "frame/core/Convert.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
+#include "hardware/DDSChipOscillator.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/WaitTimeLimit.h"
@@ -167,6 +168,16 @@ bool SetRx(int32_t ModelNo) {
         Oscillator = AsMember<clsOscillator>(ReceiverObjects::SoftDDS);
     }
     OscillatorName = "DDSChip." + DDSChipName;
+    // A chip's clock above what its word serves would leave it with the previous model's.
+    if (const auto Max = Oscillator != nullptr ? Oscillator->MaxClkIn() : Member::Reply<double>();
+        Max.Ok() && DDSClock > Max.Value()) {
+        const double DDSClockStored = DDSClock;
+        DDSClock = Row->DDSClock;
+        frmLog::AddLog("modSetupRx.SetRx: " + RxSection + ".DDSClock " + Str(DDSClockStored) + " Hz is above " +
+                       Str(Max.Value()) + " Hz; " + Str(DDSClock) + " Hz used and stored");
+        plat::SaveSetting(App, RxSection, "DDSClock", Str(DDSClock));
+        DDSChipOscillator::TellClockTooHigh(DDSClockStored, Row->Name, DDSChipName, DDSClock);
+    }
     frmLog::AddLog("modSetupRx.SetRx:End");
     return true;
 }

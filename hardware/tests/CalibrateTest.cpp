@@ -5,15 +5,20 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hardware/clsAD9834.h"
+#include "hardware/clsAD9850.h"
+#include "hardware/clsAD9951.h"
 #include "hardware/clsOscillator.h"
 #include "hardware/clsVFO.h"
 #include "hardware/frmCalibrate.h"
 #include "hardware/tests/ReceiverTestFixture.h"
+#include "hardware/tests/RecordingTransport.h"
 
 namespace {
 
@@ -27,6 +32,7 @@ public:
         return Member::Done();
     }
     Reply<int32_t> CurrentTuningWord() const override { return Member::Done(Word); }
+    Reply<double> MaxClkIn() const override { return Member::Done(429496729.0); }
 
     double Clock = 100000000;
     int32_t Word = 303525339;
@@ -73,7 +79,7 @@ TEST_F(CalibrateTest, LoadShowsTheReceiverAndComputesTheClock) {
     EXPECT_EQ(Dialog.lblDDSClkInCurrent.Caption(), "100 000 000");
     EXPECT_EQ(Dialog.txtOfficialFreq.Text(), "7055000");
     ASSERT_TRUE(Dialog.NewClock().has_value());
-    EXPECT_NEAR(*Dialog.NewClock(), 99999999.93684876, 1e-6);
+    EXPECT_EQ(*Dialog.NewClock(), 100000000.0) << "no error keeps the clock";
     EXPECT_EQ(Dialog.lblDDSClkinNew.Caption(), "100 000 000");
     EXPECT_TRUE(Dialog.cmdTry.Enabled());
     EXPECT_TRUE(Dialog.cmdApply.Enabled());
@@ -88,11 +94,12 @@ TEST_F(CalibrateTest, OfficialFrequencyGivesTheClock) {
         const char* Shown;
     };
     const Case Cases[] = {
-        {"7055010", true, 100000141.43960798, "100 000 141"},
-        {"7 055 000", true, 99999999.93684876, "100 000 000"},
-        {"7055000 Hz", true, 99999999.93684876, "100 000 000"},
-        {"7054999.6", true, 99999999.93684876, "100 000 000"},
-        {"7079000", false, 99999999.93684876, "100 000 000"},  // low-side LO: official - IF
+        {"7055010", true, 100000141.50275931, "100 000 142"},
+        {"7 055 000", true, 100000000, "100 000 000"},
+        {"7055000 Hz", true, 100000000, "100 000 000"},
+        {"7054999.6", true, 100000000, "100 000 000"},
+        {"7055000", false, 100000000, "100 000 000"},
+        {"7055010", false, 100000141.9849496, "100 000 142"},  // low-side LO: official - IF
     };
     for (const Case& C : Cases) {
         VFO.HiSideLo = C.HiSideLo;
@@ -110,14 +117,14 @@ TEST_F(CalibrateTest, TypingRecomputes) {
     Type("7 055 010");
     EXPECT_EQ(Dialog.txtOfficialFreq.Text(), "7 055 010");
     ASSERT_TRUE(Dialog.NewClock().has_value());
-    EXPECT_NEAR(*Dialog.NewClock(), 100000141.43960798, 1e-6);
+    EXPECT_NEAR(*Dialog.NewClock(), 100000141.50275931, 1e-6);
 }
 
 TEST_F(CalibrateTest, TryThenCancelRestoresTheStartingClock) {
     ASSERT_TRUE(Dialog.Load());
     Dialog.txtOfficialFreq.SetText("7055010");
     Dialog.cmdTry.OnClick();
-    EXPECT_NEAR(Osc.Clock, 100000141.43960798, 1e-6);
+    EXPECT_NEAR(Osc.Clock, 100000141.50275931, 1e-6);
     EXPECT_TRUE(Dialog.IsLoaded());
     Dialog.cmdCancel.OnClick();
     EXPECT_EQ(Osc.Clock, 100000000);
@@ -141,7 +148,7 @@ TEST_F(CalibrateTest, ApplySetsTheClockAndCloses) {
     ASSERT_TRUE(Dialog.Load());
     Dialog.txtOfficialFreq.SetText("7055010");
     Dialog.cmdApply.OnClick();
-    EXPECT_NEAR(Osc.Clock, 100000141.43960798, 1e-6);
+    EXPECT_NEAR(Osc.Clock, 100000141.50275931, 1e-6);
     EXPECT_TRUE(Dialog.ApplyChanges);
     EXPECT_FALSE(Dialog.IsLoaded());
 }
@@ -152,7 +159,7 @@ TEST_F(CalibrateTest, EnterAppliesThroughTheDefaultButton) {
     QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(Dialog.txtOfficialFreq.Widget(), &Enter);
     EXPECT_TRUE(Dialog.ApplyChanges);
-    EXPECT_NEAR(Osc.Clock, 100000141.43960798, 1e-6);
+    EXPECT_NEAR(Osc.Clock, 100000141.50275931, 1e-6);
 }
 
 TEST_F(CalibrateTest, ZeroOfficialFrequencyIsRefusedWithAMessage) {
@@ -164,7 +171,7 @@ TEST_F(CalibrateTest, ZeroOfficialFrequencyIsRefusedWithAMessage) {
         Dialog.txtOfficialFreq.SetText(Text);
         ASSERT_EQ(Boxes.size(), 1u) << Text;
         EXPECT_EQ(Boxes[0].Prompt, "Official Frequency must not be ZERO");
-        EXPECT_NEAR(*Dialog.NewClock(), 100000141.43960798, 1e-6) << "keeps the last clock";
+        EXPECT_NEAR(*Dialog.NewClock(), 100000141.50275931, 1e-6) << "keeps the last clock";
     }
     EXPECT_NE(Before, *Dialog.NewClock());
 }
@@ -185,7 +192,7 @@ TEST_F(CalibrateTest, NoTuningWordYetOffersNoClock) {
     EXPECT_FALSE(Dialog.ApplyChanges);
 }
 
-TEST_F(CalibrateTest, ANegativeClockIsNotOffered) {
+TEST_F(CalibrateTest, ANegativeOrTooHighClockIsNotOffered) {
     VFO.HiSideLo = false;
     ASSERT_TRUE(Dialog.Load());
     Dialog.txtOfficialFreq.SetText("5000");  // 5000 - 12000 Hz: below the IF
@@ -196,33 +203,96 @@ TEST_F(CalibrateTest, ANegativeClockIsNotOffered) {
     EXPECT_TRUE(Osc.ClocksSet.empty());
     Dialog.txtOfficialFreq.SetText("7079000");
     EXPECT_TRUE(Dialog.cmdTry.Enabled());
+    // Thirty times the tuned frequency: a clock beyond what the chip serves.
+    Dialog.txtOfficialFreq.SetText("211650000");
+    ASSERT_TRUE(Dialog.NewClock().has_value());
+    EXPECT_GT(*Dialog.NewClock(), 429496729.0);
+    EXPECT_FALSE(Dialog.cmdTry.Enabled());
+    EXPECT_FALSE(Dialog.cmdApply.Enabled());
 }
 
 TEST_F(CalibrateTest, EachShowingReadsTheOscillatorAfresh) {
     ASSERT_TRUE(Dialog.Load());
     Dialog.cmdCancel.OnClick();
-    Osc.Word = 303525339 / 2;
+    Osc.Clock = 50000000;
     ASSERT_TRUE(Dialog.Load());  // same official text as before: still computed
     ASSERT_TRUE(Dialog.NewClock().has_value());
-    EXPECT_NEAR(*Dialog.NewClock(), 2 * 99999999.93684876, 2.0);
+    EXPECT_EQ(*Dialog.NewClock(), 50000000.0);
     EXPECT_FALSE(Dialog.ApplyChanges);
 }
 
-TEST_F(CalibrateTest, The28BitWordOfTheAD9834) {
-    class AD9834WithWord : public clsAD9834 {
-    public:
-        Reply<int32_t> CurrentTuningWord() const override { return Member::Done(int32_t{25053976}); }
+// The clock follows the error of the oscillator's own frequency, whatever the multipliers,
+// the calibration offset or the width of the chip's word: a real chip, tuned by the core.
+TEST_F(CalibrateTest, TheClockMovesByTheErrorOfTheChipsOwnFrequency) {
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<clsOscillator>()> Make;
+        double Clock;
+        int32_t OscMultiplier, PLLMultiplier, CalibOffset, IF;
+        bool HiSideLo;
     };
-    AD9834WithWord Chip;
-    Chip.LetClkIn(75000000);
-    VFO.OscType = &Chip;
-    VFO.LetIFFrequency(0);
-    VFO.PresetTunedFrequency(70000000);
+    const Case Cases[] = {
+        {"IQ,AD9850 DDS (x4)", [] { return std::make_unique<clsAD9850>(); }, 100000000, 4, 1, 0, 12000, true},
+        {"AD9850 with a calibration offset", [] { return std::make_unique<clsAD9850>(); }, 100000000, 1, 1, -250, 45000000, true},
+        {"Fenwa-H (28-bit word, x4/8)", [] { return std::make_unique<clsAD9834>(); }, 75000000, 4, 8, 0, 12000, true},
+        {"AD9951 low side", [] { return std::make_unique<clsAD9951>(); }, 360096000, 1, 1, 0, 455000, false},
+    };
+    testsupport::RecordingTransport Transport;
+    for (const Case& K : Cases) {
+        SCOPED_TRACE(K.Name);
+        auto Chip = K.Make();
+        clsVFO Core;
+        Core.OscType = Chip.get();
+        Chip->LetParent(&Core);
+        Core.LetRxMaxFreq(30000000);
+        Core.LetOscMultiplier(K.OscMultiplier);
+        Core.LetPLLMultiplier(K.PLLMultiplier);
+        Core.LetCalibOffset(K.CalibOffset);
+        Core.LetIFFrequency(K.IF);
+        Core.HiSideLo = K.HiSideLo;
+        Chip->LetClkIn(K.Clock);
+        Chip->LetIFHandler(&Transport);
+        ASSERT_TRUE(Chip->Initialise().Ok());
+        Core.LetTunedFrequency(9990000);  // 999000 Hz
+        ASSERT_NE(Chip->CurrentTuningWord().Value(), 0);
+
+        frmCalibrate Calibrate(&Core);
+        ASSERT_TRUE(Calibrate.Load());
+        ASSERT_TRUE(Calibrate.NewClock().has_value());
+        EXPECT_EQ(*Calibrate.NewClock(), K.Clock) << "no error keeps the clock";
+        // The station heard at 999000 Hz sits at 999100 Hz: the oscillator made the frequency
+        // it makes for 999100 Hz, so its clock runs faster by that ratio.
+        Calibrate.txtOfficialFreq.SetText("999100");
+        const double Asked = 999000.0 + K.CalibOffset + (K.HiSideLo ? K.IF : -K.IF);
+        const double Made = 999100.0 + K.CalibOffset + (K.HiSideLo ? K.IF : -K.IF);
+        ASSERT_TRUE(Calibrate.NewClock().has_value());
+        EXPECT_NEAR(*Calibrate.NewClock() / K.Clock, Made / Asked, 1e-12);
+        Calibrate.Unload();
+        Chip->LetIFHandler(nullptr);
+    }
+}
+
+// Only a DDS chip's clock follows from its word: another oscillator offers nothing to apply.
+TEST_F(CalibrateTest, AnOscillatorThatIsNoDDSChipOffersNoClock) {
+    class SoftOscillator : public ClockedOscillator {
+    public:
+        Reply<double> MaxClkIn() const override { return {}; }
+    };
+    SoftOscillator Soft;
+    VFO.OscType = &Soft;
     ASSERT_TRUE(Dialog.Load());
-    ASSERT_TRUE(Dialog.NewClock().has_value());
-    EXPECT_NEAR(*Dialog.NewClock(), 74999999.68068941, 1e-6);
+    EXPECT_FALSE(Dialog.NewClock().has_value());
+    EXPECT_FALSE(Dialog.cmdApply.Enabled());
+    EXPECT_FALSE(Dialog.cmdTry.Enabled());
+    EXPECT_EQ(Dialog.lblDDSClkinNew.Caption(), "");
     Dialog.Unload();
     VFO.OscType = &Osc;
+}
+
+// The units of each row.
+TEST_F(CalibrateTest, EveryValueIsInHertz) {
+    ASSERT_TRUE(Dialog.Load());
+    for (int I : {1, 2, 4, 6}) EXPECT_EQ(Dialog.Label1[I].Caption(), "Hz") << I;
 }
 
 TEST(CalibrateReadNumber, ReadsTheLeadingNumberIgnoringSpaces) {

@@ -232,6 +232,22 @@ TEST_F(SetupRXTest, UnknownChipFallsBackToTheSoftwareOscillator) {
         << Log;
 }
 
+// A model clock stored beyond what the chip's word serves: the row's clock is used and
+// stored, with one message, and the set-up does not wait on it.
+TEST_F(SetupRXTest, AStoredModelClockBeyondTheChipTakesTheRowsClock) {
+    const std::string Section = "RXModel.IQ,AD9850 DDS";
+    Store(Section, "DDSClock", "1000000000");
+    const auto Begin = std::chrono::steady_clock::now();
+    modSetupRX::InitialiseRX(IQAD9850);
+    EXPECT_LT(std::chrono::steady_clock::now() - Begin, std::chrono::seconds(5));
+    EXPECT_EQ(modSetupRX::Oscillator->ClkIn().Value(), 100000000.0);
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "DDSClock", ""), "100000000");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find("1000000000 Hz for \"IQ,AD9850 DDS\""), std::string::npos) << Boxes[0];
+    modSetupRX::InitialiseRX(IQAD9850);
+    EXPECT_EQ(Boxes.size(), 1u) << "told once";
+}
+
 // A bit period typed in the wrong unit or damaged would make every line change a long busy
 // wait; it is held to the range the models need, with a trace of what was stored.
 TEST_F(SetupRXTest, StoredWaitTimesAreHeldToASaneRange) {

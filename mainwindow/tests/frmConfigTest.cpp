@@ -43,6 +43,7 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/Pump.h"
 #include "receive/OrvikDX8.h"
+#include "tests/support/ParportFrames.h"
 #include "tests/support/SliderGroove.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowPicture.h"
@@ -389,6 +390,83 @@ TEST_F(frmConfigTest, CalibrationFillsTheClockBoxOnlyWhenApplied) {
     const double Clock = Core().OscType->ClkIn().Value();
     EXPECT_EQ(Win.txtDDSClkin.Text(), ConfigNumbers::FrequencyText(Clock));
     EXPECT_NE(Win.txtDDSClkin.Text(), Before);
+}
+
+// Model 2 ("IQ,AD9850 DDS") runs its chip at four times the LO. Calibrating on a station
+// heard exactly where it is shown keeps the clock; with the station 100 Hz above the shown
+// 999 kHz, the clock moves by the chip's own error, so the word sent after Apply makes, at
+// the clock the chip really runs on, the 4 x (999000 + 12000) Hz the display asks for.
+TEST_F(frmConfigTest, CalibratingAFourTimesModelMovesTheClockByTheChipsError) {
+    const std::filesystem::path Log = Config.Path() / "sim.log";
+    testsupport::ScopedEnv LogEnv("ORVIKSDR_SIMULATE_LOG", Log.string());
+    Open(ModelNamed("IQ,AD9850 DDS"));
+    const std::string Section = "RXModel.IQ,AD9850 DDS";
+    auto Calibrate = [&](const char* Official) {
+        Core().LetTunedFrequency(9990000);
+        OpenConfig();
+        QTimer::singleShot(0, [Official] {
+            for (ui::Form* F : ui::Forms())
+                if (auto* Dialog = dynamic_cast<frmCalibrate*>(F)) {
+                    Dialog->txtOfficialFreq.SetText(Official);
+                    Dialog->cmdApply.OnClick();
+                }
+        });
+        Win.cmdCalDDS_Click();
+        std::filesystem::remove(Log);
+        Win.cmdOK_Click();
+        ASSERT_FALSE(Win.IsLoaded());
+    };
+
+    Calibrate("999000");
+    EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "CLKIn", ""), "100000000") << "no error keeps the clock";
+
+    Calibrate("999100");
+    const double TrueClock = 100e6 * (999100.0 + 12000) / (999000.0 + 12000);
+    EXPECT_NEAR(Core().OscType->ClkIn().Value(), TrueClock, 1.0);
+    const auto Word = testsupport::LastAD9850Word(testsupport::ParportBytes(testsupport::ReadFile(Log)));
+    ASSERT_TRUE(Word.has_value()) << "no frame after Apply";
+    EXPECT_NEAR(*Word * TrueClock / 4294967296.0, 4 * (999000.0 + 12000), 0.05);
+}
+
+// "Calibrate" is for a DDS chip's clock: with a crystal-controlled model or a clock generator
+// it is off, and it follows the model applied.
+TEST_F(frmConfigTest, CalibrateIsOnlyForADDSChip) {
+    Open(ModelNamed("IQ,AD9850 DDS"));
+    OpenConfig();
+    EXPECT_TRUE(Win.cmdCalDDS.Enabled());
+    struct Case {
+        const char* Model;
+        bool Enabled;
+    };
+    for (const Case& C : {Case{"Soft Rock 40-7.055MHz", false}, Case{"Fenwa-M", true}, Case{"IQ,CY27EE16 Clock Gen", false},
+                          Case{"Sat Schneider DRT1", true}}) {
+        SCOPED_TRACE(C.Model);
+        Choose(Win.cboSDRModel, ModelPosition(ModelNamed(C.Model)));
+        Win.cmdApply_Click();
+        EXPECT_EQ(Win.cmdCalDDS.Enabled(), C.Enabled);
+    }
+}
+
+// A DDS clock typed beyond what the chip's word serves is refused at once, with the range.
+TEST_F(frmConfigTest, AClockBeyondTheChipIsRefusedWhereItIsTyped) {
+    Open(ModelNamed("Sat Schneider DRT1"));
+    OpenConfig();
+    for (const char* Typed : {"3600960000", "500000000", "429496730"}) {
+        SCOPED_TRACE(Typed);
+        Win.txtDDSClkin.SetText(Typed);
+        Shown.clear();
+        const auto Begin = std::chrono::steady_clock::now();
+        Win.cmdApply_Click();
+        EXPECT_LT(std::chrono::steady_clock::now() - Begin, std::chrono::seconds(2));
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_NE(Shown[0].Prompt.find("from 1 to 429 496 729 Hz"), std::string::npos) << Shown[0].Prompt;
+        EXPECT_EQ(Core().OscType->ClkIn().Value(), 360096000.0);
+    }
+    Win.txtDDSClkin.SetText("429496729");
+    Shown.clear();
+    Win.cmdApply_Click();
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(Core().OscType->ClkIn().Value(), 429496729.0);
 }
 
 TEST_F(frmConfigTest, CorrectionSlidersActAtOnceAndOutliveCancel) {

@@ -32,9 +32,11 @@ bool FtdiSimulationRequested() { return SimulationRequested("ftdi"); }
 FtdiDriver& Ftdi() {
     auto& Slot = DriverSlot();
     if (!Slot) {
-        if (FtdiSimulationRequested())
-            Slot = std::make_unique<SimulatedFtdi>();
-        else
+        if (FtdiSimulationRequested()) {
+            auto Sim = std::make_unique<SimulatedFtdi>();
+            if (SimulatedAbsent("ftdi")) Sim->AttachOnly({});
+            Slot = std::move(Sim);
+        } else
             Slot = MakeLibFtdiDriver();
     }
     return *Slot;

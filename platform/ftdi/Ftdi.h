@@ -8,7 +8,7 @@
 // records what is written and plays back scripted pin levels and failures. The backend is
 // chosen once, at the first call: the simulated one when the environment variable
 // ORVIKSDR_SIMULATE (a comma list) or the setting "Devices" of section "Simulation" names
-// "ftdi", else libftdi1. One thread at a time (the program's GUI thread, or a plug-in's host
+// "ftdi" ("ftdi:absent": simulated with no adapter attached), else libftdi1. One thread at a time (the program's GUI thread, or a plug-in's host
 // thread).
 #include <cstdint>
 #include <memory>

@@ -53,6 +53,7 @@ struct State {
     std::map<int32_t, std::string> Addresses;  // address -> device, once opened
     std::map<std::string, OpenDevice> Devices;
     std::set<std::string> SimAbsent, SimBusy;
+    std::map<std::string, int> OpenErrors;  // device -> errno of its last failed open
     std::vector<ParportSim::Write> SimWrites;
 };
 
@@ -79,11 +80,15 @@ State& Ports() {
 
 ParportResult OpenReal(const std::string& Device, OpenDevice& Opened) {
     const int Fd = ::open(Device.c_str(), O_RDWR | O_CLOEXEC);
-    if (Fd < 0) return errno == EBUSY ? ParportResult::Busy : ParportResult::NoDevice;
+    if (Fd < 0) {
+        Ports().OpenErrors[Device] = errno;
+        return errno == EBUSY ? ParportResult::Busy : ParportResult::NoDevice;
+    }
     ioctl(Fd, PPEXCL);  // refused by some drivers; the claim still works without it
     if (ioctl(Fd, PPCLAIM) != 0) {
         const int Why = errno;
         ::close(Fd);
+        Ports().OpenErrors[Device] = Why;
         return Why == EBUSY ? ParportResult::Busy : ParportResult::NoDevice;
     }
     int Forward = 0;
@@ -95,8 +100,14 @@ ParportResult OpenReal(const std::string& Device, OpenDevice& Opened) {
 
 ParportResult OpenSimulated(const std::string& Device, OpenDevice& Opened) {
     State& S = Ports();
-    if (S.SimAbsent.count(Device) != 0) return ParportResult::NoDevice;
-    if (S.SimBusy.count(Device) != 0) return ParportResult::Busy;
+    if (S.SimAbsent.count(Device) != 0 || SimulatedAbsent("parport")) {
+        S.OpenErrors[Device] = ENOENT;
+        return ParportResult::NoDevice;
+    }
+    if (S.SimBusy.count(Device) != 0) {
+        S.OpenErrors[Device] = EBUSY;
+        return ParportResult::Busy;
+    }
     Opened.Simulated = true;
     Opened.Fd = -1;
     return ParportResult::Done;
@@ -160,6 +171,14 @@ void CloseParallelPorts() {
     S.Addresses.clear();
 }
 
+int ParportOpenError(int32_t Address) {
+    const auto Device = ParallelPortDevice(Address);
+    if (!Device) return 0;
+    const State& S = Ports();
+    const auto Found = S.OpenErrors.find(*Device);
+    return Found == S.OpenErrors.end() ? 0 : Found->second;
+}
+
 std::string_view ParportResultText(ParportResult Result) {
     switch (Result) {
     case ParportResult::Done: return "written";
@@ -178,6 +197,7 @@ void Reset() {
     S.SimAbsent.clear();
     S.SimBusy.clear();
     S.SimWrites.clear();
+    S.OpenErrors.clear();
 }
 
 void SetAbsent(std::string_view Device, bool Absent) {

@@ -10,7 +10,8 @@
 // Backends: ppdev, or a simulated port that records every byte (ParportSim.h) when the
 // environment variable ORVIKSDR_SIMULATE (a comma list) or the setting "Devices" of section
 // "Simulation" names "parport". An address is opened, and its device and backend chosen, at
-// its first write; it stays claimed until CloseParallelPorts.
+// its first write; it stays claimed until CloseParallelPorts. "parport:absent" in that list
+// simulates a machine without any parallel port.
 //
 // GUI thread only.
 #include <cstdint>
@@ -40,6 +41,9 @@ ParportResult Out32(int32_t Address, int32_t Value);
 
 // Releases every port opened so far; the next write opens afresh (settings read again).
 void CloseParallelPorts();
+
+// The errno of the last failed open of the device Address stands for; 0 when none failed.
+int ParportOpenError(int32_t Address);
 
 // Text for a trace line.
 std::string_view ParportResultText(ParportResult Result);

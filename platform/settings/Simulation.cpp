@@ -20,20 +20,29 @@ bool SameNameNoCase(std::string_view A, std::string_view B) {
     return true;
 }
 
-bool ListNames(std::string_view List, std::string_view Device) {
+constexpr std::string_view AbsentSuffix = ":absent";
+
+// Whether List names Device; with Absent, only as "Device:absent".
+bool ListNames(std::string_view List, std::string_view Device, bool Absent) {
+    const std::string Marked = std::string(Device) + std::string(AbsentSuffix);
     while (true) {
         const size_t Comma = List.find(',');
-        if (SameNameNoCase(List.substr(0, Comma), Device)) return true;
+        const std::string_view Entry = List.substr(0, Comma);
+        if (SameNameNoCase(Entry, Marked) || (!Absent && SameNameNoCase(Entry, Device))) return true;
         if (Comma == std::string_view::npos) return false;
         List.remove_prefix(Comma + 1);
     }
 }
 
+bool Listed(std::string_view Device, bool Absent) {
+    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env != nullptr && ListNames(Env, Device, Absent)) return true;
+    return ListNames(GetSetting("OrvikSDR", "Simulation", "Devices", ""), Device, Absent);
+}
+
 }  // namespace
 
-bool SimulationRequested(std::string_view Device) {
-    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env != nullptr && ListNames(Env, Device)) return true;
-    return ListNames(GetSetting("OrvikSDR", "Simulation", "Devices", ""), Device);
-}
+bool SimulationRequested(std::string_view Device) { return Listed(Device, false); }
+
+bool SimulatedAbsent(std::string_view Device) { return Listed(Device, true); }
 
 }  // namespace plat

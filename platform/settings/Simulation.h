@@ -7,6 +7,10 @@ namespace plat {
 // True when the comma list in ORVIKSDR_SIMULATE, or the setting "Devices" of section
 // "Simulation", names Device ("serial", "parport", "ftdi", "tinyscr", "usbxpress"); blanks
 // around a name and letter case are ignored.
+// "parport:absent" and the like also select the simulated backend, with no device attached.
 bool SimulationRequested(std::string_view Device);
+
+// True when the list names "Device:absent": the simulated backend finds no such device.
+bool SimulatedAbsent(std::string_view Device);
 
 }  // namespace plat

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "tests/support/MsgBoxLog.h"
+#include "tests/support/ParportFrames.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/Rigctld.h"
 #include "tests/support/Signal.h"
@@ -95,19 +96,12 @@ protected:
     pid_t Pid = -1;
 };
 
-// The bytes the simulated parallel port received, in order.
-std::vector<uint8_t> PortBytes(const std::vector<std::string>& Lines) {
-    std::vector<uint8_t> Bytes;
-    for (const std::string& Line : Lines) Bytes.push_back(static_cast<uint8_t>(std::stoul(Line.substr(Line.rfind(' ') + 1), nullptr, 16)));
-    return Bytes;
-}
-
 // "NTI DRB 30" chosen in the settings, never in the configuration window: its synthesiser's
 // strobe, clock and data are port bits 1, 2 and 3, and nothing goes out on bit 0.
 TEST_F(HardwareTest, AParallelPortModelFromTheSettingsDrivesItsRowsLines) {
     Configure(15, 10000000);
     Run();
-    const std::vector<uint8_t> Bytes = PortBytes(SimLines("parport"));
+    const std::vector<uint8_t> Bytes = testsupport::ParportBytes(testsupport::ReadFile(SimLog));
     ASSERT_GT(Bytes.size(), 40u) << "the synthesiser was sent no frame";
     uint8_t Used = 0;
     for (const uint8_t B : Bytes) Used |= B;
@@ -122,20 +116,9 @@ TEST_F(HardwareTest, AParallelPortModelFromTheSettingsDrivesItsRowsLines) {
 TEST_F(HardwareTest, ADDSReceiverAskedBeyondItsChipIsHeldAtWhatTheChipMakes) {
     Configure(2, 14200000);
     Run();
-    // The last frame on the port: 40 bits, least significant first, data on bit 0 sampled at
-    // each rising clock (bit 1), the strobe (bit 2) low while it is shifted in.
-    const std::vector<uint8_t> Bytes = PortBytes(SimLines("parport"));
-    std::vector<int> Bits, Frame;
-    uint8_t Last = 0;
-    for (const uint8_t B : Bytes) {
-        if ((B & 0x04) == 0 && (Last & 0x04) != 0) Bits.clear();
-        if ((B & 0x02) != 0 && (Last & 0x02) == 0) Bits.push_back(B & 0x01);
-        if ((B & 0x04) != 0 && (Last & 0x04) == 0 && Bits.size() == 40) Frame = Bits;
-        Last = B;
-    }
-    ASSERT_EQ(Frame.size(), 40u) << "no frame reached the chip";
-    uint64_t Word = 0;
-    for (int I = 0; I < 32; ++I) Word |= static_cast<uint64_t>(Frame[static_cast<size_t>(I)]) << I;
+    const auto Last = testsupport::LastAD9850Word(testsupport::ParportBytes(testsupport::ReadFile(SimLog)));
+    ASSERT_TRUE(Last.has_value()) << "no frame reached the chip";
+    const uint64_t Word = *Last;
     const double ChipHz = static_cast<double>(Word) * 100e6 / 4294967296.0;
     EXPECT_LT(Word, 1ull << 31);
     EXPECT_NEAR(ChipHz, 50e6, 1.0) << "the top of the chip's range";
@@ -188,6 +171,83 @@ TEST_F(HardwareTest, ThePreselectorGetsItsBandThenOneCapacitance) {
         if (Line.rfind("tinyscr write", 0) == 0) Writes.push_back(Line);
     EXPECT_EQ(Writes, (std::vector<std::string>{"tinyscr write 01 10 -> 0", "tinyscr write 02 7F -> 0"}));
 }
+
+// The prompts of the message boxes that mention Part.
+std::vector<std::string> BoxesAbout(const fs::path& Log, const std::string& Part) {
+    std::vector<std::string> About;
+    for (const auto& B : testsupport::ReadMsgBoxLog(Log))
+        if (B.Prompt.find(Part) != std::string::npos) About.push_back(B.Prompt);
+    return About;
+}
+
+// The default clock 360096000 of "Sat Schneider DRT1" stored with one digit too many: the
+// chip's range would no longer be a 32-bit frequency. The start neither waits on it nor keeps
+// it: the model's clock is used and stored, the user is told once, and SIGTERM is acted on.
+TEST_F(HardwareTest, AStoredDDSClockBeyondTheChipIsReplacedByTheModelsWithoutAWait) {
+    Configure(0, 10000000, "[RXModel.Sat Schneider DRT1]\r\nClkIn=3600960000\r\n");
+    const auto Begin = std::chrono::steady_clock::now();
+    Pid = Box.Start({"trace"});
+    ASSERT_GT(Pid, 0);
+    const std::string Loaded = "frmMain.frm:frmMain:Form_Load:End";
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Trace().find(Loaded) != std::string::npos || !testsupport::IsRunning(Pid); }, 60s));
+    ASSERT_NE(Trace().find(Loaded), std::string::npos) << Trace();
+    // The promise is 2 s; the bound leaves room for a busy machine (the fault took minutes).
+    EXPECT_LT(std::chrono::steady_clock::now() - Begin, 10s);
+    ::kill(Pid, SIGTERM);
+    const auto Sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(testsupport::WaitForExit(Pid, 15s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - Sent, 5s);  // the promise is 1 s
+
+    const auto About = BoxesAbout(Box.MsgBoxLog(), "3600960000");
+    ASSERT_EQ(About.size(), 1u);
+    EXPECT_NE(About[0].find("Sat Schneider DRT1"), std::string::npos) << About[0];
+    EXPECT_NE(About[0].find("1 to 429496729 Hz"), std::string::npos) << About[0];
+    EXPECT_NE(About[0].find("360096000 Hz"), std::string::npos) << About[0];
+    const std::string Ini = testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini");
+    EXPECT_EQ(Ini.find("3600960000"), std::string::npos) << Ini;
+    const std::string Clock = Stored("RXModel.Sat Schneider DRT1", "ClkIn") + Stored("RXModel.Sat Schneider DRT1", "CLKIn");
+    EXPECT_EQ(Clock, "360096000") << Ini;
+}
+
+// "AD9850 Single-Ended" starts on its row's 10 MHz, which needs 55 MHz from a chip that makes
+// less than 50 MHz: the frequency is held at 4,999,999.9 Hz, and the window says so once.
+TEST_F(HardwareTest, ADDSChipHoldingTheFrequencyAtItsTopSaysSoOnce) {
+    Configure(22, 10000000);
+    Run();
+    const auto About = BoxesAbout(Box.MsgBoxLog(), "cannot tune");
+    ASSERT_EQ(About.size(), 1u);
+    for (const char* Part : {"10000000.0 Hz", "55000000.0 Hz", "AD9850", "at most 49999999.9 Hz", "held at 4999999.9 Hz"})
+        EXPECT_NE(About[0].find(Part), std::string::npos) << Part << " in: " << About[0];
+}
+
+// Tuning hardware that is not there: the user learns once which device, why, and what still
+// works, however often the receiver tries to reach it.
+struct AbsentDevice {
+    int32_t Model;
+    const char* Simulate;  // the simulated devices, the absent one marked
+    const char* Device;
+    const char* Why;
+};
+
+class AbsentHardwareTest : public HardwareTest, public ::testing::WithParamInterface<AbsentDevice> {};
+
+TEST_P(AbsentHardwareTest, IsToldOnce) {
+    const AbsentDevice& D = GetParam();
+    Box.ExtraEnv.push_back(std::string("ORVIKSDR_SIMULATE=") + D.Simulate);
+    Configure(D.Model, 7043000);
+    Run();
+    const auto About = BoxesAbout(Box.MsgBoxLog(), "cannot reach its tuning hardware");
+    ASSERT_EQ(About.size(), 1u) << testsupport::ReadFile(Box.MsgBoxLog());
+    for (const char* Part : {D.Device, D.Why, "sound, the display and recording work"})
+        EXPECT_NE(About[0].find(Part), std::string::npos) << Part << " in: " << About[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, AbsentHardwareTest,
+                         ::testing::Values(AbsentDevice{2, "serial,parport:absent,ftdi,tinyscr", "/dev/parport0", "is not there"},
+                                           AbsentDevice{19, "serial,parport,ftdi:absent,tinyscr", "FTDI USB adapter",
+                                                        "no such adapter is plugged in"},
+                                           AbsentDevice{26, "serial,parport,ftdi:absent,tinyscr", "FTDI USB adapter",
+                                                        "no such adapter is plugged in"}));
 
 // The interleaved samples of a 16-bit WAV file's data chunk; empty when there is none.
 std::vector<int16_t> WavSamples(const fs::path& File) {

@@ -260,9 +260,13 @@ TEST_F(FtdiBackendChoice, EnvironmentListNamesTheLayer) {
     struct Case {
         const char* Value;
         bool Simulated;
+        bool Absent;  // simulated with no adapter attached
     };
-    const Case Cases[] = {{"ftdi", true},   {"serial, FTDI ,parport", true}, {"serial,parport", false},
-                          {"ftdix", false}, {"", false},                     {"tinyscr,ftdi", true}};
+    const Case Cases[] = {{"ftdi", true, false},           {"serial, FTDI ,parport", true, false},
+                          {"serial,parport", false, false}, {"ftdix", false, false},
+                          {"", false, false},               {"tinyscr,ftdi", true, false},
+                          {"ftdi:absent", true, true},      {"serial, FTDI:Absent ", true, true},
+                          {"parport:absent", false, false}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Value);
         testsupport::ScopedEnv Env("ORVIKSDR_SIMULATE", C.Value);
@@ -270,6 +274,13 @@ TEST_F(FtdiBackendChoice, EnvironmentListNamesTheLayer) {
         SetFtdiDriver(nullptr);
         Ftdi();
         EXPECT_EQ(SimulatedFtdiInUse() != nullptr, C.Simulated);
+        if (!C.Simulated) continue;
+        uint32_t Count = 99;
+        EXPECT_EQ(FT_ListDevices(Count), FT_OK);
+        EXPECT_EQ(Count, C.Absent ? 0u : 1u);
+        FT_HANDLE H = 0;
+        EXPECT_EQ(FT_OpenEx("US232C", FT_OPEN_BY_DESCRIPTION, H), C.Absent ? FT_DEVICE_NOT_FOUND : FT_OK);
+        if (H != 0) FT_Close(H);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdint>
 #include <string>
 
@@ -119,10 +121,36 @@ TEST_F(ParportTest, RealBackendReportsAMissingDevice) {
     EXPECT_FALSE(plat::ParportSimulationRequested());
     Map("0x2F8", "/dev/parport999");
     EXPECT_EQ(plat::Out32(0x2F8, 1), ParportResult::NoDevice);
+    EXPECT_EQ(plat::ParportOpenError(0x2F8), ENOENT) << "the reason is kept for the user";
     EXPECT_EQ(plat::Out32(0x2E8, 1), ParportResult::Unmapped);
     EXPECT_TRUE(plat::ParportSim::Writes().empty());
     plat::SaveSetting("OrvikSDR", "Simulation", "Devices", "Parport");
     EXPECT_TRUE(plat::ParportSimulationRequested());
+}
+
+// "parport:absent" in the simulation list: a machine without parallel ports, for the user's
+// notice to be tried; the simulated backend is still the one chosen.
+TEST_F(ParportTest, TheSimulationCanLeaveEveryPortAbsent) {
+    struct Case {
+        const char* List;
+        ParportResult Result;
+        int Error;
+    };
+    const Case Cases[] = {
+        {"serial,parport:absent", ParportResult::NoDevice, ENOENT},
+        {" Parport:Absent ,ftdi", ParportResult::NoDevice, ENOENT},
+        {"parport", ParportResult::Done, 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.List);
+        testsupport::ScopedEnv Env{"ORVIKSDR_SIMULATE", C.List};
+        plat::CloseParallelPorts();
+        plat::ParportSim::Reset();
+        EXPECT_TRUE(plat::ParportSimulationRequested());
+        EXPECT_EQ(plat::Out32(0x378, 1), C.Result);
+        EXPECT_EQ(plat::ParportOpenError(0x378), C.Error);
+        EXPECT_EQ(plat::ParportSim::Writes().size(), C.Result == ParportResult::Done ? 1u : 0u);
+    }
 }
 
 }  // namespace
