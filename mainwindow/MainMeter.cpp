@@ -86,7 +86,7 @@ void frmMain::WireMeterAndSliders() {
     frmConfig::MainHooks.MainHandlersRunning = [this] { return HandlersRunning(); };
     frmConfig::MainHooks.TuningCoreReplaced = [this] {
         ArmResetTimer();
-        if (StatsTimer) StatsTimer->Controls();  // the new model's boxes, before any start
+        if (StatsTimer) StatsTimer->ShowModelControls();  // the new model's boxes, before any start
     };
     frmConfig::MainHooks.RecolourMain = [this] {
         SetBackColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Background));

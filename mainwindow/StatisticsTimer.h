@@ -35,8 +35,9 @@ public:
     void Run();
     // A run is under way (it may be pumping messages).
     bool Running() const { return Busy; }
-    // Shows the controls that follow the receiver model (also the end of each run).
-    void Controls();
+    // Shows the controls that follow the receiver model, as the end of each run does, without
+    // touching the LO side.
+    void ShowModelControls();
 
     // Kept between runs.
     int32_t LastDynFilterPeak = 0;  // Hz, AudioPeakFrequency at the last move of the dynamic filter
@@ -65,6 +66,7 @@ private:
     void MoveDynamicFilter();
     void AutoNotch();
     void RebuildNotch();
+    void Controls();
 
     const ReceiveBlocks& Blocks;
     bool Busy = false;

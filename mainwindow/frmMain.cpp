@@ -500,7 +500,7 @@ void frmMain::Form_Load() {
 
     InstallHooks();
     // The boxes that follow the model show from the start, not from the first statistics run.
-    StatsTimer->Controls();
+    StatsTimer->ShowModelControls();
     ShowStatistics();
     if (AutoStartSDR) C->optPwr.Item(PowerOn).SetValue(true);
     if (!C) {  // "On" ran the unload (a box's pump)

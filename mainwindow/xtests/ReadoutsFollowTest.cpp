@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
 #include <string>
 
@@ -27,6 +28,16 @@ bool Blank(const QImage& Image) {
 
 class ReadoutsOnX : public MainWindowOnX {
 protected:
+    // "Full", with the whole window on the screen (an earlier window may have left it low).
+    void ChooseFull() {
+        ChooseDisplaySize(3);
+        QWidget* W = Main.Widget();
+        const QRect Screen = W->screen()->availableGeometry();
+        if (Screen.contains(W->frameGeometry())) return;
+        Main.Move(Main.Left(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return Screen.contains(W->frameGeometry()); })) << "the window does not fit the screen";
+        Pump(200);  // the window manager's reframing
+    }
     // The statistics rows (peak in and out, AGC gain, DSP load and time, with their captions)
     // as the screen shows them, each blank or not; the LO row follows the tuning at every size.
     std::string StatisticsShown() {
@@ -44,10 +55,10 @@ protected:
 
 TEST_F(ReadoutsOnX, TheStatisticsShowOnlyWhileTheyAreMeasured) {
     ShowMain();
-    ChooseDisplaySize(3);
+    ChooseFull();
     PowerOn();
     if (K().chkPerfStatsOn.Value() != ui::CheckBox::vbChecked) Click(K().chkPerfStatsOn);
-    ASSERT_TRUE(PerfStatsOn);
+    ASSERT_TRUE(PumpUntil([] { return PerfStatsOn; })) << "the click did not tick the statistics box";
     const std::string All = "xxxxxxxxx";
     EXPECT_TRUE(PumpUntil([&] { return StatisticsShown() == All; })) << StatisticsShown();
     SavePicture(Grab(K().picMetering), "statistics-full");
@@ -59,7 +70,7 @@ TEST_F(ReadoutsOnX, TheStatisticsShowOnlyWhileTheyAreMeasured) {
         SavePicture(Grab(K().picMetering), "statistics-" + std::to_string(Size));
     }
     // Back at "Full" they follow again; unticked they go.
-    ChooseDisplaySize(3);
+    ChooseFull();
     EXPECT_TRUE(PumpUntil([&] { return StatisticsShown() == All; })) << StatisticsShown();
     Click(K().chkPerfStatsOn);
     ASSERT_FALSE(PerfStatsOn);
@@ -70,7 +81,7 @@ TEST_F(ReadoutsOnX, TheSweepCentreFollowsTheTuning) {
     // A model that tunes its oscillator: the spectrum moves with the tuning.
     ASSERT_TRUE(RXDefinitions::Model(0)->VFOControl);
     ShowMain(0);
-    ChooseDisplaySize(3);
+    ChooseFull();
     PowerOn();
     ui::Label& Centre = K().Readouts.lblScopeXCentre;
     ASSERT_TRUE(Centre.Visible()) << "the spectrum does not sweep";
