@@ -33,6 +33,7 @@ struct State {
     int32_t Marked = 0;
     int32_t LastClicked = 0;
     int32_t StepPosition = 0;
+    bool OpeningSteps = false;  // the step list is being set to the step in force
 };
 std::unique_ptr<State> S;
 
@@ -203,7 +204,7 @@ void SetTuningStepFromList(std::optional<int32_t> Position, bool Force) {
 }
 
 void cboTuningSteps_Click() {
-    if (!S) return;
+    if (!S || S->OpeningSteps) return;
     const int P = S->K.cboTuningSteps.ListIndex();
     if (P < 0 || P >= static_cast<int>(TuningStepArray.size())) return;
     auto& Plans = modBandPlan::BandPlans;
@@ -241,9 +242,24 @@ void ShowTuningSteps(StepListPlace Place, int32_t DigitIndex) {
             List.Move(K.picFreqDisp.Left() + L->Left() - List.Width() / 2, L->Top() + K.picFreqDisp.Top() + L->Height());
         break;
     }
+    // The list opens on the step in force, which the digits, the hover or a sub-band may
+    // have changed since the list last chose one.
+    if (const clsVFO* V = TuningCore()) {
+        for (size_t I = 0; I < TuningStepArray.size(); ++I) {
+            if (static_cast<double>(TuningStepArray[I]) != V->TuneStep()) continue;
+            S->OpeningSteps = true;
+            List.SetListIndex(static_cast<int>(I));
+            S->OpeningSteps = false;
+            break;
+        }
+    }
     List.SetBackColor(ui::vbButtonFace);
     List.SetForeColor(0);
     List.SetFocus();
+}
+
+void CloseTuningSteps() {
+    if (S) S->K.cboTuningSteps.SetVisible(false);
 }
 
 void ShowVFOControlMenu(int32_t DigitIndex) {

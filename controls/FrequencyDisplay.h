@@ -58,6 +58,8 @@ void cboTuningSteps_Click();
 // Where the step list opens.
 enum class StepListPlace { BesideRate, BesideDial, UnderDigit };
 void ShowTuningSteps(StepListPlace Place, int32_t Digit = 0);
+// Closes the tuning-step list (a click elsewhere in the window).
+void CloseTuningSteps();
 // The "VFO Control" pop-up over digit Digit, and its entries: 0 "Cancel", 2 "Set Tuning
 // Rate", 3 "Lock Tune Rate", 4 "Unlock Tune rate" (1 is the separator).
 void ShowVFOControlMenu(int32_t Digit);

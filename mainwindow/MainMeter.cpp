@@ -84,7 +84,10 @@ void frmMain::WireMeterAndSliders() {
     };
     frmConfig::MainHooks.SetMainCaption = [this](const std::string& Text) { SetCaption(Text); };
     frmConfig::MainHooks.MainHandlersRunning = [this] { return HandlersRunning(); };
-    frmConfig::MainHooks.TuningCoreReplaced = [this] { ArmResetTimer(); };
+    frmConfig::MainHooks.TuningCoreReplaced = [this] {
+        ArmResetTimer();
+        if (StatsTimer) StatsTimer->ShowModelControls();  // the new model's boxes, before any start
+    };
     frmConfig::MainHooks.RecolourMain = [this] {
         SetBackColor(static_cast<uint32_t>(PublicVars::SDRColourSchemes.Background));
         ReColour();

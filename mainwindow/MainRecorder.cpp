@@ -306,7 +306,8 @@ void frmMain::WavFile_DiskRead(int32_t Offset) {
 
 void frmMain::WavFile_SamplesPlayed(int64_t NumSamples) {
     if (!C) return;
-    C->lblRecordSize.SetCaption(Format(static_cast<double>(NumSamples), "#,##0"));
+    // The label reads "Size (KB)": each sample counted is one 16-bit value of the file.
+    C->lblRecordSize.SetCaption(Format(static_cast<double>(NumSamples) * 2.0 / 1024.0, "#,##0"));
     const double Rate = WavFile->WavSamplingRate > 0 ? WavFile->WavSamplingRate : 48000;
     C->lblRecordTime.SetCaption(SecondsToHMS(static_cast<double>(NumSamples) / Rate));
 }

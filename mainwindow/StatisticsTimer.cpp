@@ -199,12 +199,16 @@ void StatisticsTimer::RebuildNotch() {
     LastNotchCentre = NotchCentre;
 }
 
-void StatisticsTimer::Controls() {
+void StatisticsTimer::ShowModelControls() {
     Call(On.ShowIQSelectUpper, !VFOControl);
-    // "Low Side LO" belongs to every model that tunes an oscillator; where "IQ Upper" takes its
-    // place the box goes back to high side.
+    // "Low Side LO" belongs to every model that tunes an oscillator.
     Call(On.ShowTuneLo, VFOControl);
-    if (!VFOControl) Call(On.UncheckTuneLo);
     Call(On.ShowSAM, !IQInput);
     Call(On.ShowCorrectedIF, IQInput);
+}
+
+void StatisticsTimer::Controls() {
+    ShowModelControls();
+    // Where "IQ Upper" takes its place the box goes back to high side.
+    if (!VFOControl) Call(On.UncheckTuneLo);
 }

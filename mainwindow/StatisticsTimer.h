@@ -35,6 +35,9 @@ public:
     void Run();
     // A run is under way (it may be pumping messages).
     bool Running() const { return Busy; }
+    // Shows the controls that follow the receiver model, as the end of each run does, without
+    // touching the LO side.
+    void ShowModelControls();
 
     // Kept between runs.
     int32_t LastDynFilterPeak = 0;  // Hz, AudioPeakFrequency at the last move of the dynamic filter

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -498,6 +499,9 @@ void frmMain::Form_Load() {
     ReceiveSetup::ApplySoundcardCorrection(SoundcardCorrection);
 
     InstallHooks();
+    // The boxes that follow the model show from the start, not from the first statistics run.
+    StatsTimer->ShowModelControls();
+    ShowStatistics();
     if (AutoStartSDR) C->optPwr.Item(PowerOn).SetValue(true);
     if (!C) {  // "On" ran the unload (a box's pump)
         LoadRunning = FormLoading = false;
@@ -629,6 +633,18 @@ void frmMain::ApplyRIT() {
     MouseOverS::lblBFO_Wheel();
 }
 
+void frmMain::ShowStatistics() {
+    if (!C) return;
+    for (const int I : {4, 5, 7, 8})
+        if (ui::Label* L = C->lblStats.Find(I)) L->SetVisible(PerfStatsOn);
+    for (const int I : {0, 1, 2, 4, 5}) {
+        ui::Label* L = C->lblStatsVal.Find(I);
+        if (!L) continue;
+        if (!PerfStatsOn) L->SetCaption("");
+        L->SetVisible(PerfStatsOn);
+    }
+}
+
 void frmMain::SetCaptionForModel() {
     const auto Model = CurrentModel();
     if (!Model) return;
@@ -745,7 +761,10 @@ void frmMain::WireControls() {
         int16_t I = static_cast<int16_t>(Index);
         optDisplaySize_Click(I);
     };
-    K.chkPerfStatsOn.OnClick = [this] { PerfStatsOn = Ticked(C->chkPerfStatsOn); };
+    K.chkPerfStatsOn.OnClick = [this] {
+        PerfStatsOn = Ticked(C->chkPerfStatsOn);
+        ShowStatistics();
+    };
     K.cmdCalibrateSMeter.OnClick = [] {
         if (!SMeterZeroRequest) SMeterZeroRequest = true;
     };
@@ -795,6 +814,8 @@ void frmMain::WireControls() {
     };
     K.frPower.OnMouseUp = [](int, int, double, double) { Dragging = false; };
     OnMouseUp = [](int, int, double, double) { Dragging = false; };
+    // The window's background takes no focus: the step list would stay open without this.
+    OnMouseDown = [](int, int, double, double) { FrequencyDisplay::CloseTuningSteps(); };
     WireHighlighting();
     WireReceiverControls();
     WireMeterAndSliders();
@@ -915,6 +936,7 @@ void frmMain::Form_Unload(int& /*Cancel*/) {
     ReceiveWork::Release();
     frmPresetDesc::Instance().Unload();
     modWheelMouse::Controls = {};
+    HiddenBelowComp.clear();
     C.reset();
     ResetCtlArray();  // no entry keeps a control or handler of this window
     ReceiverRunning = false;
@@ -974,8 +996,23 @@ void frmMain::optDisplaySize_Click(int16_t& Index) {
     const ui::Control* Last[] = {&K.frPower, &K.frDemod, &K.picRecorder, &K.picCalib};
     const ui::Control& Band = *Last[Index];
     LayoutHeight = static_cast<float>(Band.Top() + Band.Height() + WindowBorderWidth + TitleBarHeight);
+    // The presets (or the track list in their place) and the first row of small frames lie
+    // in the frequency frame but reach into the second band: at "Comp" the window's bottom
+    // edge would cut through them. Those shown go while it lasts and come back as they were.
+    if (Index == 0) {
+        for (ui::Control* Ctl : std::initializer_list<ui::Control*>{&K.frPresets, &K.picRecorderTrackList, &K.frIFFilter,
+                                                                    &K.frAFOut}) {
+            if (!Ctl->Visible()) continue;
+            Ctl->SetVisible(false);
+            HiddenBelowComp.push_back(Ctl);
+        }
+    } else {
+        for (ui::Control* Ctl : HiddenBelowComp) Ctl->SetVisible(true);
+        HiddenBelowComp.clear();
+    }
     if (Index < 2) {
         PerfStatsOn = false;
+        ShowStatistics();
         if (Analyser) Analyser->Active = false;
     } else {
         if (K.chkPerfStatsOn.OnClick) K.chkPerfStatsOn.OnClick();
@@ -1112,6 +1149,15 @@ void frmMain::optPwr_Click(int Index) {
         PowerPriority::Apply(PowerPriority::Idle);
         C->tmrPerfStats.SetEnabled(false);
         C->tmrSpectrumDisplay.SetEnabled(false);
+        {
+            // Nothing is measured any more: the meter and the statistics show nothing rather
+            // than the last reading, and the next start averages no old levels.
+            std::fill(RMSHistory.begin(), RMSHistory.end(), 0.0f);
+            float Zero = 0.0f;
+            UpdateSMeter(Zero);
+            for (const int I : {0, 1, 2, 4, 5})
+                if (ui::Label* L = C->lblStatsVal.Find(I)) L->SetCaption("");
+        }
         C->optPwr.Item(PowerOn).SetForeColor(OnColourStopped);
         C->optPwr.Item(PowerOff).SetForeColor(OffColourStopped);
         C->optPwr.Item(PowerClose).SetVisible(true);

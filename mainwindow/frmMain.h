@@ -149,6 +149,9 @@ private:
     void SetUpAnalyser();
     void CreateSoundCard();
     void ApplyRIT();
+    // The statistics panel shows only while the statistics are measured (PerfStatsOn); its
+    // values are blanked when they stop, so none is left standing.
+    void ShowStatistics();
     void SetCaptionForModel();
     void ArmResetTimer();
     void WireControls();
@@ -209,6 +212,8 @@ private:
     bool MakeFiltersBusy = false;
     bool ScopeModeBusy = false;
     bool LayoutBusy = false, ResizeBusy = false;
+    // Controls of the second band hidden by the "Comp" size, shown again by a larger one.
+    std::vector<ui::Control*> HiddenBelowComp;
     bool HighlightBusy = false, FocusFrameBusy = false, SMeterBusy = false;
     bool TriggerBusy = false;
     bool SubBandsBusy = false, ShaftBusy = false;

@@ -248,10 +248,7 @@ void lblScopeXWidth_Wheel() {
         A->LetStartBin(0);
         A->LetStopBin(ScopeSpanBins - 1);
     }
-    const double CentreHz = static_cast<double>(A->FOffset) +
-                            static_cast<double>(A->HorizDivs()) / 2.0 * static_cast<double>(A->HzPerDiv()) +
-                            static_cast<double>(A->HzPerBin()) * (A->ScreenWidth - A->StopBin() - 1);
-    Caption(lblScopeXCentreIndex, CentreHz);
+    ShowScopeCentre();
     ScopeSpanBins = A->StopBin() - A->StartBin();
     if (Mode == 0) {
         Caption(lblScopeXWidthIndex, static_cast<double>(A->HzPerDiv()));
@@ -260,6 +257,15 @@ void lblScopeXWidth_Wheel() {
                 static_cast<double>(BlockTime) * (ScopeSpanBins + 1) / static_cast<double>(A->HorizDivs()));
     }
     A->UpdateShpScopeTune();
+}
+
+void ShowScopeCentre() {
+    const clsSpectrumAnalyser* A = SpectrumAnalyser;
+    if (!A) return;
+    const double CentreHz = static_cast<double>(A->FOffset) +
+                            static_cast<double>(A->HorizDivs()) / 2.0 * static_cast<double>(A->HzPerDiv()) +
+                            static_cast<double>(A->HzPerBin()) * (A->ScreenWidth - A->StopBin() - 1);
+    Caption(lblScopeXCentreIndex, CentreHz);
 }
 
 void ApplyScopeView() {

@@ -54,6 +54,8 @@ void RefreshReadout(int32_t Index);
 void ShowOutputVolumeDb();
 // Handler of readout 15; also run after the analyser's view or spectrum source changes.
 void ApplyScopeView();
+// The centre readout of the sweep from the analyser's view and tuned offset.
+void ShowScopeCentre();
 
 // One handler per entry, in entry order.
 void lbl7Seg_Wheel();               // 1

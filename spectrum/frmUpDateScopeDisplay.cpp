@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/KeyedTimer.h"
+#include "spectrum/MouseOverS.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 
 namespace frmUpDateScopeDisplay {
@@ -36,6 +37,8 @@ void UpdateScopeDisplay() {
         ArmTimer(1);
     } else {
         A->Display();
+        // Each block may bring a new tuned offset: the sweep's centre readout follows it.
+        if (A->mode() == 0) MouseOverS::ShowScopeCentre();
     }
 }
 

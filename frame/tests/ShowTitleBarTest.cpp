@@ -18,7 +18,8 @@ protected:
 };
 
 // A sizable window keeps its sizing border's room outside the client area when its title bar
-// goes, as the main window's layout counts on; a fixed one gives the client all of it.
+// goes, as the main window's layout counts on; a fixed one gives the client all of it. The
+// client area stays where it is on the screen; the frame moves around it.
 TEST(ShowTitleBar, RemovesAndRestoresTheTitleBarInPlace) {
     for (const ui::BorderStyle Style : {ui::BorderStyle::Sizable, ui::BorderStyle::FixedSingle}) {
         SCOPED_TRACE(static_cast<int>(Style));
@@ -29,6 +30,7 @@ TEST(ShowTitleBar, RemovesAndRestoresTheTitleBarInPlace) {
         ui::DoEvents();
         const int ClientW = F.ScaleWidth(), ClientH = F.ScaleHeight();
         const QPoint Pos = F.Widget()->pos();
+        const QPoint Client = F.Widget()->mapToGlobal(QPoint(0, 0));
         ASSERT_LT(ClientH, F.Height());
         ASSERT_LT(ClientW, F.Width());
         const int Border = Style == ui::BorderStyle::Sizable ? F.Width() - ClientW : 0;
@@ -38,9 +40,7 @@ TEST(ShowTitleBar, RemovesAndRestoresTheTitleBarInPlace) {
         ui::DoEvents();
         EXPECT_TRUE(F.Widget()->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(F.Visible());
-        EXPECT_EQ(F.Widget()->pos(), Pos);
-        EXPECT_EQ(F.Left(), 1500);
-        EXPECT_EQ(F.Top(), 1500);
+        EXPECT_EQ(F.Widget()->mapToGlobal(QPoint(0, 0)), Client);
         EXPECT_EQ(F.Width(), 9600);
         EXPECT_EQ(F.Height(), 3600);
         EXPECT_EQ(F.ScaleWidth(), 9600 - Border);  // the title bar's room now belongs to the client area
@@ -55,7 +55,10 @@ TEST(ShowTitleBar, RemovesAndRestoresTheTitleBarInPlace) {
         EXPECT_FALSE(F.Widget()->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(F.Widget()->windowFlags() & Qt::WindowTitleHint);
         EXPECT_TRUE(F.Visible());
+        EXPECT_EQ(F.Widget()->mapToGlobal(QPoint(0, 0)), Client);
         EXPECT_EQ(F.Widget()->pos(), Pos);
+        EXPECT_EQ(F.Left(), 1500);
+        EXPECT_EQ(F.Top(), 1500);
         EXPECT_EQ(F.Width(), 9600);
         EXPECT_EQ(F.Height(), 3600);
         EXPECT_EQ(F.ScaleWidth(), ClientW);

@@ -84,6 +84,9 @@ protected:
         ReceiverRunning = false;
         IQInput = VFOControl = PerfStatsOn = MuteAf = MuteAFOnDRM = PhaseBitCorrection = FlipIQ = false;
         FormCaptionOffOnPwrOn = TitleBarHidden = AutoStartSDR = false;
+        // The window object lives as long as the process: unloaded while receiving without its
+        // title bar it would start the next test without it, and measure its frame wrong.
+        Main.SetTitleBar(true);
         SoundcardCorrection = SoundcardCorrectionAmpBalance = 0.0;
         NoiseFloor = 10.0f;
         RITOffset = 0;

@@ -313,6 +313,31 @@ TEST_F(RecorderStripTest, ARecordingAfterAnOddRateFileStatesTheRateItIsWrittenAt
     EXPECT_EQ(Rate, 48000u);
 }
 
+// "Size (KB)" shows the kilobytes of samples the recording holds, at each rate.
+TEST_F(RecorderStripTest, TheSizeLabelShowsKilobytes) {
+    const struct {
+        int Rate;  // the rate option: the decimator is 2 to its power
+        const char* Kilobytes;
+    } Cases[] = {{0, "164"}, {2, "41"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Rate);
+        K().optRecordSampleRate.Item(C.Rate).SetValue(true);
+        Fed = 0;
+        Press(0);
+        Feed(41);  // 83,968 samples in; the file keeps one in each decimator's worth, two bytes each
+        EXPECT_EQ(K().lblRecordSize.Caption(), C.Kilobytes);
+        Answer = (Home.Path() / ("size" + std::to_string(C.Rate) + ".wav")).string();
+        Press(8);
+        const std::string F = testsupport::ReadFile(Answer);
+        ASSERT_GE(F.size(), 44u);
+        uint32_t Bytes = 0;
+        std::memcpy(&Bytes, F.data() + 40, 4);
+        EXPECT_EQ(std::to_string(Bytes / 1024), C.Kilobytes) << "the file holds " << Bytes << " bytes";
+        Press(9);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // The file-name box names the file the strip's messages speak of once the user leaves it.
 TEST_F(RecorderStripTest, LeavingTheFileNameBoxSetsTheRecordFileName) {
     K().txtRecordFileName.SetText("take1.wav");

@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -143,6 +145,42 @@ TEST_F(ListsOnX, TheTuningStepListOpensOnAClickAndSetsTheStep) {
     EXPECT_EQ(ReceiverObjects::VFO->TuneStepLSD(), std::min(TuningStepArray[static_cast<size_t>(Row)], 10000))
         << "the step chosen by the mouse was not set";
     SavePicture(Grab(K().picFreqDisp), "tuningstep-chosen");
+}
+
+// A point of the window's own background, beside every control; none when there is none.
+std::optional<QPoint> Background(QWidget* Window) {
+    for (int Y = Window->height() - 3; Y > 2; Y -= 3)
+        for (int X = Window->width() - 3; X > 2; X -= 3)
+            if (QApplication::widgetAt(Window->mapToGlobal(QPoint(X, Y))) == Window) return QPoint(X, Y);
+    return std::nullopt;
+}
+
+TEST_F(ListsOnX, TheTuningStepListOpensOnTheStepInForceAndClosesOnAClickBesideIt) {
+    ShowMain();
+    clsVFO& V = *ReceiverObjects::VFO;
+    ui::ComboBox& Steps = K().cboTuningSteps;
+    QComboBox* Box = ComboOf(Steps);
+    ASSERT_NE(Box, nullptr);
+    // Unlocked, the digit under the mouse sets the step: 1 kHz, 10 Hz, 10 kHz.
+    for (int Digit : {4, 6, 3}) {
+        SCOPED_TRACE(Digit);
+        V.TuneStepLock = false;
+        MoveTo(K().lbl7Seg.Item(Digit));
+        const double Step = V.TuneStep();
+        Click(K().lblTuningRate, std::nullopt, 2);
+        ASSERT_TRUE(PumpUntil([&] { return Steps.Visible(); }, std::chrono::seconds(2)));
+        ASSERT_EQ(V.TuneStep(), Step) << "opening the list changed the step";
+        const auto Row = std::find(TuningStepArray.begin(), TuningStepArray.end(), static_cast<int32_t>(Step));
+        ASSERT_NE(Row, TuningStepArray.end()) << Step;
+        EXPECT_EQ(Box->currentText().toStdString(), Steps.List(static_cast<int>(Row - TuningStepArray.begin())));
+        EXPECT_EQ(qobject_cast<QComboBox*>(WidgetAt(CentreOf(Steps))), Box) << "the list is not where it opened";
+        SavePicture(Grab(K().frFreqCtl), "tuningstep-open-" + std::to_string(Digit));
+        // A click on the window's background closes it.
+        const std::optional<QPoint> Beside = Background(Main.Widget());
+        ASSERT_TRUE(Beside.has_value()) << "no background to click";
+        Click(Main.Widget(), Beside);
+        EXPECT_TRUE(PumpUntil([&] { return !Steps.Visible(); }, std::chrono::seconds(2))) << "the list stays open";
+    }
 }
 
 class FloatingPanelOnX : public MainWindowOnX {

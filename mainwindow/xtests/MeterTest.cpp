@@ -51,9 +51,14 @@ TEST_F(SMeterOnX, TheBarShowsTheLevelAndGrowsWithIt) {
     ASSERT_GT(Step, 1) << Strip().ToolTipText();
     EXPECT_NEAR(BarEnd(Grab(Strip())), std::min(Step, 15) * Segment, Segment / 2) << Strip().ToolTipText();
 
-    // Off, the meter keeps its last reading until given another.
+    // "Off" empties the strip: nothing is measured any more, and it stays empty.
     Click(K().optPwr.Item(1));
     ASSERT_FALSE(ReceiverRunning);
+    EXPECT_TRUE(PumpUntil([&] { return BarEnd(Grab(Strip())) == 0; }, std::chrono::seconds(2))) << "the last bar stays after \"Off\"";
+    Pump(1000);
+    EXPECT_EQ(BarEnd(Grab(Strip())), 0) << "a bar came back while off";
+
+    // Off, the meter keeps a reading given to it until given another.
     struct Case {
         float Level;
         int Segments;

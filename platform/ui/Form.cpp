@@ -412,12 +412,12 @@ void Form::SetFocus() {
 void Form::SetTitleBar(bool Value) {
     if (Fs.HasTitleBar == Value) return;
     const int L = Left(), T = Top(), W = Width(), H = Height();
-    const bool Created = Fs.Wid && Fs.Wid->testAttribute(Qt::WA_WState_Created);
-    QPoint Corner;
-    if (Created) {
-        Corner = Fs.Wid->frameGeometry().topLeft();
-        if (!Value) Fs.SavedFrameOffset = Fs.Wid->geometry().topLeft() - Corner;
-    }
+    QWindow* Native = Fs.Wid && Fs.Wid->testAttribute(Qt::WA_WState_Created) ? Fs.Wid->windowHandle() : nullptr;
+    // The client area stays where it is on the screen, so the controls stay under the pointer:
+    // asked for by the client's own place (the window manager keeps the client still as it
+    // takes the frame away or puts it back) before the frame changes, and again after.
+    const QPoint Client = Native ? Fs.Wid->geometry().topLeft() : QPoint();
+    if (Native) Native->setGeometry(QRect(Client, Fs.Wid->size()));
     Fs.HasTitleBar = Value;
     ApplyWindowFlags();
     Fs.LeftTw = L;
@@ -425,10 +425,7 @@ void Form::SetTitleBar(bool Value) {
     Fs.WidthTw = W;
     Fs.HeightTw = H;
     ApplyGeometry();
-    if (!Created) return;
-    // The outer corner stays where it was: without a frame the client area starts there; with
-    // the frame back it starts where it did before the frame went.
-    Fs.Wid->setGeometry(QRect(Value ? Corner + Fs.SavedFrameOffset : Corner, Fs.Wid->size()));
+    if (Native) Native->setGeometry(QRect(Client, Fs.Wid->size()));
 }
 
 void Form::ApplyWindowFlags() {

@@ -121,9 +121,10 @@ public:
     void SetMaxButton(bool Value);
     bool ShowInTaskbar() const { return Fs.InTaskbar; }
     void SetShowInTaskbar(bool Value);
-    // Title bar and border present (ShowTitleBar). Removing them keeps Left/Top/Width/Height,
-    // so the client area grows by the title bar, and by the border too unless the window is
-    // sizable (its border's room stays out of the client area); adding them back shrinks it.
+    // Title bar and border present (ShowTitleBar). Removing them keeps Width/Height, so the
+    // client area grows by the title bar, and by the border too unless the window is sizable
+    // (its border's room stays out of the client area); adding them back shrinks it. The
+    // client area keeps its place on the screen: the frame moves around it.
     bool TitleBar() const { return Fs.HasTitleBar; }
     void SetTitleBar(bool Value);
 
@@ -208,7 +209,6 @@ private:
         uint32_t Back = 0x8000000Fu;
         StartUpPosition StartPosition = StartUpPosition::WindowsDefault;
         QEventLoop* ModalLoop = nullptr;
-        QPoint SavedFrameOffset;  // client corner minus window corner, before the title bar went
     } Fs;
 };
 
