@@ -16,6 +16,7 @@
 #include "platform/ui/Units.h"
 #include "spectrum/MouseOverS.h"
 #include "spectrum/ReadoutTable.h"
+#include "spectrum/TuningNow.h"
 
 namespace FrequencyDisplay {
 
@@ -154,8 +155,8 @@ void Display7Seg(std::string& Text) {
     S->K.lbl7Seg100MHz.SetCaption(Hundreds == " " ? std::string() : Hundreds);
     S->K.lbl7Seg100MHz.Repaint();
     // The LO the radio reports it made, where it says so.
-    const double Osc = ReportedLO != 0 ? ReportedLO : TuningCore() ? TuningCore()->OscOut() / 10.0 : 0.0;
-    S->K.lblStatsVal3.SetCaption(Format(Osc, "#0 000 000 Hz"));
+    const auto Osc = TuningNow().LOReadoutHz();
+    S->K.lblStatsVal3.SetCaption(Osc ? Format(*Osc, "#0 000 000 Hz") : std::string());
 }
 
 void Display7SegInt32(int32_t& Frequency) {

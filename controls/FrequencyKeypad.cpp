@@ -1,5 +1,6 @@
 #include "controls/FrequencyKeypad.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -159,26 +160,18 @@ void cmdEnterFreq_Click() {
 
 void EnterFrequency(int32_t Factor) {
     if (!S) return;
-    std::string Refusal;
     if (!S->Text.empty()) {
-        clsVFO* V = ReceiverObjects::VFO.get();
-        // A value past 32 bits leaves the frequency as it was; one outside what the receiver
-        // reaches ends at its edge. Either way the user is told why.
-        const auto F = EntryFrequency(S->Text, Factor);
-        if (V) {
-            const auto [Low, High] = V->TunableRange();
-            if (F) V->LetTunedFrequency(*F);
-            if (!F || *F < Low || *F > High) {
-                const auto Hz = [](double Tenths) { return Format(Tenths / 10.0, "#,##0") + " Hz"; };
-                Refusal = Hz(EntryValue(S->Text) * Factor) + " is outside what this receiver can tune now: " + Hz(Low) +
-                          " to " + Hz(High) + ".\nThe receiver is tuned to " + Hz(V->TunedFrequency()) + ".";
-            }
+        // One answer per entry, from the tuning core: an entry it cannot reach now (or one past
+        // any frequency) leaves the receiver where it is, and the window says why.
+        if (clsVFO* V = ReceiverObjects::VFO.get()) {
+            const double Asked = std::nearbyint(EntryValue(S->Text) * Factor);
+            const auto F = EntryFrequency(S->Text, Factor);
+            V->TryTunedFrequency(F ? int64_t{*F} : static_cast<int64_t>(std::clamp(Asked, -9.0e18, 9.0e18)));
         }
         S->Text.clear();
         ShowEntry();
     }
     Hide();
-    if (!Refusal.empty()) ui::MsgBox(Refusal, ui::vbOKOnly | ui::vbExclamation);
 }
 
 void picKeyboard_KeyPress(int KeyAscii) {

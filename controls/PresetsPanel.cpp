@@ -25,6 +25,7 @@
 #include "platform/ui/TextControls.h"
 #include "platform/ui/Units.h"
 #include "spectrum/ReadoutTable.h"
+#include "spectrum/TuningNow.h"
 
 namespace PresetsPanel {
 namespace {
@@ -157,11 +158,17 @@ void ApplyRadioSettings(RadioSettings& R) {
     // readout, and the side decides the sense in which the readout turns into the offset.
     Check(W.chkTuneLo, R.LowSideLO);
     if (W.chkTuneLo_Click) W.chkTuneLo_Click();
-    BFOOffset = R.BFOCurrent;
-    RITOffset = R.RITCurrent;
-    CtlArray[lblBFOIndex].Value = static_cast<float>(HiSideLoFlag ? R.BFOCurrent : -R.BFOCurrent);
-    for (int I = 0; I < 2; ++I)
-        if (CtlArray[lblBFOIndex].Handler) CtlArray[lblBFOIndex].Handler();
+    if (VFOControl) {
+        BFOOffset = R.BFOCurrent;
+        RITOffset = R.RITCurrent;
+        CtlArray[lblBFOIndex].Value = static_cast<float>(HiSideLoFlag ? R.BFOCurrent : -R.BFOCurrent);
+        for (int I = 0; I < 2; ++I)
+            if (CtlArray[lblBFOIndex].Handler) CtlArray[lblBFOIndex].Handler();
+    } else if (V) {
+        // A fixed LO has no RIT of its own: the tuned frequency, on the side now chosen, puts
+        // the chain's offset back whatever an older file stored there.
+        V->Refresh();
+    }
     // Each control is set, then its handler runs whatever the state was.
     if (R.DemodMode >= 0 && R.DemodMode <= 8 && Choose(W.optMode, R.DemodMode))
         ReceiverControls::optMode_Click(R.DemodMode);
@@ -287,8 +294,9 @@ void ApplyRadioSettings(RadioSettings& R) {
 void CaptureRadioSettings(RadioSettings& R) {
     clsVFO* V = W.TuningCore ? W.TuningCore() : nullptr;
     if (V) R.FreqCurrent = CLng(V->TunedFrequency() / 10.0).value_or(R.FreqCurrent);
-    R.RITCurrent = RITOffset;
-    R.BFOCurrent = BFOOffset;
+    const Tuning T = TuningNow();
+    R.RITCurrent = T.StoredRIT();
+    R.BFOCurrent = T.UserRIT();
     R.HiSideLo = HiSideLoFlag;
     R.LowSideLO = !HiSideLoFlag;
     R.FilterMode = CurFilterMode;

@@ -44,7 +44,7 @@ void SetPairColour(int Index, uint32_t Colour) {
 }  // namespace
 
 void lblBFO_MouseDown(int Button) {
-    if (Button != 2) return;
+    if (Button != 2 || !MouseOverS::TakesInput(lblBFOIndex)) return;
     CtlArrayEntry& E = Entry(lblBFOIndex);
     E.Value = E.Default;
     CaptionOf(lblBFOIndex);

@@ -17,10 +17,9 @@ inline std::function<int32_t()> RITOffset;
 inline std::function<void(int32_t Hz)> LetRITOffset;
 // CtlArray(picSldScopeTuneIndex).Value: the tuning strip's RIT marker, Hz.
 inline std::function<void(float Value)> SetScopeTuneValue;
-// clsSpectrumAnalyser.IQMode: the analyser treats its input as complex I/Q.
-inline std::function<bool()> IQMode;
-// The "IQ Upper" selection: the upper half of the I/Q spectrum is received.
-inline std::function<bool()> IQUpperHalf;
+// The BFO readout's value that puts the RIT line at Rit (Hz), as the receiver's tuning relation
+// has it; unset, the line sits a quarter of the sample rate above the BFO.
+inline std::function<int32_t(int64_t Rit)> BFOForRITLine;
 // clsSpectrumAnalyser.UpdateShpScopeTune: moves the passband marker on the tuning strip.
 inline std::function<void()> UpdateShpScopeTune;
 

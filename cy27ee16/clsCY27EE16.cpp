@@ -329,10 +329,7 @@ clsCY27EE16::Reply<> clsCY27EE16::TuneHz(int32_t FineTuneFreq) {
     if (LetRITOffset) LetRITOffset(static_cast<int32_t>(Rit));
     if (SetScopeTuneValue) SetScopeTuneValue(static_cast<float>(Rit));
 
-    const int32_t Fs = PublicConstants::SampleRate;
-    int64_t Bfo = Rit - Fs / 4;
-    const bool Upper = (IQMode && IQMode()) && (IQUpperHalf && IQUpperHalf());
-    if (Upper) Bfo -= Fs / 2;
+    const int64_t Bfo = BFOForRITLine ? BFOForRITLine(Rit) : Rit - PublicConstants::SampleRate / 4;
     if (BFOReadout::SetValue) BFOReadout::SetValue(static_cast<float>(Bfo));
     if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
     if (UpdateShpScopeTune) UpdateShpScopeTune();

@@ -67,6 +67,8 @@ clsEXTIODDS::~clsEXTIODDS() {
             CallbackObject = nullptr;
         }
     }
+    // A notice already posted to it is dropped with it, before anything here is torn down.
+    NoticeTarget.reset();
     if (Initialised_) SaveSettings();
     Extio_.StopHW();
     Extio_.CloseHW();
@@ -95,7 +97,10 @@ Member::Reply<> clsEXTIODDS::LetLibraryName(const std::string& FileName) {
         // Registered after InitHW, as plug-ins expect: a plug-in that moves its LO itself (its
         // window, its start) says so through it.
         Extio_.SetCallback(&HostCallback);
-        Extio_.OpenHW();
+        // A plug-in that found no radio has said so itself; without one there is no LO to
+        // reckon with, and none out of reach.
+        RadioOpen_ = Extio_.OpenHW();
+        if (!RadioOpen_) frmLog::AddLog(Name_ + ".LibraryName: " + FileName + " opened no radio");
         Extio_.StartHW(OscOut_);
         Extio_.ShowGui();
         Extio_.ShowGui();
@@ -129,12 +134,19 @@ void clsEXTIODDS::PluginLOChanged() {
 }
 
 void clsEXTIODDS::FollowPluginLO() {
+    const ui::NoticeHold Hold;
     std::optional<int32_t> LO;
     {
         PluginCall Call(*this);
         LO = ReadPluginLO();
     }
-    if (!LO || *LO == LastRealLO_) return;
+    if (!RadioOpen_) return;
+    if (!LO || *LO == LastRealLO_) {
+        // The same LO after a change in the plug-in's window (its LO step): an LO out of reach
+        // is asked for again at once, on the grid the plug-in now uses.
+        if (LO && LOAsked_ && LOBeyondReach_ && Parent_ != nullptr) Parent_->Refresh();
+        return;
+    }
     LastRealLO_ = *LO;
     if (!LOAsked_) return;  // the plug-in set itself up; the first retune asks for the LO it needs
     // The user moved the radio in the plug-in's own window: the display follows the radio.
@@ -199,8 +211,7 @@ void clsEXTIODDS::ReportBeyondReach(int32_t RealLO, double Error, double Reach) 
             ".\r\nWhat is heard lies " + Hz(Error - Reach) +
             " from it. A finer LO step in the plug-in's window, where it has one, or another frequency brings it "
             "within reach.";
-    QMetaObject::invokeMethod(
-        NoticeTarget.get(), [Text] { ui::MsgBox(Text, ui::vbExclamation + ui::vbOKOnly, App); }, Qt::QueuedConnection);
+    ui::PostMsgBox(Text, ui::vbExclamation + ui::vbOKOnly, App);
 }
 
 void clsEXTIODDS::SetLOCorrection(int32_t Hz) {
@@ -361,6 +372,17 @@ Member::Reply<std::optional<int32_t>> clsEXTIODDS::SetFrequency(int32_t Frequenc
         FrequencyToSet = *Limit;
     }
     const int32_t Hz = FrequencyToSet / 10;  // truncated toward zero
+    if (!RadioOpen_) {
+        // No radio: the plug-in is still told, but no LO comes back to reckon with.
+        {
+            PluginCall Call(*this);
+            Extio_.SetHWLO(Hz);
+        }
+        AskedLO_ = Hz;
+        LOAsked_ = true;
+        ForgetLOError();
+        return Member::Done(std::optional<int32_t>(FrequencyToSet));
+    }
     std::optional<int32_t> RealLO;
     {
         PluginCall Call(*this);

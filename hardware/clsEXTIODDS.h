@@ -93,7 +93,8 @@ public:
     // another thread is posted there): taken up at once, or when the plug-in call in
     // progress has returned.
     void PluginLOChanged();
-
+    // A plug-in is loaded and its OpenHW found the radio.
+    bool RadioOpen() const { return RadioOpen_ && !Extio_.LibraryName().empty(); }
 
 private:
     // Marks a plug-in call in progress for as long as it lives.
@@ -118,7 +119,8 @@ private:
     void SetLOCorrection(int32_t Hz);
     void ForgetLOError();
 
-    std::unique_ptr<QObject> NoticeTarget;  // GUI-thread object the plug-in's notices and our boxes are posted to
+    std::unique_ptr<QObject> NoticeTarget;  // GUI-thread object the plug-in's notices are posted to
+    bool RadioOpen_ = true;  // the plug-in's OpenHW found its radio
     clsExtio Extio_;
     std::string Name_ = "clsExtioDDS";
     std::string RxName_;

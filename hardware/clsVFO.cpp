@@ -1,7 +1,5 @@
 #include "hardware/clsVFO.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,8 +9,8 @@
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
 #include "hardware/clsOscillator.h"
-#include "platform/ui/MsgBox.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MsgBox.h"
 
 namespace {
 
@@ -101,6 +99,8 @@ void clsVFO::LetTunedFrequency(int32_t Value) { Retune(Value, true); }
 void clsVFO::Retune(int32_t Value, bool Send) {
     if (TuneBusy) return;
     TuneBusy = true;
+    LastOutcome_ = TuneOutcome{};
+    const ui::NoticeHold Hold;  // a box's event loop must not find the retune half done
     Tuned_ = Saturate(std::llabs(int64_t{Value}));
     ClampTuned();
     if (Send) {
@@ -122,52 +122,78 @@ void clsVFO::Retune(int32_t Value, bool Send) {
         }
         Refresh();
     }
+    LastOutcome_.AskedDeci = LastOutcome_.Result == TuneOutcome::Tuned ? Value : LastOutcome_.AskedDeci;
+    LastOutcome_.AtDeci = Tuned_;
     TuneBusy = false;
+    Tell(LastOutcome_);
+}
+
+Tuning clsVFO::Relation() const {
+    Tuning T;
+    T.TunedDeci = Tuned_;
+    T.OscOutDeci = OscOut();
+    T.IF = IFFrequency();
+    T.VFOControl = ::VFOControl;
+    T.HiSideLo = HiSideLo;
+    T.CoreHiSide = HiSideLo;
+    // The ratio is held in single precision, as the oscillators receive it.
+    T.Scale = PLLMultiplier_ == 0 ? 0.0f : static_cast<float>(static_cast<double>(OscMultiplier_) / PLLMultiplier_);
+    T.CalibDeci = Calib_;
+    T.IFDeci = IF_;
+    T.ModelMinDeci = MinFreq_;
+    T.ModelMaxDeci = MaxFreq_;
+    if (OscType != nullptr) {
+        if (auto Max = OscType->MaxFreq(); Max.Ok()) T.OscMaxDeci = Max.Value();
+        if (auto Min = OscType->MinFreq(); Min.Ok()) T.OscMinDeci = Min.Value();
+    }
+    return T;
 }
 
 void clsVFO::Refresh() {
     if (RefreshBusy) return;
     RefreshBusy = true;
     ClampTuned();
-    // The ratio is held in single precision, as the oscillators receive it.
-    const float S = PLLMultiplier_ == 0 ? 0.0f : static_cast<float>(static_cast<double>(OscMultiplier_) / PLLMultiplier_);
-    const int64_t C = Calib_, F = IF_;
-    // Summed in 64 bits: a tuned frequency near the top of its range plus the IF would
-    // otherwise wrap around and tune the oscillator to a nonsense frequency.
-    const int64_t Sum = HiSideLo ? Tuned_ + C + F : Tuned_ + C - F;
-    OscOut_ = RoundSaturate(std::fabs(static_cast<double>(S) * static_cast<double>(Sum)));
+    const Tuning T = Relation();
+    OscOut_ = T.OscForDeci(Tuned_, HiSideLo);
 
     if (OscType != nullptr) {
         // The tuned frequency that this oscillator frequency stands for.
         auto FollowOscOut = [&] {
-            if (S == 0.0f) return;
-            const double Back = OscOut_ / static_cast<double>(S) - static_cast<double>(C);
-            Tuned_ = RoundSaturate(HiSideLo ? Back - static_cast<double>(F) : Back + static_cast<double>(F));
+            if (auto Back = T.TunedForOscDeci(OscOut_, HiSideLo)) Tuned_ = *Back;
         };
         const int32_t Wanted = Tuned_;
         const int32_t Asked = OscOut_;
         bool AtEdge = false;
-        if (auto Max = OscType->MaxFreq(); Max.Ok() && OscOut_ >= Max.Value()) {
+        if (T.OscMaxDeci && OscOut_ >= *T.OscMaxDeci) {
             AtEdge = true;
-            if (OscOut_ > Max.Value()) {
-                OscOut_ = RoundSaturate(Max.Value());
+            if (OscOut_ > *T.OscMaxDeci) {
+                OscOut_ = RoundSaturate(*T.OscMaxDeci);
                 FollowOscOut();
             }
         }
-        if (auto Min = OscType->MinFreq(); Min.Ok() && OscOut_ <= Min.Value()) {
+        if (T.OscMinDeci && OscOut_ <= *T.OscMinDeci) {
             AtEdge = true;
-            if (OscOut_ < Min.Value()) {
-                OscOut_ = RoundSaturate(Min.Value());
+            if (OscOut_ < *T.OscMinDeci) {
+                OscOut_ = RoundSaturate(*T.OscMinDeci);
                 FollowOscOut();
             }
         }
-        // The display shows the frequency held; the trace and the window say why, once per
-        // stay at the edge: sitting at the edge it was held at is no way back in.
+        // The display shows the frequency held; the window says why, once per stay at the
+        // edge: sitting at the edge it was held at is no way back in.
         const bool Held = Tuned_ != Wanted;
         if (Held && !HeldAtOscLimit) {
             frmLog::AddLog("clsVFO.Refresh: " + Str(Wanted) + " (0.1 Hz) is beyond what the oscillator makes; held at " +
                            Str(Tuned_));
-            TellHeld(Wanted, Asked);
+            const std::string Why = HeldReason(Asked);
+            if (!Why.empty()) {
+                TuneOutcome O;
+                O.Result = TuneOutcome::Held;
+                O.AskedDeci = Wanted;
+                O.AtDeci = Tuned_;
+                O.Why = Why;
+                LastOutcome_ = O;
+                if (!TuneBusy) Tell(O);  // a refresh of its own: no tuning request tells it
+            }
         }
         HeldAtOscLimit = Held || (HeldAtOscLimit && AtEdge);
         OscType->SetFrequency(OscOut_);
@@ -176,48 +202,44 @@ void clsVFO::Refresh() {
 }
 
 std::pair<int32_t, int32_t> clsVFO::TunableRange() const {
-    int32_t Low = MinFreq_, High = MaxFreq_;
-    // The same ratio and sums as Refresh, turned round: the tuned frequency of an oscillator one.
-    const float S = PLLMultiplier_ == 0 ? 0.0f : static_cast<float>(static_cast<double>(OscMultiplier_) / PLLMultiplier_);
-    if (OscType != nullptr && S > 0.0f) {
-        const double C = Calib_, F = IF_;
-        const auto Tuned = [&](double Osc) {
-            const double Back = Osc / static_cast<double>(S) - C;
-            return RoundSaturate(HiSideLo ? Back - F : Back + F);
-        };
-        if (auto Max = OscType->MaxFreq(); Max.Ok()) High = std::min(High, Tuned(Max.Value()));
-        if (auto Min = OscType->MinFreq(); Min.Ok()) Low = std::max(Low, Tuned(Min.Value()));
+    if (OscType == nullptr) return {MinFreq_, MaxFreq_};
+    return Relation().TunableRangeDeci();
+}
+
+TuneOutcome clsVFO::TryTunedFrequency(int64_t Value) {
+    const auto [Low, High] = TunableRange();
+    if (Value < Low || Value > High) {
+        TuneOutcome O;
+        O.Result = TuneOutcome::Refused;
+        O.AskedDeci = Value;
+        O.AtDeci = TunedFrequency();
+        O.LowDeci = Low;
+        O.HighDeci = High;
+        LastOutcome_ = O;
+        Tell(O);
+        return O;
     }
-    return {Low, High};
+    LetTunedFrequency(static_cast<int32_t>(Value));
+    return LastOutcome_;
 }
 
-namespace {
-
-// 0.1 Hz as hertz with their tenth: "4999999.9".
-std::string TenthsText(int64_t Tenths) {
-    const int64_t Magnitude = Tenths < 0 ? -Tenths : Tenths;
-    return std::string(Tenths < 0 ? "-" : "") + Str(Magnitude / 10) + "." + Str(Magnitude % 10);
+void clsVFO::Tell(const TuneOutcome& Outcome) {
+    if (Outcome.Result == TuneOutcome::Tuned) return;
+    frmLog::AddLog("clsVFO: " + OutcomeText(Outcome));
+    if (TellUser) TellUser(Outcome);
 }
 
-}  // namespace
-
-void clsVFO::TellHeld(int32_t Wanted, int32_t Asked) const {
+std::string clsVFO::HeldReason(int32_t Asked) const {
     // A DDS chip is the one oscillator whose range the user chose nothing about: its clock
     // sets it, and without a word the receiver would simply sound wrong.
-    if (OscType == nullptr || !OscType->MaxClkIn().Offered()) return;
+    if (OscType == nullptr || !OscType->MaxClkIn().Offered()) return {};
     std::string Chip = OscType->Name().ValueOr("");
     if (Chip.rfind("DDSChip.", 0) == 0) Chip.erase(0, 8);
     const bool Above = Asked > OscOut_;
     const std::string Clock = OscType->ClkIn().Ok() ? Str(OscType->ClkIn().Value()) : std::string("?");
-    const std::string Text =
-        "The receiver cannot tune to " + TenthsText(Wanted) + " Hz: that needs " + TenthsText(Asked) +
-        " Hz from its DDS chip (" + Chip + ", clocked at " + Clock + " Hz), which makes " +
-        (Above ? "at most " : "no less than ") + TenthsText(OscOut_) + " Hz" +
-        (Above ? ", just below half its clock" : "") + ".\nIt is held at " + TenthsText(Tuned_) +
-        " Hz until a frequency within its reach is chosen.";
-    // Shown from the GUI thread's event loop: Refresh runs inside tuning steps and timers.
-    if (QCoreApplication* App = QCoreApplication::instance())
-        QTimer::singleShot(0, App, [Text] { ui::MsgBox(Text, ui::vbOKOnly | ui::vbExclamation); });
+    const auto Hz = [](int64_t Deci) { return Format(static_cast<double>(Deci) / 10.0, "#,##0.0") + " Hz"; };
+    return "that needs " + Hz(Asked) + " from its DDS chip (" + Chip + ", clocked at " + Clock + " Hz), which makes " +
+           (Above ? "at most " : "no less than ") + Hz(OscOut_) + (Above ? ", just below half its clock." : ".");
 }
 
 double clsVFO::Inc_Freq(double Increment) {

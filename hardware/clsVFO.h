@@ -8,8 +8,11 @@
 // Property getters carry the member's name, setters "Let" and the name; members that are
 // plain values are public fields. Construction touches no hardware and reads no settings.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
+
+#include "hardware/Tuning.h"
 
 class clsOscillator;
 
@@ -80,9 +83,21 @@ public:
 
     // Computes the oscillator frequency and sends it.
     void Refresh();
+    // The tuning relation as this core holds it: tuned frequency, oscillator, multipliers,
+    // calibration, IF, LO side and limits (the chain's part is left at its defaults).
+    Tuning Relation() const;
     // The lowest and highest tuned frequency reachable now: the model's limits, narrowed to
-    // what the oscillator makes at the present LO side, IF, calibration and multipliers.
+    // what the oscillator makes (on both sides of a fixed LO).
     std::pair<int32_t, int32_t> TunableRange() const;
+    // A tuning request for Value that is first checked against TunableRange: outside it,
+    // nothing moves and the outcome says so. The outcome of every request, this one or
+    // LetTunedFrequency's, goes to TellUser.
+    TuneOutcome TryTunedFrequency(int64_t Value);
+    // The last request's outcome.
+    const TuneOutcome& LastOutcome() const { return LastOutcome_; }
+    // The window's way of telling an outcome that is not Tuned (once per action); unset, the
+    // outcome is only traced.
+    static inline std::function<void(const TuneOutcome&)> TellUser;
 
     // One step up by Increment, or by TuneStep when it is 0, from the tuned frequency snapped
     // to TuneStepLSD. Returns the new tuned frequency; 0 when called while running.
@@ -103,9 +118,10 @@ private:
     void ClampTuned();
     void PushFreqScaling();
     void Retune(int32_t Value, bool Send);
-    // Tells the user, once per hold, that Wanted (0.1 Hz), which needed Asked from the
-    // oscillator, is out of its DDS chip's reach and where it is held instead.
-    void TellHeld(int32_t Wanted, int32_t Asked) const;
+    // Why Wanted (0.1 Hz), which needed Asked from the oscillator, is held where it is; empty
+    // when the oscillator is none whose range the user chose nothing about.
+    std::string HeldReason(int32_t Asked) const;
+    void Tell(const TuneOutcome& Outcome);
 
     int32_t Tuned_ = 100000000;  // 10 MHz
     int32_t IF_ = 0;
@@ -125,4 +141,5 @@ private:
     bool HeldAtOscLimit = false;
     bool IncBusy = false;
     bool DecBusy = false;
+    TuneOutcome LastOutcome_;
 };

@@ -1,5 +1,7 @@
 // The spectrum panel's controls, and the mouse and keys over the view and the tuning strip.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "controls/ReceiverControls.h"
@@ -12,6 +14,7 @@
 #include "mainwindow/frmMain.h"
 #include "spectrum/MouseOverS.h"
 #include "spectrum/ReadoutTable.h"
+#include "spectrum/TuningNow.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 
 namespace {
@@ -176,8 +179,9 @@ void frmMain::optSpectrumSource_Click(int Index) {
         A.FStart = 0;
         A.FEnd = 2 * PublicConstants::IFOffset;
         A.ReverseSpectrum = HiSideLoFlag;
-        const double Tuned = ReceiverObjects::VFO ? ReceiverObjects::VFO->TunedFrequency() / 10.0 : 0.0;
-        A.FOffset = CLng(Tuned + LOErrorOnScale() - (A.FEnd - A.FStart) / 2.0).value_or(0);
+        const double Span = static_cast<double>(A.FEnd) - A.FStart;
+        if (const auto Left = TuningNow().ScaleOffset(Index, Span, IQInput))
+            A.FOffset = static_cast<int32_t>(std::clamp<int64_t>(*Left, INT32_MIN, INT32_MAX));
         const bool Complex = Index == 1 && IQInput;
         if (Complex) A.ReverseSpectrum = false;
         A.LetIQMode(Complex);
@@ -343,12 +347,7 @@ void frmMain::ScopeStripDrag(int Button, int, double X, double) {
     if (CurDemodMode == 2) Rit = X - K.picSldScopeTune.ScaleLeft() + B + HalfMarker;
     const auto Rounded = CLng(Rit);
     if (!Rounded) return;
-    RITOffset = *Rounded;
-    const int32_t Rate = PublicConstants::SampleRate;
-    int32_t Bfo = RITOffset - LOCorrectionOnRIT() - Rate / 4;
-    if (A.IQMode() && IQSelectUpper) Bfo -= Rate / 2;
-    CtlArray[lblBFOIndex].Value = static_cast<float>(Bfo);
-    MouseOverS::lblBFO_Wheel();
+    MouseOverS::PutRITLine(*Rounded);
     CtlArray[picSldScopeTuneIndex].Value = static_cast<float>(RITOffset);
     A.UpdateShpScopeTune();
 }

@@ -20,6 +20,7 @@
 #include "platform/settings/Settings.h"
 #include "receive/OrvikDX8.h"
 #include "spectrum/ReadoutTable.h"
+#include "spectrum/TuningNow.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ void frmMain::SaveSettings() {
     Save("SoundcardCorrection", Str(SoundcardCorrection));
     Save("SoundcardCorrectionAmpBalance", Str(SoundcardCorrectionAmpBalance));
     Save("RunPriority", Str(RunPriority));
-    Save("RITSetting", Str(RITOffset - LOCorrectionOnRIT()));  // the user's RIT, not the LO correction
+    Save("RITSetting", Str(TuningNow().StoredRIT()));  // the user's RIT, not the LO correction
     Save("TinySCR.CapPF", Str(CtlArray[TinySCRIndex].Value));
     Save("ConfigLastTabShown", Str(ConfigLastTabShown));
     const auto& Colours = PublicVars::SDRColourSchemes;

@@ -1,5 +1,7 @@
 // The main window's periodic timers and the start of the DRM decoder.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include "recorder/clsWavFile.h"
 #include "spectrum/MouseOverS.h"
 #include "spectrum/ReadoutTable.h"
+#include "spectrum/TuningNow.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 #include "spectrum/frmUpDateScopeDisplay.h"
 
@@ -84,6 +87,20 @@ uint8_t frmMain::FenwaBandFilter(const std::string& SectionName, int32_t TunedFr
     return FenwaPortState(Model, TunedFrequency / 10000000.0);
 }
 
+// While the receiver is off no block moves the spectrum's scale: a retune or a model change
+// moves it here, with the centre readout.
+void frmMain::FollowScaleWhileOff(const Tuning& T) {
+    if (ReceiverRunning || !Analyser) return;
+    clsSpectrumAnalyser& A = *Analyser;
+    const double Span = static_cast<double>(A.FEnd) - A.FStart;
+    const auto Left = T.ScaleOffset(SpectrumSource, Span, IQInput);
+    if (!Left) return;
+    const auto Offset = static_cast<int32_t>(std::clamp<int64_t>(*Left, INT32_MIN, INT32_MAX));
+    if (Offset == A.FOffset) return;
+    A.FOffset = Offset;
+    MouseOverS::ApplyScopeView();
+}
+
 void frmMain::tmrTune_Timer() {
     if (!C) return;
     C->tmrTune.SetEnabled(false);
@@ -101,16 +118,15 @@ void frmMain::tmrTune_Timer() {
         Turn(-1);
         TuneDownRequest = false;
     }
-    if (V && C) {
-        // With a tunable oscillator the display shows the frequency under the RIT marker; the
-        // marker's move that makes up the hardware's LO error is no part of it.
-        int64_t Shown = V->TunedFrequency();
-        if (VFOControl)
-            Shown += (static_cast<int64_t>(RITOffset) - LOCorrectionOnRIT() - PublicConstants::SampleRate / 4) * 10;
-        if (Shown >= INT32_MIN && Shown <= INT32_MAX) {
+    // A retune lower down the stack (this tick ran inside a box's or a pump's event loop) has
+    // not finished: the next tick shows the result whole.
+    if (V && C && !ui::NoticeHold::Held()) {
+        const Tuning T = TuningNow();
+        if (const int64_t Shown = T.ShownDeci(); Shown >= INT32_MIN && Shown <= INT32_MAX) {
             int32_t Value = static_cast<int32_t>(Shown);
             Display7SegInt32(Value);
         }
+        FollowScaleWhileOff(T);
     }
     if (!C) return;
     C->lblTuneDialRate.SetCaption(C->lblTuningRate.Caption());

@@ -14,6 +14,7 @@
 #include "receive/OrvikDX8.h"
 #include "receive/ReceiveWork.h"
 #include "recorder/clsWavFile.h"
+#include "spectrum/TuningNow.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 
 using PublicConstants::BlockSize;
@@ -60,10 +61,9 @@ void ReceiveBlocks::FeedSoundcardSource(const SampleBlock& First, const SampleBl
     A->LoadSamples_INT16(Head(First), Head(Second));
     if (ReceiverObjects::VFO) {
         // The scale follows the LO the hardware really made.
-        double Offset = ReceiverObjects::VFO->TunedFrequency() / 10.0 + LOErrorOnScale();
-        if (IqHandler && !VFOControl) Offset -= BFOOffset;
-        Offset -= (A->FEnd - A->FStart) / 2.0;
-        A->FOffset = static_cast<int32_t>(std::nearbyint(Offset));
+        const double Span = static_cast<double>(A->FEnd) - A->FStart;
+        if (const auto Left = TuningNow().ScaleOffset(Tuning::Soundcard, Span, IqHandler))
+            A->FOffset = static_cast<int32_t>(std::clamp<int64_t>(*Left, INT32_MIN, INT32_MAX));
     }
     A->ReverseSpectrum = IqHandler ? IQSelectUpper : HiSideLoFlag;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "dsp/Orvik.h"
@@ -15,6 +16,7 @@
 #include "hardware/ReceiverObjects.h"
 #include "mainwindow/ReceiveBlocks.h"
 #include "receive/ReceiveChain.h"
+#include "spectrum/TuningNow.h"
 
 namespace {
 
@@ -98,8 +100,10 @@ void StatisticsTimer::Run() {
     RebuildNotch();
 
     // The LO a plug-in's radio reports it made, where it says so.
-    if (ReportedLO != 0) Call(On.SetStat, 3, OscillatorCaption(ReportedLO));
-    else if (ReceiverObjects::VFO) Call(On.SetStat, 3, OscillatorCaption(ReceiverObjects::VFO->OscOut() / 10.0));
+    if (ReceiverObjects::VFO) {
+        const auto LO = TuningNow().LOReadoutHz();
+        Call(On.SetStat, 3, LO ? OscillatorCaption(*LO) : std::string());
+    }
     Controls();
     Busy = false;
 }

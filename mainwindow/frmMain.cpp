@@ -65,6 +65,7 @@
 #include "recorder/clsWavFile.h"
 #include "spectrum/MouseOverS.h"
 #include "spectrum/ReadoutTable.h"
+#include "spectrum/TuningNow.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 #include "spectrum/frmUpDateScopeDisplay.h"
 #include "spectrum/modWheelMouse.h"
@@ -622,15 +623,15 @@ void frmMain::CreateSoundCard() {
 }
 
 // The stored RIT offset chooses the I/Q half and, through the BFO readout, the mixing
-// frequency, the filters and the passband marker.
+// frequency, the filters and the passband marker. A fixed LO's in-band part is no part of it:
+// the tuned frequency brings that back.
 void frmMain::ApplyRIT() {
-    const int32_t Rate = PublicConstants::SampleRate;
     RITOffset = StoredRIT;
-    IQSelectUpper = RITOffset >= Rate / 2;
-    int32_t Bfo = RITOffset - Rate / 4;
-    if (Analyser && Analyser->IQMode() && IQSelectUpper) Bfo -= Rate / 2;
-    CtlArray[lblBFOIndex].Value = static_cast<float>(Bfo);
+    IQSelectUpper = RITOffset >= PublicConstants::SampleRate / 2;
+    CtlArray[lblBFOIndex].Value = static_cast<float>(TuningNow().ReadoutForRITLine(StoredRIT, false));
     MouseOverS::lblBFO_Wheel();
+    if (!VFOControl)
+        if (clsVFO* V = TuningCore()) V->Refresh();
 }
 
 void frmMain::ShowStatistics() {
@@ -1038,12 +1039,16 @@ void frmMain::InstallHooks() {
     };
     modEncoder::ShaftTimerHook = [this] { tmrShaft_Timer(); };
     modEncoder::Display7SegInt32Hook = [this](int32_t& Frequency) { Display7SegInt32(Frequency); };
-    modEncoder::RITSettingHook = [] { return RITOffset - LOCorrectionOnRIT(); };  // the user's RIT
+    modEncoder::RITSettingHook = [] { return TuningNow().StoredRIT(); };  // the user's RIT
     CY27EE16Hooks::RITOffset = [] { return RITOffset; };
     CY27EE16Hooks::LetRITOffset = [](int32_t Hz) { RITOffset = Hz; };
     CY27EE16Hooks::SetScopeTuneValue = [](float Value) { CtlArray[picSldScopeTuneIndex].Value = Value; };
-    CY27EE16Hooks::IQMode = [] { return SpectrumAnalyser != nullptr && SpectrumAnalyser->IQMode(); };
-    CY27EE16Hooks::IQUpperHalf = [] { return IQSelectUpper; };
+    CY27EE16Hooks::BFOForRITLine = [](int64_t Rit) { return TuningNow().ReadoutForRITLine(Rit, true); };
+    // Every tuning request's outcome that is not a plain retune is told here, once, after the
+    // request has finished.
+    clsVFO::TellUser = [](const TuneOutcome& Outcome) {
+        if (const std::string Text = OutcomeText(Outcome); !Text.empty()) ui::PostMsgBox(Text, ui::vbOKOnly | ui::vbExclamation);
+    };
     CY27EE16Hooks::UpdateShpScopeTune = [] {
         if (SpectrumAnalyser) SpectrumAnalyser->UpdateShpScopeTune();
     };
@@ -1087,8 +1092,8 @@ void frmMain::RemoveHooks() {
     CY27EE16Hooks::RITOffset = nullptr;
     CY27EE16Hooks::LetRITOffset = nullptr;
     CY27EE16Hooks::SetScopeTuneValue = nullptr;
-    CY27EE16Hooks::IQMode = nullptr;
-    CY27EE16Hooks::IQUpperHalf = nullptr;
+    CY27EE16Hooks::BFOForRITLine = nullptr;
+    clsVFO::TellUser = nullptr;
     CY27EE16Hooks::UpdateShpScopeTune = nullptr;
 }
 

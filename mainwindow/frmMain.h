@@ -23,6 +23,7 @@ class clsWavFile;
 class frmDX8Events;
 class UiResetTimer;
 struct RadioSettings;
+struct Tuning;
 
 class frmMain : public ui::Form {
 public:
@@ -49,6 +50,7 @@ public:
     void CaptureRadioSettings(RadioSettings& R);
     // The periodic timers' routines.
     void tmrTune_Timer();
+    void FollowScaleWhileOff(const Tuning& T);
     void tmrClock_Timer();
     void tmrSubBands_Timer();
     void tmrVFOUpdate_Timer();

@@ -372,11 +372,9 @@ void OrvikDX8::TellDeviceFault() {
     FaultTold = true;
     frmLog::AddLog("OrvikDX8.EventHandler:playback device fault: " + Fault);
     std::fprintf(stderr, "OrvikSDR: %s\n", Fault.c_str());
-    QTimer::singleShot(0, [Fault] {
-        ui::MsgBox("The recording of the playback has stopped.\n" + Fault +
+    ui::PostMsgBox("The recording of the playback has stopped.\n" + Fault +
                        "\nWhat was recorded up to then is kept; reception goes on.",
                    ui::vbOKOnly | ui::vbExclamation);
-    });
 }
 
 void OrvikDX8::TraceHealth(const char* Where) const {

@@ -21,6 +21,7 @@
 #include "receive/Demodulators.h"
 #include "receive/OrvikDX8.h"
 #include "receive/ReceiveWork.h"
+#include "spectrum/TuningNow.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 
 namespace ReceiveChain {
@@ -147,10 +148,12 @@ int32_t RoundHz(double Value) {
 
 double Span(const clsSpectrumAnalyser& A) { return static_cast<double>(A.FEnd) - static_cast<double>(A.FStart); }
 
-std::optional<double> TunedHz() {
-    const clsVFO* V = ReceiverObjects::VFO.get();
-    if (!V) return std::nullopt;
-    return static_cast<double>(V->TunedFrequency()) / 10.0;
+
+// The analyser's scale at Source, from the tuning relation; a view without an RF scale keeps its own.
+void SetScaleOffset(clsSpectrumAnalyser& A, int32_t Source, bool IQChain) {
+    if (!ReceiverObjects::VFO) return;
+    if (const auto Left = TuningNow().ScaleOffset(Source, Span(A), IQChain))
+        A.FOffset = static_cast<int32_t>(std::clamp<int64_t>(*Left, INT32_MIN, INT32_MAX));
 }
 
 bool Analysing(int32_t Source) {
@@ -339,12 +342,7 @@ void DoDSPIQ(SampleBlock& Channel1, SampleBlock& Channel2, [[maybe_unused]] int3
         A.LetIQMode(true);
         if (IQSelectUpper) A.LoadSamples_S(First(SamplesZ), First(SamplesXDisplay));
         else A.LoadSamples_S(First(SamplesXDisplay), First(SamplesZ));
-        const double Half = Span(A) / 2.0;
-        if (VFOControl) {
-            if (const auto Tuned = TunedHz()) A.FOffset = RoundHz(*Tuned + LOErrorOnScale() - Half);
-        } else if (const auto Lo = FixedLoHz()) {
-            A.FOffset = RoundHz(*Lo - ReceiverObjects::VFO->IFFrequency() - Half);
-        }
+        SetScaleOffset(A, Tuning::PreDemod, true);
         A.ReverseSpectrum = false;
     }
 
@@ -390,10 +388,7 @@ void DoDSPIQ(SampleBlock& Channel1, SampleBlock& Channel2, [[maybe_unused]] int3
         clsSpectrumAnalyser& A = *SpectrumAnalyser;
         A.LetIQMode(false);
         A.LoadSamples_S(First(SamplesI), First(SamplesQ));
-        // Mixed by the IF centre, the band keeps only the LO error the chain could not make up.
-        const double Missed = LOErrorOnScale() + LOCorrectionOnRIT();
-        if (const auto Tuned = TunedHz())
-            A.FOffset = RoundHz(*Tuned + Missed - (VFOControl ? 0.0 : static_cast<double>(BFOOffset)) - Span(A) / 2.0);
+        SetScaleOffset(A, Tuning::PostDemod, true);
         A.ReverseSpectrum = !IQSelectUpper;
     }
 
@@ -470,7 +465,7 @@ void DoDSP(SampleBlock& Channel1, [[maybe_unused]] SampleBlock& Channel2, [[mayb
     if (IFFilter->Active && Mode != BC && !Ran(Filter(IFFilter, SamplesIn), 7)) return EndPass(FailedLine);
 
     auto SetOffset = [](clsSpectrumAnalyser& A) {
-        if (const auto Tuned = TunedHz()) A.FOffset = RoundHz(*Tuned - Span(A) / 2.0);
+        SetScaleOffset(A, SpectrumSource, false);
         A.ReverseSpectrum = HiSideLoFlag;
     };
     if (Analyser) {

@@ -17,8 +17,10 @@
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsTinySCR.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Pump.h"
+#include "spectrum/TuningNow.h"
 #include "spectrum/clsSpectrumAnalyser.h"
 
 namespace MouseOverS {
@@ -113,20 +115,25 @@ void RefreshReadout(int32_t Index) {
     }
 }
 
+bool TakesInput(int32_t Index) {
+    // A fixed LO's BFO readout holds the software oscillator's in-band offset; it is off.
+    return Index != lblBFOIndex || VFOControl;
+}
+
 void IncrementReadout(int32_t Index) {
-    if (Index < 0 || Index >= CtlArrayCount) return;
+    if (Index < 0 || Index >= CtlArrayCount || !TakesInput(Index)) return;
     Entry(Index).Value += Entry(Index).Step;
     RefreshReadout(Index);
 }
 
 void DecrementReadout(int32_t Index) {
-    if (Index < 0 || Index >= CtlArrayCount) return;
+    if (Index < 0 || Index >= CtlArrayCount || !TakesInput(Index)) return;
     Entry(Index).Value -= Entry(Index).Step;
     RefreshReadout(Index);
 }
 
 void AddToReadout(int32_t Index, double Amount) {
-    if (Index < 0 || Index >= CtlArrayCount) return;
+    if (Index < 0 || Index >= CtlArrayCount || !TakesInput(Index)) return;
     Entry(Index).Value = static_cast<float>(Entry(Index).Value + Amount);
     RefreshReadout(Index);
 }
@@ -348,9 +355,9 @@ void lblIFShift_Wheel() {
     BusyGuard Guard(Busy.IFShift);
     if (!Guard) return;
     const float V = Entry(lblIFShiftIndex).Value;
-    // The hardware's LO error stays made up: it is no part of the user's shift.
-    const int32_t Correction = IQInput && !IQSelectUpper ? -LOCorrectionOnRIT() : LOCorrectionOnRIT();
-    IFCentre = Round(static_cast<double>(V) + CurrentIFOffset + Correction);
+    // The shift moves what is heard as the RIT would, on the half in use; the hardware's LO
+    // error stays made up and a fixed LO's in-band part stays where the tuning put it.
+    IFCentre = TuningNow().IFCentreForShift();
     Caption(lblIFShiftIndex, V);
     PublicVars::SetFiltersChanged(true);
 }
@@ -487,21 +494,35 @@ void lblAGCDecay_Wheel() {
 void lblBFO_Wheel() {
     BusyGuard Guard(Busy.BFO);
     if (!Guard) return;
-    const float V = Entry(lblBFOIndex).Value;
-    BFOOffset = HiSideLoFlag ? Round(V) : Round(-static_cast<double>(V));
-    // The hardware's LO error moves the chain as a BFO of the opposite sense would; the IF
-    // shift readout shows the user's part only.
-    const int32_t Shift = BFOOffset + LOCorrectionOnRIT();
-    Entry(lblIFShiftIndex).Value = static_cast<float>(BFOOffset);
+    const ui::NoticeHold Hold;  // the filter rebuild pumps events before the RIT line is set
+    BFOOffset = TuningNow().BFOForReadout(Entry(lblBFOIndex).Value);
+    const Tuning T = TuningNow();
+    // "IF Shift" and "RIT" show what the user set: a fixed LO's in-band part and the hardware's
+    // LO error are the receiver's own.
+    Entry(lblIFShiftIndex).Value = static_cast<float>(T.UserRIT());
     lblIFShift_Wheel();
-    IFCentre = IQInput && !IQSelectUpper ? CurrentIFOffset - Shift : CurrentIFOffset + Shift;
-    Caption(lblBFOIndex, BFOOffset);
+    IFCentre = T.IFCentre();
+    Caption(lblBFOIndex, T.UserRIT());
     if (PublicVars::MakeFiltersHook) PublicVars::MakeFiltersHook();
-    if (SpectrumAnalyser && SpectrumAnalyser->IQMode() && IQSelectUpper)
-        RITOffset = Round(SampleRate / 2.0 + Shift + CurrentIFOffset);
-    else
-        RITOffset = Shift + CurrentIFOffset;
+    RITOffset = TuningNow().RITLine();
     if (SpectrumAnalyser) SpectrumAnalyser->UpdateShpScopeTune();
+}
+
+void PutRITLine(int32_t Rit) {
+    const Tuning T = TuningNow();
+    if (!T.VFOControl) {
+        // A fixed LO is tuned inside the chain: moving what is heard is a retune, so the
+        // digits, the stored frequency and the chain stay together.
+        clsVFO* V = ReceiverObjects::VFO.get();
+        const int32_t Readout = T.ReadoutForRITLine(Rit, true);
+        const int64_t Moved = int64_t{T.BFOForReadout(Readout)} - T.BFO;
+        if (V && Moved != 0) V->LetTunedFrequency(static_cast<int32_t>(std::clamp<int64_t>(T.TunedDeci + Moved * 10, 0, INT32_MAX)));
+        return;
+    }
+    RITOffset = Rit;
+    // The marker stays where it was put: the BFO is what the LO correction leaves to the user.
+    Entry(lblBFOIndex).Value = static_cast<float>(T.ReadoutForRITLine(Rit, true));
+    lblBFO_Wheel();
 }
 
 void picSldScopeTune_Wheel() {
@@ -521,12 +542,7 @@ void picSldScopeTune_Wheel() {
     if (CurDemodMode == 1) Rit = Round(E.Value - StripLeft + Right - MarkerWidth / 2.0);
     else if (CurDemodMode == 2) Rit = Round(E.Value - StripLeft + Right + MarkerWidth / 2.0);
     else Rit = Round(E.Value);
-    RITOffset = Rit;
-    // The marker stays where it was put: the BFO is what the LO correction leaves to the user.
-    int32_t Bfo = Rit - LOCorrectionOnRIT() - SampleRate / 4;
-    if (A && A->IQMode() && IQSelectUpper) Bfo -= SampleRate / 2;
-    Entry(lblBFOIndex).Value = static_cast<float>(Bfo);
-    lblBFO_Wheel();
+    PutRITLine(Rit);
     if (A) A->UpdateShpScopeTune();
 }
 

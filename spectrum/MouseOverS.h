@@ -78,6 +78,11 @@ void lblIFHi_Wheel();               // 17
 void lblIFLo_Wheel();               // 18
 void lblSpectrumSmooth_Wheel();     // 19
 void lblBFO_Wheel();                // 20
+// The RIT line moved to Rit (Hz) by the strip or the marker: with VFO control the RIT follows;
+// a fixed LO is retuned by as much, since there the line is the tuned frequency's place.
+void PutRITLine(int32_t Rit);
+// Whether the user may step entry Index (the BFO readout is off without VFO control).
+bool TakesInput(int32_t Index);
 void lblY1Bright_Wheel();           // 21
 void lblY2Bright_Wheel();           // 22
 void lblIFShift_Wheel();            // 23

@@ -19,6 +19,7 @@ int32_t PassOn(int32_t Code, int32_t WParam, const WheelMessage& Msg) {
 // Steps 5 to 9 of a wheel message on the hot entry.
 void StepHotEntry(CtlArrayEntry& E, const WheelMessage& Msg) {
     E.LastMessage = Msg;
+    if (!MouseOverS::TakesInput(static_cast<int32_t>(&E - CtlArray.data()))) return;
     const int32_t Keys = Msg.WParam & 0xFFFF;
     float Step = E.Step;
     Hook.StepKind = 0;

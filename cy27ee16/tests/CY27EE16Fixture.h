@@ -38,8 +38,12 @@ struct ReadoutRecorder {
             ScopeTune = V;
             Events.push_back("ScopeTune");
         };
-        CY27EE16Hooks::IQMode = [this] { return IQMode; };
-        IQUpperHalf = [this] { return IQUpper; };
+        // The receiver's relation with the LO on the high side and the IF a quarter of the
+        // sample rate: the complex view puts the upper half half a sample rate further up.
+        BFOForRITLine = [this](int64_t Rit) {
+            const int64_t Bfo = Rit - 12000 - (IQMode && Rit >= 24000 ? 24000 : 0);
+            return static_cast<int32_t>(Bfo);
+        };
         UpdateShpScopeTune = [this] { Events.push_back("UpdateShpScopeTune"); };
         BFOReadout::SetValue = [this](float V) {
             BFO = V;
@@ -55,8 +59,7 @@ struct ReadoutRecorder {
         CY27EE16Hooks::RITOffset = nullptr;
         LetRITOffset = nullptr;
         SetScopeTuneValue = nullptr;
-        CY27EE16Hooks::IQMode = nullptr;
-        IQUpperHalf = nullptr;
+        BFOForRITLine = nullptr;
         UpdateShpScopeTune = nullptr;
         BFOReadout::SetValue = nullptr;
         BFOReadout::lblBFO_Wheel = nullptr;

@@ -150,7 +150,7 @@ struct TuneCase {
 TEST_F(FrequencySettingTest, TuneHzKeepsTheRITAboveTheResolution) {
     const TuneCase Cases[] = {
         {"part below 1 kHz replaced", 1000, 12345, 250, false, false, 12250, 250.0f},
-        {"I/Q upper half", 1000, 12345, 250, true, true, 12250, -23750.0f},
+        {"I/Q upper half", 1000, 36345, 250, true, true, 36250, 250.0f},
         {"upper half selected, analyser not in I/Q mode", 1000, 12345, 250, false, true, 12250, 250.0f},
         {"I/Q mode, lower half", 1000, 12345, 250, true, false, 12250, 250.0f},
         {"negative RIT truncates toward zero", 1000, -12345, 250, false, false, -11750, -23750.0f},

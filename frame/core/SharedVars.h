@@ -77,8 +77,8 @@ inline int32_t IFCentre = 12000;  // Hz; the receive chain's current IF centre, 
 inline int32_t BFOOffset = 0;     // Hz, signed value of the BFO readout
 // Hz the hardware's LO lies above the LO the tuning core reckons with (a plug-in radio that
 // tunes on a grid of its own), as far as the receive chain makes it up (at most a quarter of
-// the sample rate); the BFO readout's handler moves the IF centre and RITOffset by it, apart
-// from the user's BFO, IF shift and RIT, which the readouts, the display and presets keep.
+// the sample rate). What it does to the IF centre, the RIT line and the scale is the tuning
+// relation's (hardware/Tuning.h).
 inline int32_t LOCorrection = 0;
 // Hz the hardware's LO lies above that LO in all, made up or not: the spectrum's scale moves by it.
 inline int32_t LOError = 0;
@@ -183,8 +183,4 @@ struct NotchCentreRange {
 };
 inline std::array<NotchCentreRange, 2> NotchCentreRanges{};
 
-// Hz the LO correction adds to RITOffset: the tuned station's place on the receive chain's
-// scale moves against the LO error (with a high-side LO) or with it (low side).
-int32_t LOCorrectionOnRIT();
-// Hz the spectrum's scale (the analyser's FOffset) moves by for the whole LO error.
-int32_t LOErrorOnScale();
+

@@ -159,8 +159,7 @@ protected:
         CY27EE16Hooks::RITOffset = [this] { return RIT; };
         LetRITOffset = [this](int32_t Hz) { RIT = Hz; };
         SetScopeTuneValue = [](float) {};
-        IQMode = [] { return false; };
-        IQUpperHalf = [] { return false; };
+        BFOForRITLine = [](int64_t Rit) { return static_cast<int32_t>(Rit - 12000); };
         UpdateShpScopeTune = [] {};
         BFOReadout::SetValue = [this](float Value) { BFO.push_back(Value); };
         BFOReadout::lblBFO_Wheel = [this] { ++WheelRuns; };
@@ -171,8 +170,7 @@ protected:
         CY27EE16Hooks::RITOffset = nullptr;
         LetRITOffset = nullptr;
         SetScopeTuneValue = nullptr;
-        IQMode = nullptr;
-        IQUpperHalf = nullptr;
+        BFOForRITLine = nullptr;
         UpdateShpScopeTune = nullptr;
         BFOReadout::SetValue = nullptr;
         BFOReadout::lblBFO_Wheel = nullptr;

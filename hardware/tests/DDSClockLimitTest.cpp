@@ -149,6 +149,8 @@ TEST_F(ClockLimitTest, AHoldAtTheChipsTopIsToldOncePerStay) {
     Chip.LetClkIn(100000000);
     Chip.LetIFHandler(&Transport);
     ASSERT_TRUE(Chip.Initialise().Ok());
+    // The window tells what the tuning core's requests came to.
+    clsVFO::TellUser = [](const TuneOutcome& O) { ui::PostMsgBox(OutcomeText(O), ui::vbOKOnly); };
     auto BoxesAfter = [&](int32_t Tenths) {
         Core.LetTunedFrequency(Tenths);
         QCoreApplication::processEvents();
@@ -167,10 +169,11 @@ TEST_F(ClockLimitTest, AHoldAtTheChipsTopIsToldOncePerStay) {
     };
     for (const Step& S : Steps) EXPECT_EQ(BoxesAfter(S.Tuned), S.Boxes) << S.Tuned;
     ASSERT_EQ(Boxes.size(), 2u);
-    for (const char* Part : {"cannot tune to 10000000.0 Hz", "55000000.0 Hz", "AD9850", "at most 49999999.9 Hz",
-                             "held at 4999999.9 Hz"})
+    for (const char* Part : {"cannot tune to 10,000,000.0 Hz", "55,000,000.0 Hz", "AD9850", "at most 49,999,999.9 Hz",
+                             "held at 4,999,999.9 Hz"})
         EXPECT_NE(Boxes[0].Prompt.find(Part), std::string::npos) << Part << " in: " << Boxes[0].Prompt;
     Chip.LetIFHandler(nullptr);
+    clsVFO::TellUser = nullptr;
 }
 
 }  // namespace

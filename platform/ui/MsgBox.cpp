@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -155,6 +157,46 @@ void CloseMessageBoxesForExit() {
     for (QMessageBox* Box : std::vector<QMessageBox*>(OpenBoxes)) CloseForExit(*Box, Box->property("OrvikButtons").toInt());
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         for (QDialog* Dialog : OpenCommonDialogs()) Dialog->reject();
+}
+
+namespace {
+
+int NoticeHolds = 0;
+
+void ShowWhenFree(std::string Prompt, int Buttons, std::string Title) {
+    QCoreApplication* App = QCoreApplication::instance();
+    if (App == nullptr) {
+        MsgBox(Prompt, Buttons, Title);
+        return;
+    }
+    // A hold is released within the same pass of the event loop; a short wait lets it go.
+    const int Delay = NoticeHolds > 0 ? 20 : 0;
+    QTimer::singleShot(Delay, App, [Prompt = std::move(Prompt), Buttons, Title = std::move(Title)]() mutable {
+        if (NoticeHolds > 0) {
+            ShowWhenFree(std::move(Prompt), Buttons, std::move(Title));
+            return;
+        }
+        MsgBox(Prompt, Buttons, Title);
+    });
+}
+
+}  // namespace
+
+NoticeHold::NoticeHold() { ++NoticeHolds; }
+NoticeHold::~NoticeHold() { --NoticeHolds; }
+bool NoticeHold::Held() { return NoticeHolds > 0; }
+
+void PostMsgBox(std::string Prompt, int Buttons, std::string Title) {
+    QCoreApplication* App = QCoreApplication::instance();
+    if (App != nullptr && QThread::currentThread() != App->thread()) {
+        QMetaObject::invokeMethod(
+            App, [Prompt = std::move(Prompt), Buttons, Title = std::move(Title)]() mutable {
+                ShowWhenFree(std::move(Prompt), Buttons, std::move(Title));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    ShowWhenFree(std::move(Prompt), Buttons, std::move(Title));
 }
 
 int OpenModalDialogs() {

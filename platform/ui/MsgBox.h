@@ -59,6 +59,22 @@ int MsgBox(std::string_view Prompt, int Buttons = vbOKOnly, std::string_view Tit
 // environment's script, see above).
 void SetMsgBoxResponder(MsgBoxResponder Responder);
 
+// Shows a box later, from the GUI thread's event loop, and only once no NoticeHold lives: a
+// box's own event loop runs timers and notifications, which must not find a change half made.
+// Callable from any thread; without an application object the box is answered at once.
+void PostMsgBox(std::string Prompt, int Buttons = vbOKOnly, std::string Title = {});
+
+// Held while a change that a box's event loop must not see half made is under way (a
+// retune); posted boxes wait until the last hold has gone. GUI thread only.
+class NoticeHold {
+public:
+    NoticeHold();
+    ~NoticeHold();
+    NoticeHold(const NoticeHold&) = delete;
+    NoticeHold& operator=(const NoticeHold&) = delete;
+    static bool Held();
+};
+
 // The process is ending (a termination signal): every open box is closed with its Cancel
 // button, or its default button when it has no Cancel, every open common dialog is
 // cancelled, and later boxes and dialogs get those answers at once without being shown.

@@ -90,13 +90,15 @@ void CMyClassDlg::OnInitDialog() {
     ExitEnabled = Standalone;
     UpdatePending = 0;
     Muted = 0;
-    StepMark = tz4::IdStep73;
-    LoStep = 4;
-    if (TZ4_iobuf* R = Record()) R->sampleFreq = 4;
+    // The 18 kHz step: its grid lies within the quarter of a 48 kHz sound card that a host
+    // makes up, wherever it is asked to tune, and the radio's rate matches that card.
+    StepMark = tz4::IdStep18;
+    LoStep = 2;
+    if (TZ4_iobuf* R = Record()) R->sampleFreq = 2;
     PhaseMark = tz4::IdPhase90;
     if (TZ4_iobuf* R = Record()) tz4::SendPhase(*R, 90.0f);
     Coarse = {0, 26, 12};
-    Fine = {0, 15, 1};
+    Fine = {0, (16 << (4 - 2)) - 1, 1};
     Notify();
     LoText = tz4::LoBoxText(13.659);
     if (TZ4_iobuf* R = Record()) {

@@ -9,6 +9,7 @@
 #include "frame/core/Format.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsTinySCR.h"
+#include "spectrum/TuningNow.h"
 #include "spectrum/tests/ReadoutTestRig.h"
 
 namespace {
@@ -387,7 +388,7 @@ TEST_F(ReadoutHandlers, TheHardwaresLOErrorMovesTheIFCentreButNotTheUsersSetting
         EXPECT_EQ(IFCentre, C.IFCentre) << C.Correction;
         EXPECT_EQ(RITOffset, C.RIT) << C.Correction;
         EXPECT_EQ(CtlArray[lblIFShiftIndex].Value, static_cast<float>(C.BFO)) << "IF Shift shows the correction";
-        EXPECT_EQ(RITOffset - LOCorrectionOnRIT(), C.BFO + CurrentIFOffset) << "the user's RIT";
+        EXPECT_EQ(TuningNow().StoredRIT(), C.BFO + CurrentIFOffset) << "the user's RIT";
 
         // A right click on "IF Shift" puts the user's shift to 0; the correction stays.
         CtlArray[lblIFShiftIndex].Value = 0;

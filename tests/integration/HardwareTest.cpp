@@ -216,7 +216,7 @@ TEST_F(HardwareTest, ADDSChipHoldingTheFrequencyAtItsTopSaysSoOnce) {
     Run();
     const auto About = BoxesAbout(Box.MsgBoxLog(), "cannot tune");
     ASSERT_EQ(About.size(), 1u);
-    for (const char* Part : {"10000000.0 Hz", "55000000.0 Hz", "AD9850", "at most 49999999.9 Hz", "held at 4999999.9 Hz"})
+    for (const char* Part : {"10,000,000.0 Hz", "55,000,000.0 Hz", "AD9850", "at most 49,999,999.9 Hz", "held at 4,999,999.9 Hz"})
         EXPECT_NE(About[0].find(Part), std::string::npos) << Part << " in: " << About[0];
 }
 

@@ -1,0 +1,39 @@
+#include "spectrum/TuningNow.h"
+
+#include <cmath>
+
+#include "frame/core/PublicConstants.h"
+#include "frame/core/SharedVars.h"
+#include "hardware/ReceiverObjects.h"
+#include "hardware/clsEXTIODDS.h"
+#include "hardware/clsOscillator.h"
+#include "spectrum/ReadoutTable.h"
+#include "spectrum/clsSpectrumAnalyser.h"
+
+Tuning TuningNow() {
+    Tuning T;
+    if (const clsVFO* V = ReceiverObjects::VFO.get()) {
+        T = V->Relation();
+        // A fixed LO: the oscillator's base over the multiplier, as the software oscillator
+        // makes its offsets from it.
+        if (!VFOControl && V->OscType != nullptr && V->OscMultiplier() != 0)
+            if (const auto Base = V->OscType->BaseFrequency(); Base.Ok())
+                T.FixedLO = static_cast<double>(Base.Value()) / V->OscMultiplier();
+    }
+    T.VFOControl = VFOControl;
+    T.IQInput = IQInput;
+    T.HiSideLo = HiSideLoFlag;
+    T.IQUpper = IQSelectUpper;
+    T.IQView = SpectrumAnalyser != nullptr && SpectrumAnalyser->IQMode();
+    T.SampleRate = PublicConstants::SampleRate;
+    T.IFOffset = CurrentIFOffset;
+    T.BFO = BFOOffset;
+    T.IFShift = static_cast<int32_t>(std::nearbyint(CtlArray[lblIFShiftIndex].Value));
+    T.LOCorrection = LOCorrection;
+    T.LOError = LOError;
+    T.ReportedLO = ReportedLO;
+    if (VFOControl && ReceiverObjects::EXTIODDS != nullptr && ReceiverObjects::VFO != nullptr &&
+        ReceiverObjects::VFO->OscType == ReceiverObjects::EXTIODDS.get())
+        T.RadioAbsent = !ReceiverObjects::EXTIODDS->RadioOpen();
+    return T;
+}
