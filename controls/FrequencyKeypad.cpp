@@ -1,6 +1,5 @@
 #include "controls/FrequencyKeypad.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -163,11 +162,7 @@ void EnterFrequency(int32_t Factor) {
     if (!S->Text.empty()) {
         // One answer per entry, from the tuning core: an entry it cannot reach now (or one past
         // any frequency) leaves the receiver where it is, and the window says why.
-        if (clsVFO* V = ReceiverObjects::VFO.get()) {
-            const double Asked = std::nearbyint(EntryValue(S->Text) * Factor);
-            const auto F = EntryFrequency(S->Text, Factor);
-            V->TryTunedFrequency(F ? int64_t{*F} : static_cast<int64_t>(std::clamp(Asked, -9.0e18, 9.0e18)));
-        }
+        if (clsVFO* V = ReceiverObjects::VFO.get()) V->TryTunedFrequency(EntryValue(S->Text) * Factor);
         S->Text.clear();
         ShowEntry();
     }

@@ -110,7 +110,7 @@ std::pair<int32_t, int32_t> Tuning::TunableRangeDeci() const {
 
 namespace {
 
-std::string HzText(int64_t Deci) { return Format(static_cast<double>(Deci) / 10.0, "#,##0.0") + " Hz"; }
+std::string HzText(double Deci) { return Format(Deci / 10.0, "#,##0.0") + " Hz"; }
 
 }  // namespace
 
@@ -118,11 +118,11 @@ std::string OutcomeText(const TuneOutcome& O) {
     switch (O.Result) {
     case TuneOutcome::Tuned: return {};
     case TuneOutcome::Refused:
-        return HzText(O.AskedDeci) + " is outside what this receiver can tune now: " + HzText(O.LowDeci) + " to " +
-               HzText(O.HighDeci) + ".\nThe receiver stays at " + HzText(O.AtDeci) + ".";
+        return HzText(O.AskedDeci) + " is outside what this receiver can tune now: " + HzText(static_cast<double>(O.LowDeci)) + " to " +
+               HzText(static_cast<double>(O.HighDeci)) + ".\nThe receiver stays at " + HzText(static_cast<double>(O.AtDeci)) + ".";
     case TuneOutcome::Held:
         return "The receiver cannot tune to " + HzText(O.AskedDeci) + ": " + O.Why + "\nIt is held at " +
-               HzText(O.AtDeci) + " until a frequency within its reach is chosen.";
+               HzText(static_cast<double>(O.AtDeci)) + " until a frequency within its reach is chosen.";
     }
     return {};
 }

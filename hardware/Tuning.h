@@ -107,7 +107,7 @@ struct Tuning {
 struct TuneOutcome {
     enum Kind { Tuned, Held, Refused };
     Kind Result = Tuned;
-    int64_t AskedDeci = 0;  // what the action asked for
+    double AskedDeci = 0;   // what the action asked for (a typed entry may lie past any frequency)
     int64_t AtDeci = 0;     // where the receiver is now
     int64_t LowDeci = 0, HighDeci = 0;  // Refused: what can be tuned now
     std::string Why;        // Held: what holds it

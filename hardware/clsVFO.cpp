@@ -206,9 +206,10 @@ std::pair<int32_t, int32_t> clsVFO::TunableRange() const {
     return Relation().TunableRangeDeci();
 }
 
-TuneOutcome clsVFO::TryTunedFrequency(int64_t Value) {
+TuneOutcome clsVFO::TryTunedFrequency(double Value) {
     const auto [Low, High] = TunableRange();
-    if (Value < Low || Value > High) {
+    Value = std::nearbyint(Value);
+    if (!(Value >= Low && Value <= High)) {
         TuneOutcome O;
         O.Result = TuneOutcome::Refused;
         O.AskedDeci = Value;
@@ -221,6 +222,10 @@ TuneOutcome clsVFO::TryTunedFrequency(int64_t Value) {
     }
     LetTunedFrequency(static_cast<int32_t>(Value));
     return LastOutcome_;
+}
+
+void clsVFO::ShowOutcome(const TuneOutcome& Outcome) {
+    if (const std::string Text = OutcomeText(Outcome); !Text.empty()) ui::PostMsgBox(Text, ui::vbOKOnly | ui::vbExclamation);
 }
 
 void clsVFO::Tell(const TuneOutcome& Outcome) {

@@ -89,15 +89,17 @@ public:
     // The lowest and highest tuned frequency reachable now: the model's limits, narrowed to
     // what the oscillator makes (on both sides of a fixed LO).
     std::pair<int32_t, int32_t> TunableRange() const;
-    // A tuning request for Value that is first checked against TunableRange: outside it,
+    // A tuning request for Value (0.1 Hz, any number) that is first checked against TunableRange: outside it,
     // nothing moves and the outcome says so. The outcome of every request, this one or
     // LetTunedFrequency's, goes to TellUser.
-    TuneOutcome TryTunedFrequency(int64_t Value);
+    TuneOutcome TryTunedFrequency(double Value);
     // The last request's outcome.
     const TuneOutcome& LastOutcome() const { return LastOutcome_; }
     // The window's way of telling an outcome that is not Tuned (once per action); unset, the
     // outcome is only traced.
     static inline std::function<void(const TuneOutcome&)> TellUser;
+    // The window's teller: a box from the event loop once the request has finished.
+    static void ShowOutcome(const TuneOutcome& Outcome);
 
     // One step up by Increment, or by TuneStep when it is 0, from the tuned frequency snapped
     // to TuneStepLSD. Returns the new tuned frequency; 0 when called while running.

@@ -1046,9 +1046,7 @@ void frmMain::InstallHooks() {
     CY27EE16Hooks::BFOForRITLine = [](int64_t Rit) { return TuningNow().ReadoutForRITLine(Rit, true); };
     // Every tuning request's outcome that is not a plain retune is told here, once, after the
     // request has finished.
-    clsVFO::TellUser = [](const TuneOutcome& Outcome) {
-        if (const std::string Text = OutcomeText(Outcome); !Text.empty()) ui::PostMsgBox(Text, ui::vbOKOnly | ui::vbExclamation);
-    };
+    clsVFO::TellUser = clsVFO::ShowOutcome;
     CY27EE16Hooks::UpdateShpScopeTune = [] {
         if (SpectrumAnalyser) SpectrumAnalyser->UpdateShpScopeTune();
     };

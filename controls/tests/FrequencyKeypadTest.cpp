@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/FrequencyKeypad.h"
+#include "frame/core/Format.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/clsVFO.h"
 #include "platform/ui/Form.h"
@@ -30,8 +31,10 @@ protected:
             return static_cast<int>(ui::vbOK);
         });
         FrequencyKeypad::Install({Panel, Strip, Caption, Dismiss, Entry, Digits, Point, Back, Clear, Hz, KHz, MHz, KPD});
+        clsVFO::TellUser = clsVFO::ShowOutcome;  // as the main window tells the tuning's outcomes
     }
     void TearDown() override {
+        clsVFO::TellUser = nullptr;
         ui::SetMsgBoxResponder(nullptr);
         FrequencyKeypad::Remove();
         ReceiverObjects::VFO.reset();
@@ -83,12 +86,14 @@ TEST_F(Keypad, EntriesTuneInTheirUnitAndHideThePanel) {
         {"7050000", 'H', 70500000},
         {"7.05.3", 'M', 70500000},  // the part before the second point counts
         {"14.0000005", 'M', 140000005},
-        {"0.00005", 'H', 100000, "0 Hz is outside"},         // 0.0005 tenths: the lower limit
-        {".", 'H', 100000, "0 Hz is outside"},               // 0 Hz: the lower limit
-        {"999999999", 'H', 100000, "999,999,999 Hz is outside"},  // past 32 bits: kept
-        {"123456789012345678901234567890", 'K', 100000, "123,456,789,012,3"},  // kept, no overflow
+        // Outside what the receiver reaches: refused, the receiver stays where it was.
+        {"0.00005", 'H', 140000005, "0.0 Hz is outside"},  // 0.0005 tenths
+        {".", 'H', 140000005, "0.0 Hz is outside"},
+        {"999999999", 'H', 140000005, "999,999,999.0 Hz is outside"},  // past 32 bits
+        {"123456789012345678901234567890", 'K', 140000005, "123,456,789,012,3"},  // no overflow
         {"21474836.47", 'H', 214748365},                     // the largest that fits
-        {"200000.001", 'K', 2000000000, "200,000,001 Hz is outside"},  // the upper limit
+        {"200000.001", 'K', 214748365, "200,000,001.0 Hz is outside"},  // just past the upper limit
+        {"200000", 'K', 2000000000},                         // the upper limit itself
     };
     for (const Case& C : Cases) {
         Boxes.clear();
@@ -96,6 +101,7 @@ TEST_F(Keypad, EntriesTuneInTheirUnitAndHideThePanel) {
         Type(C.Keys);
         EXPECT_EQ(Entry.Caption(), C.Keys);
         (C.Unit == 'H' ? Hz : C.Unit == 'K' ? KHz : MHz).OnClick();
+        QCoreApplication::processEvents();  // the window tells the outcome from its event loop
         EXPECT_EQ(V().TunedFrequency(), C.Tuned) << C.Keys;
         EXPECT_FALSE(Panel.Visible()) << C.Keys;
         EXPECT_EQ(FrequencyKeypad::Entered(), "") << C.Keys;
@@ -103,7 +109,8 @@ TEST_F(Keypad, EntriesTuneInTheirUnitAndHideThePanel) {
         ASSERT_EQ(Boxes.size(), C.Told ? 1u : 0u) << C.Keys;
         if (C.Told) {
             EXPECT_EQ(Boxes[0].rfind(C.Told, 0), 0u) << Boxes[0];
-            EXPECT_NE(Boxes[0].find("can tune now: 10,000 Hz to 200,000,000 Hz."), std::string::npos) << Boxes[0];
+            EXPECT_NE(Boxes[0].find("can tune now: 10,000.0 Hz to 200,000,000.0 Hz."), std::string::npos) << Boxes[0];
+            EXPECT_NE(Boxes[0].find("stays at " + Format(C.Tuned / 10.0, "#,##0.0") + " Hz"), std::string::npos) << Boxes[0];
         }
     }
 }
@@ -157,7 +164,8 @@ TEST_F(Keypad, TypedCharactersWorkAsTheButtons) {
         V().LetTunedFrequency(35000000);
         Show();
         for (const char* P = C.Typed; *P; ++P) Panel.OnKeyPress(static_cast<unsigned char>(*P));
-        EXPECT_EQ(V().TunedFrequency(), std::max(C.Tuned, 100000)) << C.Typed;
+        // Below the receiver's lowest frequency: refused, nothing moves.
+        EXPECT_EQ(V().TunedFrequency(), C.Tuned < 100000 ? 35000000 : C.Tuned) << C.Typed;
         EXPECT_EQ(Panel.Visible(), C.Shown) << C.Typed;
     }
 }

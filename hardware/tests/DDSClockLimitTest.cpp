@@ -150,7 +150,7 @@ TEST_F(ClockLimitTest, AHoldAtTheChipsTopIsToldOncePerStay) {
     Chip.LetIFHandler(&Transport);
     ASSERT_TRUE(Chip.Initialise().Ok());
     // The window tells what the tuning core's requests came to.
-    clsVFO::TellUser = [](const TuneOutcome& O) { ui::PostMsgBox(OutcomeText(O), ui::vbOKOnly); };
+    clsVFO::TellUser = clsVFO::ShowOutcome;
     auto BoxesAfter = [&](int32_t Tenths) {
         Core.LetTunedFrequency(Tenths);
         QCoreApplication::processEvents();

@@ -37,6 +37,7 @@ protected:
         ResetCtlArray();
         HiSideLoFlag = true;
         IQInput = false;
+        VFOControl = true;  // a tunable LO: the BFO readout is the user's RIT
         AGCMode = 0;
         ASSERT_TRUE(F.Load());
         Analyser = std::make_unique<clsSpectrumAnalyser>();
@@ -46,6 +47,7 @@ protected:
         P->Fill();
     }
     void TearDown() override {
+        VFOControl = false;
         P.reset();
         SpectrumAnalyser = nullptr;
         Analyser.reset();
@@ -253,6 +255,15 @@ TEST_F(ReadoutPanelTest, OscillatorsMoveTheBFOThroughItsHooks) {
     BFOReadout::lblBFO_Wheel();
     EXPECT_EQ(BFOOffset, -700);
     EXPECT_EQ(P->lblBFO.Caption(), "-700");
+    // A fixed LO's software oscillator puts its in-band offset there: the chain takes it, the
+    // "RIT" and "IF Shift" readouts show none, since the user set none.
+    VFOControl = false;
+    BFOReadout::SetValue(11990);
+    BFOReadout::lblBFO_Wheel();
+    EXPECT_EQ(BFOOffset, 11990);
+    EXPECT_EQ(P->lblBFO.Caption(), "0");
+    EXPECT_EQ(P->lblIFShift.Caption(), "0");
+    EXPECT_EQ(IFCentre, CurrentIFOffset + 11990) << "plain audio input: the IF centre moves up with the offset";
     P.reset();
     EXPECT_FALSE(static_cast<bool>(BFOReadout::SetValue)) << "removed with the panel";
     EXPECT_EQ(CtlArray[lblBFOIndex].Control, nullptr);

@@ -163,17 +163,17 @@ namespace {
 
 int NoticeHolds = 0;
 
-void ShowWhenFree(std::string Prompt, int Buttons, std::string Title) {
+void ShowWhenFree(std::string Prompt, int Buttons, std::string Title, int Delay = 0) {
     QCoreApplication* App = QCoreApplication::instance();
     if (App == nullptr) {
         MsgBox(Prompt, Buttons, Title);
         return;
     }
-    // A hold is released within the same pass of the event loop; a short wait lets it go.
-    const int Delay = NoticeHolds > 0 ? 20 : 0;
     QTimer::singleShot(Delay, App, [Prompt = std::move(Prompt), Buttons, Title = std::move(Title)]() mutable {
+        // A hold is released within the same pass of the event loop that made it; one still
+        // held lives lower on the stack, under this event loop: look again shortly.
         if (NoticeHolds > 0) {
-            ShowWhenFree(std::move(Prompt), Buttons, std::move(Title));
+            ShowWhenFree(std::move(Prompt), Buttons, std::move(Title), 20);
             return;
         }
         MsgBox(Prompt, Buttons, Title);

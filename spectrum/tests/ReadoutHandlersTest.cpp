@@ -43,8 +43,10 @@ protected:
         ProcessingObjects::LMSNoiseReducer = std::make_unique<clsLMSFilter_S>();
         ReceiverObjects::TinySCR = std::make_unique<clsTinySCR>();
         ReceiverObjects::TinySCR->LetAutoTuneCap(true);
+        VFOControl = true;  // a tunable LO: the BFO readout is the user's RIT
     }
     void TearDown() override {
+        VFOControl = false;
         ReceiverObjects::TinySCR.reset();
         ProcessingObjects::LMSNotchFilter = std::move(SavedNotch);
         ProcessingObjects::LMSNoiseReducer = std::move(SavedReducer);
