@@ -107,6 +107,12 @@ TEST_F(Tz4Window, OpeningSetsPhaseTimeoutsSlidersAndNotifiesOnce) {
     while (Wait.isActive()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(App().Record()->args[2], 0);
     EXPECT_TRUE(testsupport::SaveWindowPicture(&Window(), testsupport::ScreenshotDir() / "tz4_control.png"));
+    // The start is what choosing its step in the window gives.
+    Item("18 kHz").trigger();
+    EXPECT_EQ(Slider("sldCoarse").value(), 12);
+    EXPECT_EQ(Slider("sldFine").value(), 1);
+    EXPECT_EQ(Slider("sldFine").maximum(), 63);
+    EXPECT_EQ(App().Record()->sampleFreq, 2);
 }
 
 TEST_F(Tz4Window, SliderReleasesRetune) {
