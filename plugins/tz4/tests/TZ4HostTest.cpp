@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,20 +98,24 @@ TEST_F(Tz4Host, TheModelLoadsOpensTunesAndCloses) {
     EXPECT_TRUE(IsMapped(Home / "ExtIO_TZ4.so"));
     // InitHW, OpenHW, StartHW(0) and ShowGUI twice: one radio, one window, shown.
     EXPECT_EQ(UsbStarting("open"), (Lines{"open 0 h1"}));
-    EXPECT_EQ(UsbStarting("write h1 d0 02"), (Lines{"write h1 d0 02 00 04 00 00 00", "write h1 d0 02 00 0C 10 40 00",
-                                                     "write h1 d0 02 00 04 10 40 00"}));
+    EXPECT_EQ(UsbStarting("write h1 d0 02"), (Lines{"write h1 d0 02 00 04 00 00 00", "write h1 d0 02 00 0C 04 40 00",
+                                                     "write h1 d0 02 00 04 04 40 00"}));
     EXPECT_EQ(PluginWindows(true).size(), 1u);
     EXPECT_EQ(PluginWindows(false).size(), 1u);
 
     ForgetUsb();
     Osc().SetFrequency(70000000);  // 7 MHz
-    // The grid point made, 7,031,250 Hz, is beyond the sound card's reach: asked again 12 kHz
-    // lower for a point within it, the radio makes the same one.
-    const Lines Tuned{"write h1 d0 01 00 40 00 46 00", "write h1 d0 03 04 40 00 46 00",
-                      "write h1 d0 03 04 40 00 46 00", "write h1 d0 03 04 40 00 46 00"};
-    Lines Twice = Tuned;
-    Twice.insert(Twice.end(), Tuned.begin(), Tuned.end());
-    EXPECT_EQ(Usb(), Twice);
+    // On the 18 kHz grid it starts on, the point made above, 7,012,939 Hz, is beyond the sound
+    // card's reach: asked again 12 kHz lower, the radio makes the point below, 6,994,628 Hz,
+    // within it.
+    EXPECT_EQ(Usb(), (Lines{"write h1 d0 01 00 40 FC 45 00", "write h1 d0 03 04 40 FC 45 00",
+                            "write h1 d0 03 04 40 FC 45 00", "write h1 d0 03 04 40 FC 45 00",
+                            "write h1 d0 01 00 40 F8 45 00", "write h1 d0 03 04 40 F8 45 00",
+                            "write h1 d0 03 04 40 F8 45 00", "write h1 d0 03 04 40 F8 45 00"}));
+    EXPECT_EQ(::ReportedLO, 6994628);
+    EXPECT_LE(std::abs(::LOError), 12000);
+    RunEvents(100);
+    EXPECT_TRUE(Boxes.empty());  // nothing out of reach to tell
 
     // A model change: the radio closes, the library goes, and nothing of it is left behind.
     ForgetUsb();

@@ -105,14 +105,14 @@ TEST_F(Tz4Windowless, TheHostsCallsWorkWithoutWindows) {
     Bind<void (*)()>("ShowGUI")();
     Bind<void (*)()>("ShowGUI")();
     EXPECT_EQ(Bind<int32_t (*)(int32_t)>("SetHWLO")(7000000), 0);
-    EXPECT_EQ(Bind<int32_t (*)()>("GetHWLO")(), 7031250);
-    EXPECT_EQ(Bind<int32_t (*)()>("GetHWSR")(), 96000);
+    EXPECT_EQ(Bind<int32_t (*)()>("GetHWLO")(), 7012939);
+    EXPECT_EQ(Bind<int32_t (*)()>("GetHWSR")(), 48000);
     Bind<void (*)()>("StopHW")();
     Bind<void (*)()>("CloseHW")();
     Bind<void (*)()>("HideGUI")();
     const Lines Calls = Usb();
     EXPECT_NE(std::find(Calls.begin(), Calls.end(), "open 0 h1"), Calls.end());
-    EXPECT_NE(std::find(Calls.begin(), Calls.end(), "write h1 d0 01 00 40 00 46 00"), Calls.end());
+    EXPECT_NE(std::find(Calls.begin(), Calls.end(), "write h1 d0 01 00 40 FC 45 00"), Calls.end());
     EXPECT_EQ(Calls.back(), "close h1");
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -64,10 +65,10 @@ TEST_F(Tz4Test, AFixedBandSendsNoBandPackets) {
     App().ControlDialog->OnCommand(tz4::IdBand10To21);
     Forget();
     SetHWLO(7000000);
-    EXPECT_EQ(Packets(), (Lines{"01 00 40 00 46 00"}));
+    EXPECT_EQ(Packets(), (Lines{"01 00 40 FC 45 00"}));
     EXPECT_EQ(Pauses, (std::vector<int>{50, 10}));
     App().ControlDialog->OnCommand(tz4::IdBandAuto);
-    EXPECT_EQ(Packets(), (Lines{"01 00 40 00 46 00"}));  // "Auto" sends nothing
+    EXPECT_EQ(Packets(), (Lines{"01 00 40 FC 45 00"}));  // "Auto" sends nothing
     SetHWLO(7000000);
     EXPECT_EQ(Packets().size(), 5u);
 }
@@ -77,9 +78,10 @@ TEST_F(Tz4Test, StartHWTunesNotifiesAndSetsThePhase) {
     SetCallback(&tz4test::CountingCallback);
     Forget();
     EXPECT_EQ(StartHW(12345), 0);
-    EXPECT_EQ(GetHWLO(), 73242);
-    EXPECT_EQ(Packets(), (Lines{"01 00 40 10 40 00", "03 20 40 10 40 00", "03 20 40 10 40 00", "02 00 0C 10 40 00",
-                                "02 00 04 10 40 00"}));
+    // The first point of the 18 kHz grid it starts on: word 0x10000.
+    EXPECT_EQ(GetHWLO(), 18310);
+    EXPECT_EQ(Packets(), (Lines{"01 00 40 04 40 00", "03 20 40 04 40 00", "03 20 40 04 40 00", "02 00 0C 04 40 00",
+                                "02 00 04 04 40 00"}));
     EXPECT_EQ(Callbacks, 1);
     EXPECT_EQ(Pauses, (std::vector<int>{50, 10, 50, 50, 50, 50}));
 
@@ -236,6 +238,31 @@ TEST_F(Tz4Test, SampleRateFollowsTheLoStep) {
     }
 }
 
+// A host whose receive chain runs on a 48 kHz sound card makes up at most 12 kHz of LO error.
+// It takes the point the plug-in makes; beyond that reach it asks again 12 kHz on the other
+// side, and keeps the nearer point. Freshly opened, the plug-in gives it one within reach for
+// any LO, at the rate of that card.
+TEST_F(Tz4Test, FreshlyOpenedEveryLoComesWithinTheHostsReach) {
+    ASSERT_TRUE(OpenHosted());
+    EXPECT_EQ(GetHWSR(), 48000);
+    constexpr int32_t Reach = 12000;
+    auto Made = [](int32_t Lo) {
+        SetHWLO(Lo);
+        return GetHWLO();
+    };
+    auto Tuned = [&](int32_t Wanted) {
+        const int32_t First = Made(Wanted);
+        if (std::abs(First - Wanted) <= Reach) return First;
+        const int32_t Other = Made(First > Wanted ? Wanted - Reach : Wanted + Reach);
+        return std::abs(Other - Wanted) < std::abs(First - Wanted) ? Other : First;
+    };
+    // 1,007,000 Hz with a 12 kHz IF, and 999,000 Hz, where the shipped band plan starts.
+    for (const int32_t Lo : {1019000, 1011000}) EXPECT_LE(std::abs(Tuned(Lo) - Lo), Reach) << Lo;
+    // Every LO across more than two grid periods, and near the top of the range.
+    for (const int32_t Base : {1000000, 29950000})
+        for (int32_t Lo = Base; Lo <= Base + 40000; Lo += 250) ASSERT_LE(std::abs(Tuned(Lo) - Lo), Reach) << Lo;
+}
+
 // Every export in a state where the plug-in has nothing open returns normally, writes nothing
 // and calls nobody.
 struct Observed {
@@ -293,8 +320,8 @@ TEST_F(Tz4Test, AfterAFailedInitHWTheHostsCallsAreHarmless) {
     const Observed O = EveryExport();
     EXPECT_EQ(O.SetHWLO, 0);
     EXPECT_EQ(O.StartHW, 0);
-    EXPECT_EQ(O.GetHWLO, 73242);  // the window tunes, the radio is not there
-    EXPECT_EQ(O.GetHWSR, 96000);
+    EXPECT_EQ(O.GetHWLO, 18310);  // the window tunes, the radio is not there
+    EXPECT_EQ(O.GetHWSR, 48000);
     EXPECT_TRUE(O.Window);
     EXPECT_EQ(Callbacks, 1);  // StartHW's notice: the host asked for nothing
     EXPECT_TRUE(Packets().empty());
@@ -314,7 +341,7 @@ TEST_F(Tz4Test, AfterCloseHWEveryExportDoesNothing) {
     const Observed O = EveryExport();
     EXPECT_EQ(O.SetHWLO, 0);
     EXPECT_EQ(O.StartHW, 0);
-    EXPECT_EQ(O.GetHWLO, 7031250);
+    EXPECT_EQ(O.GetHWLO, 7012939);
     EXPECT_EQ(O.GetHWSR, 0);
     EXPECT_EQ(O.Mode, 'U');
     EXPECT_FALSE(O.Window);
@@ -336,7 +363,7 @@ TEST_F(Tz4Test, ASecondOpenReplacesWindowAndRadio) {
     App().ControlDialog->OnCommand(tz4::IdStep9);
     Choose = Pick{0};
     ASSERT_TRUE(OpenHW());
-    EXPECT_EQ(App().ControlDialog->LoStep, 4);  // a new window
+    EXPECT_EQ(App().ControlDialog->LoStep, 2);  // a new window, on the start's step
     EXPECT_EQ(Only(Calls(), "open"), (Lines{"open 1 h1", "open 0 h2"}));
     EXPECT_EQ(Only(Calls(), "close"), (Lines{"close h1"}));
     // A failed open keeps the radio it has.

@@ -91,8 +91,11 @@ TEST_F(Tz4Window, OpeningSetsPhaseTimeoutsSlidersAndNotifiesOnce) {
     EXPECT_EQ(Slider("sldCoarse").value(), 12);
     EXPECT_EQ(Slider("sldCoarse").maximum(), 26);
     EXPECT_EQ(Slider("sldFine").value(), 1);
-    EXPECT_EQ(Slider("sldFine").maximum(), 15);
-    EXPECT_TRUE(Item("73 kHz").isChecked());
+    EXPECT_EQ(Slider("sldFine").maximum(), 63);  // 64 Fine positions of 2 grid units: one Coarse step
+    EXPECT_TRUE(Item("18 kHz").isChecked());
+    EXPECT_FALSE(Item("73 kHz").isChecked());
+    EXPECT_EQ(App().Record()->sampleFreq, 2);
+    EXPECT_EQ(GetHWSR(), 48000);
     EXPECT_TRUE(Item("90 deg.").isChecked());
     EXPECT_FALSE(Item("Auto").isChecked());
     EXPECT_FALSE(Item("Exit").isEnabled());  // hosted
@@ -104,10 +107,17 @@ TEST_F(Tz4Window, OpeningSetsPhaseTimeoutsSlidersAndNotifiesOnce) {
     while (Wait.isActive()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(App().Record()->args[2], 0);
     EXPECT_TRUE(testsupport::SaveWindowPicture(&Window(), testsupport::ScreenshotDir() / "tz4_control.png"));
+    // The start is what choosing its step in the window gives.
+    Item("18 kHz").trigger();
+    EXPECT_EQ(Slider("sldCoarse").value(), 12);
+    EXPECT_EQ(Slider("sldFine").value(), 1);
+    EXPECT_EQ(Slider("sldFine").maximum(), 63);
+    EXPECT_EQ(App().Record()->sampleFreq, 2);
 }
 
 TEST_F(Tz4Window, SliderReleasesRetune) {
     OpenWithCallback();
+    Item("73 kHz").trigger();  // one Fine position is 8 grid units
     Forget();
     Slider("sldCoarse").setValue(0);
     Release(Slider("sldFine"), 1);
@@ -141,17 +151,24 @@ TEST_F(Tz4Window, GrooveClicksRetuneArrowKeysDoNot) {
     Click(Coarse, QPoint(Coarse.width() - 3, Coarse.height() / 2));
     EXPECT_GT(Coarse.value(), 14);  // a page step, or straight there (the style decides)
     EXPECT_EQ(Packets().size(), 1u);
-    EXPECT_EQ(GetHWLO(), static_cast<int32_t>((Coarse.value() * 128 + 8) * 9155.2734375));
+    // Fine position 1 of the 18 kHz step: 2 grid units.
+    EXPECT_EQ(GetHWLO(), static_cast<int32_t>((Coarse.value() * 128 + 2) * 9155.2734375));
 }
 
 TEST_F(Tz4Window, SetHWLOMovesTheSlidersAndBox) {
     OpenWithCallback();
     SetHWLO(7000000);
+    EXPECT_EQ(LoBox(), "7.013 ");
+    EXPECT_EQ(Slider("sldCoarse").value(), 5);  // 383 grid points of 18 kHz: 5 * 64 + 63
+    EXPECT_EQ(Slider("sldFine").value(), 63);
+    SetHWLO(75000000);  // beyond the Coarse range: shown at its end
+    EXPECT_EQ(Slider("sldCoarse").value(), 26);
+
+    Item("73 kHz").trigger();
+    SetHWLO(7000000);
     EXPECT_EQ(LoBox(), "7.031 ");
     EXPECT_EQ(Slider("sldCoarse").value(), 6);  // 96 grid points of 73 kHz
     EXPECT_EQ(Slider("sldFine").value(), 0);
-    SetHWLO(75000000);  // beyond the Coarse range: shown at its end
-    EXPECT_EQ(Slider("sldCoarse").value(), 26);
 }
 
 TEST_F(Tz4Window, LoStepChangesTheFineRangeAndSendsNothing) {
@@ -159,7 +176,7 @@ TEST_F(Tz4Window, LoStepChangesTheFineRangeAndSendsNothing) {
     Forget();
     Item("9 kHz").trigger();
     EXPECT_TRUE(Item("9 kHz").isChecked());
-    EXPECT_FALSE(Item("73 kHz").isChecked());
+    EXPECT_FALSE(Item("18 kHz").isChecked());
     EXPECT_EQ(Slider("sldFine").maximum(), 127);
     EXPECT_EQ(Slider("sldFine").value(), 1);
     EXPECT_EQ(App().Record()->sampleFreq, 1);
@@ -278,7 +295,8 @@ TEST_F(Tz4Window, StandaloneRunsModallyAndEndsOnExit) {
     SetCallback(&tz4test::CountingCallback);
     EXPECT_EQ(OpenHWStandalone(), 1);
     EXPECT_TRUE(ExitEnabled);
-    EXPECT_EQ(GetHWLO(), 73242);  // the Fine release goes on through SetHWLO
+    // The Fine release sends word 64512 (18,024 Hz) and goes on through SetHWLO, to the grid point.
+    EXPECT_EQ(GetHWLO(), 18310);
     EXPECT_EQ(Callbacks, 0);
     ASSERT_NE(App().ControlDialog, nullptr);
     EXPECT_EQ(App().ControlDialog->View, nullptr);  // the window went with the modal run
