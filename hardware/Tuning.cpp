@@ -74,6 +74,15 @@ std::optional<int64_t> Tuning::ScaleOffset(int At, double SpanHz, bool IQChain) 
     return static_cast<int64_t>(std::nearbyint(Left));
 }
 
+bool Tuning::FixedLOSideFor(int64_t TunedDeci, std::optional<double> LOHz, int64_t PreviousDeci) {
+    if (!LOHz) return true;
+    const int64_t Hz = TunedDeci / 10;
+    const double LO = std::nearbyint(*LOHz);
+    if (static_cast<double>(Hz) < LO) return true;
+    if (static_cast<double>(Hz) > LO) return false;
+    return TunedDeci < PreviousDeci;
+}
+
 int32_t Tuning::OscForDeci(int64_t Tuned, bool HiSide) const {
     // Summed in 64 bits: a tuned frequency near the top of its range plus the IF would
     // otherwise wrap around and tune the oscillator to a nonsense frequency.

@@ -94,6 +94,10 @@ struct Tuning {
     std::optional<int64_t> ScaleOffset(int At, double SpanHz, bool IQChain) const;
 
     // ---- the oscillator and reach (0.1 Hz) ----
+    // A fixed LO's side for a tuned frequency: the LO above a station below it and below one
+    // above it; on the LO itself, the side the tuning came from (from above: the high side).
+    // Without a known LO, the high side.
+    static bool FixedLOSideFor(int64_t TunedDeci, std::optional<double> LOHz, int64_t PreviousDeci);
     // The oscillator frequency for a tuned frequency, the LO on the given side.
     int32_t OscForDeci(int64_t Tuned, bool HiSide) const;
     // The tuned frequency an oscillator frequency stands for; nothing without a scale.

@@ -145,6 +145,11 @@ Tuning clsVFO::Relation() const {
     if (OscType != nullptr) {
         if (auto Max = OscType->MaxFreq(); Max.Ok()) T.OscMaxDeci = Max.Value();
         if (auto Min = OscType->MinFreq(); Min.Ok()) T.OscMinDeci = Min.Value();
+        // A fixed LO: the oscillator's base over the multiplier, as the software oscillator
+        // makes its offsets from it.
+        if (!::VFOControl && OscMultiplier_ != 0)
+            if (const auto Base = OscType->BaseFrequency(); Base.Ok())
+                T.FixedLO = static_cast<double>(Base.Value()) / OscMultiplier_;
     }
     return T;
 }
@@ -153,6 +158,12 @@ void clsVFO::Refresh() {
     if (RefreshBusy) return;
     RefreshBusy = true;
     ClampTuned();
+    // A fixed LO is tuned on both its sides: the side follows the tuned frequency before the
+    // oscillator frequency is worked out from it (the chain keeps to the same rule).
+    if (!::VFOControl && Tuned_ != SideTuned_) {
+        HiSideLo = Tuning::FixedLOSideFor(Tuned_, Relation().FixedLO, SideTuned_);
+        SideTuned_ = Tuned_;
+    }
     const Tuning T = Relation();
     OscOut_ = T.OscForDeci(Tuned_, HiSideLo);
 

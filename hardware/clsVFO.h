@@ -144,4 +144,5 @@ private:
     bool IncBusy = false;
     bool DecBusy = false;
     TuneOutcome LastOutcome_;
+    int32_t SideTuned_ = 0;  // the tuned frequency a fixed LO's side was last chosen for
 };

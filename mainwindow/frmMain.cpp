@@ -154,6 +154,8 @@ void frmMain::Form_Load() {
     FormLoading = true;
 
     C = std::make_unique<frmMainControls>(*this);
+    // From the first retune of the set-up on, what the tuning came to is told by the window.
+    clsVFO::TellUser = clsVFO::ShowOutcome;
     SerialControl = std::make_unique<MSComm>();
     ResetTimer = std::make_unique<UiResetTimer>(C->tmrRxReset);
     modSetupRX::MSComm1 = SerialControl.get();
@@ -1044,9 +1046,6 @@ void frmMain::InstallHooks() {
     CY27EE16Hooks::LetRITOffset = [](int32_t Hz) { RITOffset = Hz; };
     CY27EE16Hooks::SetScopeTuneValue = [](float Value) { CtlArray[picSldScopeTuneIndex].Value = Value; };
     CY27EE16Hooks::BFOForRITLine = [](int64_t Rit) { return TuningNow().ReadoutForRITLine(Rit, true); };
-    // Every tuning request's outcome that is not a plain retune is told here, once, after the
-    // request has finished.
-    clsVFO::TellUser = clsVFO::ShowOutcome;
     CY27EE16Hooks::UpdateShpScopeTune = [] {
         if (SpectrumAnalyser) SpectrumAnalyser->UpdateShpScopeTune();
     };

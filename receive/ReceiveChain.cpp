@@ -108,17 +108,10 @@ void SetUpNCO(std::unique_ptr<clsNCO>& NCO) {
     NCO->init();
 }
 
-// The fixed LO in Hz: the oscillator's BaseFrequency over the multiplier (each use rounds). Nothing
-// when there is no tuning core or oscillator, the read fails, or the multiplier is 0 (no
-// oscillator frequency can be worked out from it).
+// The fixed LO in Hz, as the tuning relation has it; nothing without one.
 std::optional<double> FixedLoHz() {
     const clsVFO* V = ReceiverObjects::VFO.get();
-    if (!V || !V->OscType) return std::nullopt;
-    const Member::Reply<int32_t> Base = V->OscType->BaseFrequency();
-    if (!Base.Ok()) return std::nullopt;
-    const int32_t Multiplier = V->OscMultiplier();
-    if (Multiplier == 0) return std::nullopt;
-    return static_cast<double>(Base.Value()) / static_cast<double>(Multiplier);
+    return V ? V->Relation().FixedLO : std::nullopt;
 }
 
 // A receiver with a fixed LO is tuned inside the chain: the LO side follows the tuned
@@ -128,16 +121,7 @@ void LoSideRule() {
     if (VFOControl || !V) return;
     const int32_t Tuned = V->TunedFrequency();
     if (Tuned == LastTuned) return;
-    const int32_t F = Tuned / 10;
-    const std::optional<double> Lo = FixedLoHz();
-    if (!Lo) {
-        V->HiSideLo = true;
-    } else {
-        const double LoHz = std::nearbyint(*Lo);
-        if (F < LoHz) V->HiSideLo = true;
-        else if (F > LoHz) V->HiSideLo = false;
-        else V->HiSideLo = Tuned < LastTuned;
-    }
+    V->HiSideLo = Tuning::FixedLOSideFor(Tuned, FixedLoHz(), LastTuned);
     LastTuned = Tuned;
 }
 

@@ -12,14 +12,7 @@
 
 Tuning TuningNow() {
     Tuning T;
-    if (const clsVFO* V = ReceiverObjects::VFO.get()) {
-        T = V->Relation();
-        // A fixed LO: the oscillator's base over the multiplier, as the software oscillator
-        // makes its offsets from it.
-        if (!VFOControl && V->OscType != nullptr && V->OscMultiplier() != 0)
-            if (const auto Base = V->OscType->BaseFrequency(); Base.Ok())
-                T.FixedLO = static_cast<double>(Base.Value()) / V->OscMultiplier();
-    }
+    if (const clsVFO* V = ReceiverObjects::VFO.get()) T = V->Relation();
     T.VFOControl = VFOControl;
     T.IQInput = IQInput;
     T.HiSideLo = HiSideLoFlag;

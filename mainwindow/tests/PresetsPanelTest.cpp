@@ -927,8 +927,8 @@ TEST_F(PresetsOnFixedLO, ShiftRightClickBringsBackTheOffsetsAndIFEdges) {
     for (const auto& C : Cases) {
         K().optMode.Item(C.Mode).SetValue(true);
         K().chkTuneLo.SetValue(C.LowSide ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
-        CtlArray[lblBFOIndex].Value = C.Rit;
-        CtlArray[lblBFOIndex].Handler();
+        // A fixed LO has no RIT: the offset in its band is where the tuning puts it.
+        ReceiverObjects::VFO->LetTunedFrequency(70430000 + static_cast<int32_t>(C.Rit * 10));
         const std::vector<std::string> Stored = Readouts();
         const int32_t Rit = RITOffset;
         PresetsPanel::optPreset_MouseUp(0, 2, 1);

@@ -232,39 +232,43 @@ TEST_F(FrequencyPanel, TypedFrequencyEqualsTheKeypadButtons) {
     EXPECT_FALSE(K().picKeyboard.Visible());
 }
 
-// On a receiver whose LO stays put the keypad reaches a quarter of the sample rate around it;
-// an entry beyond that says so, with what the receiver can tune.
+// On a receiver whose LO stays put the keypad reaches a quarter of the sample rate around it,
+// on either side of the LO (the chain moves the side to the half that holds the frequency);
+// an entry beyond that says so, with what the receiver can tune, and moves nothing.
 TEST_F(FrequencyPanel, KeypadEntryBeyondAFixedLOSaysWhy) {
     Main.Unload();
     ReceiverObjects::Create();
     Open(ModelNumber("Soft Rock 40-7.055MHz"));
     const auto [Low, High] = V().TunableRange();
-    ASSERT_LT(Low, High);
-    V().LetTunedFrequency(High - 10000);
+    EXPECT_EQ(Low, 70310000) << "24 kHz below the 7,055,000 Hz LO";
+    EXPECT_EQ(High, 70790000) << "24 kHz above it";
+    V().LetTunedFrequency(70430000);
     const struct {
         std::string Keys;
         bool Told;
-    } Cases[] = {{"7056k", true}, {std::to_string((High - 20000) / 10) + "h", false}, {"7.030m", true}, {"99999999999k", true}};
+    } Cases[] = {{"7056k", false}, {"7054k", false}, {"7080k", true}, {"7.030m", true}, {"7080k", true}, {"99999999999k", true}};
     for (const auto& C : Cases) {
         Boxes.clear();
         const int32_t Before = V().TunedFrequency();
         K().cmdEnterFreq.OnClick();
         ASSERT_TRUE(K().picKeyboard.Visible());
         for (char Ch : C.Keys) Type(K().picKeyboard.Widget(), Ch);
+        QCoreApplication::processEvents();  // the window tells the outcome from its event loop
         EXPECT_FALSE(K().picKeyboard.Visible()) << C.Keys;
         ASSERT_EQ(Boxes.size(), C.Told ? 1u : 0u) << C.Keys;
         EXPECT_GE(V().TunedFrequency(), Low) << C.Keys;
         EXPECT_LE(V().TunedFrequency(), High) << C.Keys;
-        if (!C.Told) continue;
-        EXPECT_NE(Boxes[0].find("is outside what this receiver can tune now: " + Format(Low / 10.0, "#,##0") + " Hz to " +
-                                Format(High / 10.0, "#,##0") + " Hz."),
+        if (!C.Told) {
+            EXPECT_NE(V().TunedFrequency(), Before) << C.Keys << " was not tuned";
+            continue;
+        }
+        EXPECT_EQ(V().TunedFrequency(), Before) << C.Keys << ": a refused entry moves nothing";
+        EXPECT_NE(Boxes[0].find("is outside what this receiver can tune now: 7,031,000.0 Hz to 7,079,000.0 Hz."),
                   std::string::npos)
             << Boxes[0];
-        EXPECT_NE(Boxes[0].find("The receiver is tuned to " + Format(V().TunedFrequency() / 10.0, "#,##0") + " Hz."),
-                  std::string::npos)
+        EXPECT_NE(Boxes[0].find("The receiver stays at " + Format(Before / 10.0, "#,##0.0") + " Hz."), std::string::npos)
             << Boxes[0];
-        if (C.Keys == "7056k") EXPECT_EQ(Boxes[0].rfind("7,056,000 Hz is outside", 0), 0u) << Boxes[0];
-        if (C.Keys == "99999999999k") EXPECT_EQ(V().TunedFrequency(), Before) << "kept";
+        if (C.Keys == "7080k") EXPECT_EQ(Boxes[0].rfind("7,080,000.0 Hz is outside", 0), 0u) << Boxes[0];
     }
 }
 

@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, EveryKeyRoundTripsAndAll48AreWritten) {
         {"SoundcardCorrection", "0.05"},
         {"SoundcardCorrectionAmpBalance", "0.1"},
         {"RunPriority", "32"},
-        {"RITSetting", "30000"},
+        {"RITSetting", "12000"},  // model 13's LO is fixed: it keeps no RIT of its own
         {"TinySCR.CapPF", "100"},
         {"ConfigLastTabShown", "3"},
         {"SDRBackgroundColour", "1"},

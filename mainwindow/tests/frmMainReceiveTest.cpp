@@ -117,7 +117,9 @@ TEST_F(ReceivingMainWindow, StoredValuesAreUsedAsTheyAreAndSavedBack) {
     EXPECT_DOUBLE_EQ(SoundcardCorrection, 0.1);
     EXPECT_DOUBLE_EQ(ProcessingObjects::HilbertFilter1->PhaseAngle, 0.1) << "the phase slider's effect";
     EXPECT_DOUBLE_EQ(SoundcardCorrectionAmpBalance, 0.25);
-    EXPECT_EQ(RITOffset, 30000);
+    // The default model's LO is fixed: it has no RIT of its own, and the tuned frequency (here
+    // a quarter of the sample rate below the LO) puts the RIT line, whatever was stored.
+    EXPECT_EQ(RITOffset, 12000);
     EXPECT_EQ(SoundCard->CurrentPlaybackDevice(), 2);
     EXPECT_EQ(SoundCard->CurrentCaptureDevice(), 2);
     EXPECT_TRUE(PerfStatsOn && MuteAf && MuteAFOnDRM && PhaseBitCorrection);
@@ -132,6 +134,7 @@ TEST_F(ReceivingMainWindow, StoredValuesAreUsedAsTheyAreAndSavedBack) {
     EXPECT_EQ(Stored("NoiseFloor"), "1234568") << "whole, rounded to the nearest";
     EXPECT_EQ(Stored("MuteAf"), "False");
     EXPECT_EQ(Stored("SoundcardCorrection"), "0.1");
+    EXPECT_EQ(Stored("RITSetting"), "12000") << "a fixed LO stores no RIT";
     EXPECT_EQ(Stored("CurrentCaptureDevice"), "2");
     EXPECT_EQ(Stored("DRM.MuteAFOnDRM"), "True");
 }

@@ -61,14 +61,17 @@ TEST_F(MainTimers, TuneTimerAppliesOnePendingStepAndTurnsTheDial) {
 TEST_F(MainTimers, DisplayShowsTheRITFrequencyOnlyWithATunableOscillator) {
     Open(2);  // a DDS receiver
     ASSERT_TRUE(VFOControl);
-    RITOffset = 13000;
+    MouseOverS::AddToReadout(lblBFOIndex, 1000.0 - CtlArray[lblBFOIndex].Value);  // "RIT" +1000 Hz
+    EXPECT_EQ(RITOffset, 13000);
     Main.tmrTune_Timer();
     EXPECT_EQ(Main.DisplayedFrequency(), ReceiverObjects::VFO->TunedFrequency() + 10000);
     Main.Unload();
     ReceiverObjects::Create();
-    Open(13);  // a crystal receiver
+    Open(13);  // a crystal receiver: its "RIT" is off and takes no step
     ASSERT_FALSE(VFOControl);
-    RITOffset = 13000;
+    const int32_t Bfo = BFOOffset;
+    MouseOverS::AddToReadout(lblBFOIndex, 1000.0);
+    EXPECT_EQ(BFOOffset, Bfo);
     Main.tmrTune_Timer();
     EXPECT_EQ(Main.DisplayedFrequency(), ReceiverObjects::VFO->TunedFrequency());
     Main.tmrClock_Timer();

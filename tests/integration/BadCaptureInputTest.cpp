@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Text with its first From replaced by To.
+std::string Replaced(std::string Text, const std::string& From, const std::string& To) {
+    if (const size_t At = Text.find(From); At != std::string::npos) Text.replace(At, From.size(), To);
+    return Text;
+}
+
 void Put16(std::string& Out, uint16_t V) { Out.append(reinterpret_cast<const char*>(&V), 2); }
 void Put32(std::string& Out, uint32_t V) { Out.append(reinterpret_cast<const char*>(&V), 4); }
 
@@ -87,6 +93,11 @@ protected:
         testsupport::ProgramSandbox Box;
         Box.AddDspLibrary();
         Box.AddBandPlan("HF_Bands.bpl");
+        // The start's sub-band (MW) is where the capture's station lies for this crystal receiver
+        // (LO 7,055,000 Hz): 999,000 Hz is out of its reach and would be held at its lower edge.
+        testsupport::WriteFile(Box.ProgramDir() / "HF_Bands.bpl",
+                               Replaced(testsupport::ReadFile(Box.ProgramDir() / "HF_Bands.bpl"), "FreqCurrent=999000\r\n",
+                                        "FreqCurrent=7043000\r\n"));
         const std::string Settings = "[frmMain]\r\nSDRModelNo=13\r\nAutoStartSDR=True\r\n" + C.StoredSettings;
         testsupport::WriteFile(Box.ConfigDir() / "OrvikSDR.ini", Settings);
         const std::string Capture = C.Capture ? C.Capture(Box.ScratchDir()) : "";

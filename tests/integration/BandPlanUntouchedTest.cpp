@@ -107,8 +107,8 @@ TEST_F(BandPlanUntouchedTest, AnActivePresetAndTheWindowsOwnRITStayOutOfThePlan)
         SCOPED_TRACE(How == CloseBy::CloseButton ? "&Close" : "SIGTERM");
         Run(How);
         EXPECT_TRUE(SameText(testsupport::ReadFile(Plan()), Plan0));
-        // The window keeps its own RIT offset as well.
-        EXPECT_NE(testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini").find("RITSetting=0\r\n"), std::string::npos);
+        // The window keeps its own RIT: model 13's LO is fixed and has none, whatever was stored.
+        EXPECT_NE(testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini").find("RITSetting=12000\r\n"), std::string::npos);
     }
 }
 

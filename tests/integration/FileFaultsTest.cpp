@@ -25,6 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Text with its first From replaced by To.
+std::string Replaced(std::string Text, const std::string& From, const std::string& To) {
+    if (const size_t At = Text.find(From); At != std::string::npos) Text.replace(At, From.size(), To);
+    return Text;
+}
+
 using testsupport::WaitFor;
 
 constexpr auto StartTimeout = 20s;
@@ -79,6 +85,11 @@ protected:
     void SetUp() override {
         Box.AddDspLibrary();
         Box.AddBandPlan("HF_Bands.bpl");
+        // The start's sub-band (MW) is where the capture's station lies for this crystal receiver
+        // (LO 7,055,000 Hz): 999,000 Hz is out of its reach and would be held at its lower edge.
+        testsupport::WriteFile(Box.ProgramDir() / "HF_Bands.bpl",
+                               Replaced(testsupport::ReadFile(Box.ProgramDir() / "HF_Bands.bpl"), "FreqCurrent=999000\r\n",
+                                        "FreqCurrent=7043000\r\n"));
         fs::create_directory(Recordings);
         Store("");
     }
