@@ -116,9 +116,11 @@ TEST_F(TuningFaults, FixedLORITShowsTheUsersPartAndItsResetKeepsWhatIsHeard) {
     const double After = ShownHz();
     const std::optional<double> Heard = PlayedToneHz();
     EXPECT_EQ(DigitsOf(K().Readouts.lblBFO.Caption()), 0);
-    ASSERT_TRUE(Heard.has_value());
-    EXPECT_NEAR(*Heard, 7055990.0 - After, 5.0) << "after the RIT reset the digits read " << After << " and " << *Heard
-                                                 << " Hz plays";
+    EXPECT_TRUE(Heard.has_value()) << "after the RIT reset the digits read " << After << " and the carrier 1 kHz above is not heard";
+    if (Heard) {
+        EXPECT_NEAR(*Heard, 7055990.0 - After, 5.0) << "after the RIT reset the digits read " << After << " and " << *Heard
+                                                    << " Hz plays";
+    }
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
@@ -154,10 +156,18 @@ TEST_F(TuningFaults, FixedLOKeypadReachCoversBothSidesAndRefusesAlike) {
     ASSERT_EQ(ShownHz(), 7043000.0);
     Boxes.clear();
 
-    KeypadEntry("7056", 'k');
-    LetBoxesCome();
-    EXPECT_TRUE(Boxes.empty()) << "7,056,000 Hz is refused from the lower side: " << Boxes.front();
-    EXPECT_EQ(ShownHz(), 7056000.0);
+    // The same entry twice has the same outcome, and the first is already the right one.
+    std::vector<std::pair<size_t, double>> Outcomes;
+    for (int Try = 1; Try <= 2; ++Try) {
+        Boxes.clear();
+        KeypadEntry("7056", 'k');
+        LetBoxesCome();
+        Outcomes.emplace_back(Boxes.size(), ShownHz());
+        EXPECT_TRUE(Boxes.empty()) << "try " << Try << ": 7,056,000 Hz is refused from the lower side: " << Boxes.front();
+        EXPECT_EQ(ShownHz(), 7056000.0) << "try " << Try;
+    }
+    EXPECT_EQ(Outcomes[0], Outcomes[1]) << "the same entry: " << Outcomes[0].first << " boxes and " << Outcomes[0].second
+                                        << " Hz, then " << Outcomes[1].first << " boxes and " << Outcomes[1].second << " Hz";
     Boxes.clear();
     KeypadEntry("7054", 'k');
     LetBoxesCome();

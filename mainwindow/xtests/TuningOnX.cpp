@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "cy27ee16/clsCY27EE16.h"
 #include "platform/ui/MsgBox.h"
 #include "tests/support/Signal.h"
 #include "tests/support/WavFile.h"
@@ -70,11 +71,29 @@ std::vector<float> PlayedLeft(const fs::path& File, size_t FromFrame) {
 
 }  // namespace tuningx
 
+TuningOnX::TuningOnX() = default;
+TuningOnX::~TuningOnX() = default;
+
+void TuningOnX::CreateReceiverObjects() {
+    ReceiverObjects::Release();
+    ClockGenerator.reset();
+    ReceiverObjects::Create([this] {
+        ClockGenerator = std::make_unique<clsCY27EE16>();
+        return ClockGenerator.get();
+    });
+}
+
 void TuningOnX::SetUp() {
     MainWindowOnX::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    CreateReceiverObjects();
     std::error_code Ec;
     fs::copy_file(testsupport::BuildProgramDir() / "ExtIO_TZ4.so", Home.Path() / "ExtIO_TZ4.so", Ec);
+}
+
+void TuningOnX::TearDown() {
+    MainWindowOnX::TearDown();
+    ClockGenerator.reset();
 }
 
 double TuningOnX::ShownHz() {
@@ -160,7 +179,6 @@ void TuningOnX::Restart(int Model, const std::function<void()>& Show) {
     if (Main.IsLoaded()) Main.Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // What is left of the program goes; the next start builds it again from the stored state.
-    ReceiverObjects::Release();
     ProcessingObjects::ReleaseProcessingObjects();
     modBandPlan::BandPlans.clear();
     plat::ReloadSettings();
@@ -172,7 +190,7 @@ void TuningOnX::Restart(int Model, const std::function<void()>& Show) {
     modRigList::InitRigList();
     modSetupRX::CurrentModelNo = 0;
     SDRModelNo = 0;
-    ReceiverObjects::Create();
+    CreateReceiverObjects();
     ProcessingObjects::CreateProcessingObjects();
     ReceiverRunning = false;
     RITOffset = 0;

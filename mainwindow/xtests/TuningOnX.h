@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,9 +34,16 @@ size_t PlayedFrames(const std::filesystem::path& File);
 
 }  // namespace tuningx
 
+class clsCY27EE16;
+
 class TuningOnX : public MainWindowOnX {
 protected:
+    TuningOnX();
+    ~TuningOnX() override;
     void SetUp() override;
+    void TearDown() override;
+    // The receiver objects as the program's start-up makes them, the clock generator included.
+    void CreateReceiverObjects();
 
     // The frequency the display's digits show, in hertz (the tenth kept).
     double ShownHz();
@@ -65,6 +74,7 @@ protected:
     // The sandbox's copy of the shipped band plan: Key of section Section set to Value.
     void SetPlanValue(const std::string& Section, const std::string& Key, const std::string& Value);
 
+    std::unique_ptr<clsCY27EE16> ClockGenerator;
     std::filesystem::path CaptureWav = Config.Path() / "carrier.wav";
     std::filesystem::path PlayedWav = Config.Path() / "played.wav";
     testsupport::ScopedEnv Devices{"ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr,sound,usbxpress"};
