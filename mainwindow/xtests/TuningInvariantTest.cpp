@@ -53,6 +53,8 @@ struct ModelClass {
     bool SideToggle;     // the LO side box is worth a click (the carrier stays in the passband)
 };
 
+void PrintTo(const ModelClass& M, std::ostream* Os) { *Os << M.Name << " (model " << M.Model << ")"; }
+
 std::string PrintName(const ::testing::TestParamInfo<ModelClass>& I) { return I.param.Name; }
 
 // The plug-in's own answer to "where is your LO", asked of the very library the host loaded.
@@ -167,13 +169,13 @@ protected:
             return Row ? std::optional<double>(Row->XtalFrequency / Scale) : std::nullopt;
         }
         case LoFrom::ClockGen: {
-            // The PLL makes whole steps of the chip's resolution (a quarter of the oscillator
-            // in 1 kHz steps); the receive chain makes up the rest.
+            // What the PLL was programmed to make, read off the I2C lines; the receive chain
+            // makes up the rest of the tuning. The settings are computed for the table's
+            // reference (10 MHz).
             auto* Gen = dynamic_cast<clsCY27EE16*>(V->OscType);
-            if (!Gen) Gen = dynamic_cast<clsCY27EE16*>(ReceiverObjects::CY27EE16Oscillator);
-            if (!Gen) return std::nullopt;
-            const double Osc = std::nearbyint(Gen->LastFrequencyToSet() / 10.0);
-            return (Osc - std::fmod(Osc, 4.0 * 1000)) / Scale;
+            if (!Gen || Gen->TableRefHz() <= 0) return std::nullopt;
+            const std::optional<double> Out = tuningx::ClockGeneratorOutputHz(LineLog, Gen->TableRefHz());
+            return Out ? std::optional<double>(*Out / Scale) : std::nullopt;
         }
         case LoFrom::Plugin: return PluginLO(Home.Path() / "ExtIO_TZ4.so");
         case LoFrom::Rig: {

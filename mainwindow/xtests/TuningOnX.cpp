@@ -69,6 +69,50 @@ std::vector<float> PlayedLeft(const fs::path& File, size_t FromFrame) {
     return Out;
 }
 
+std::optional<double> ClockGeneratorOutputHz(const fs::path& LineLog, double ReferenceHz) {
+    std::ifstream In(LineLog);
+    std::string Word, Device, Line;
+    int Level = 0;
+    bool Scl = true, Sda = true;
+    std::vector<uint8_t> Frame;
+    int Bits = 0, Byte = 0;
+    std::optional<uint8_t> R40, R41, R42, R0C, R45;
+    auto EndFrame = [&] {
+        if (Frame.size() >= 3 && Frame[1] == 0x40 && Frame.size() >= 5) R40 = Frame[2], R41 = Frame[3], R42 = Frame[4];
+        if (Frame.size() >= 3 && Frame[1] == 0x0C) R0C = Frame[2];
+        if (Frame.size() >= 4 && Frame[1] == 0x45) R45 = Frame[3];
+        Frame.clear();
+    };
+    while (In >> Word >> Device >> Line >> Level) {
+        if (Word != "serial") continue;
+        const bool High = Level != 0;
+        if (Line == "RTS") {
+            if (High && !Scl) {  // a clock's rising edge: one bit of data, or the acknowledge
+                Byte = (Byte << 1) | (Sda ? 1 : 0);
+                if (++Bits == 9) {
+                    Frame.push_back(static_cast<uint8_t>(Byte >> 1));
+                    Bits = Byte = 0;
+                }
+            }
+            Scl = High;
+        } else if (Line == "DTR") {
+            if (Scl && Sda && !High) Frame.clear(), Bits = Byte = 0;  // start
+            if (Scl && !Sda && High) EndFrame();                       // stop
+            Sda = High;
+        }
+    }
+    if (!R40 || !R41 || !R42) return std::nullopt;
+    const int Pb = ((*R40 & 0x03) << 8) | *R41;
+    const int Po = (*R42 >> 7) & 1;
+    const int Q = (*R42 & 0x7F) + 2;
+    const int P = 2 * (Pb + 4) + Po;
+    int D = R0C.value_or(1);
+    if (R45 == 0x87) D = 2;
+    if (R45 == 0xC7) D = 3;
+    if (Q <= 0 || D <= 0) return std::nullopt;
+    return ReferenceHz * P / (static_cast<double>(Q) * D);
+}
+
 }  // namespace tuningx
 
 TuningOnX::TuningOnX() = default;

@@ -32,6 +32,12 @@ std::vector<float> PlayedLeft(const std::filesystem::path& File, size_t FromFram
 // Frames in the file so far.
 size_t PlayedFrames(const std::filesystem::path& File);
 
+// The frequency the clock generator on the serial port's I2C lines (SCL on RTS, SDA on DTR) was
+// last programmed to make, decoded from the simulated port's line log: the PLL registers
+// (0x40..0x42: P = 2 (PB + 4) + PO, Q) and the output divider (0x0C with 0x45), for the given
+// reference. Nothing before a whole setting was sent.
+std::optional<double> ClockGeneratorOutputHz(const std::filesystem::path& LineLog, double ReferenceHz);
+
 }  // namespace tuningx
 
 class clsCY27EE16;
@@ -77,6 +83,8 @@ protected:
     std::unique_ptr<clsCY27EE16> ClockGenerator;
     std::filesystem::path CaptureWav = Config.Path() / "carrier.wav";
     std::filesystem::path PlayedWav = Config.Path() / "played.wav";
+    std::filesystem::path LineLog = Config.Path() / "lines.log";
+    testsupport::ScopedEnv LineLogEnv{"ORVIKSDR_SIMULATE_LOG", LineLog.string()};
     testsupport::ScopedEnv Devices{"ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr,sound,usbxpress"};
     testsupport::ScopedEnv Radio{"ORVIKSDR_USBXPRESS_SCRIPT", "serials=TZ4A0001"};
     testsupport::ScopedEnv Capture{"ORVIKSDR_CAPTURE_FILE", CaptureWav.string()};
