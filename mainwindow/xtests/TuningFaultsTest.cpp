@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "config/frmConfig.h"
 #include "frame/core/SharedVars.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
@@ -94,6 +95,34 @@ protected:
     }
     // Waits for boxes posted to the event loop by the last action.
     void LetBoxesCome() { Pump(600); }
+    // "Config", the model chosen in its list, "OK": as a user changes the receiver model.
+    void ChangeModelInConfig(int Model) {
+        EXPECT_EQ(WidgetAt(CentreOf(K().cmdConfig)), K().cmdConfig.Widget()) << "\"Config\" is not on the screen";
+        Click(K().cmdConfig);
+        frmConfig& Win = frmConfig::Instance();
+        ASSERT_TRUE(PumpUntil([&] { return Win.IsLoaded() && Win.Widget()->isVisible(); })) << "\"Config\" opened nothing";
+        int Position = -1;
+        for (int I = 0; I < Win.cboSDRModel.ListCount(); ++I)
+            if (Win.cboSDRModel.ItemData(I) == Model) Position = I;
+        ASSERT_GE(Position, 0) << "model " << Model << " is not in the list";
+        Win.cboSDRModel.SetListIndex(Position);
+        Pump(200);
+        Click(Win.cmdOK);
+        PumpUntil([&] { return !Win.IsLoaded() || !Win.Widget()->isVisible(); });
+        Pump(500);
+    }
+    // The scale's middle and "Sweep", each within a half view (24 kHz) of the digits.
+    void ExpectScaleAtTheDigits(const std::string& After) {
+        Pump(500);
+        const double Digits = ShownHz();
+        const int64_t Sweep = DigitsOf(K().Readouts.lblScopeXCentre.Caption());
+        EXPECT_NEAR(static_cast<double>(Sweep), Digits, 24000.0)
+            << After << ": \"Sweep\" reads " << K().Readouts.lblScopeXCentre.Caption() << " with the digits at " << Digits;
+        ui::PictureBox& Scope = K().picScope.Item(0);
+        const int64_t Middle = LabelAt(Scope.Widget()->width() / 2);
+        EXPECT_NEAR(static_cast<double>(Middle), Digits, 24000.0)
+            << After << ": the scale's middle reads " << K().lblSpectrumFreq.Item(0).Caption() << " with the digits at " << Digits;
+    }
 };
 
 // A fixed-LO receiver tuned by the keypad: "RIT" and "IF Shift" show what the user set (nothing
@@ -201,6 +230,24 @@ TEST_F(TuningFaults, WhileOffTheScaleFollowsAKeypadRetune) {
     EXPECT_NEAR(static_cast<double>(Middle), 7050000.0, 24000.0) << "the scale's middle reads " << K().lblSpectrumFreq.Item(0).Caption();
 }
 
+// While off, a change of the receiver model in "Config" moves the scale with the tuning.
+TEST_F(TuningFaults, WhileOffTheScaleFollowsAModelChange) {
+    tuningx::WriteAudioTone(CaptureWav, 13000.0);
+    ShowMain(PlainIF);
+    ChooseDisplaySize(3);
+    PowerOn();
+    Click(K().optPwr.Item(1));
+    ASSERT_TRUE(PumpUntil([] { return !ReceiverRunning; }));
+    ExpectScaleAtTheDigits("off");
+    const double Before = ShownHz();
+    ChangeModelInConfig(SoftRock40);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(SDRModelNo, SoftRock40) << "the model did not change";
+    ASSERT_GT(std::abs(ShownHz() - Before), 48000.0) << "the new model tunes where the old one was; nothing to see";
+    ExpectScaleAtTheDigits("after the model change");
+    for (const std::string& B : Boxes) std::cout << "box: " << B << "\n";
+}
+
 // The TZ-4 asked for a frequency out of its LO's reach: the digits seen behind the box are
 // already the frequency entered.
 TEST_F(TuningFaults, PluginDigitsBehindTheReachBoxAreTheFinalOnes) {
@@ -230,6 +277,27 @@ TEST_F(TuningFaults, PluginWithoutRadioIsNoRadio) {
         return static_cast<int>(Has(R.Prompt, "Device not found") ? ui::vbCancel : ui::vbOK);
     });
     OpenWithPlans(QuillonTZ4);
+    if (HasFatalFailure()) return;
+    Pump(1200);  // the statistics timer has run
+    for (const std::string& B : Boxes) std::cout << "box: " << B << "\n";
+    ASSERT_FALSE(Boxes.empty()) << "nothing said the radio is missing";
+    EXPECT_TRUE(Has(Boxes[0], "Device not found")) << Boxes[0];
+    EXPECT_EQ(Boxes.size(), 1u) << "a second box: " << Boxes.back();
+    EXPECT_LE(DigitsOf(K().lblStatsVal.Item(3).Caption()), 0) << "\"LO\" shows " << K().lblStatsVal.Item(3).Caption();
+}
+
+// The same when the TZ-4 is chosen in "Config" with no radio attached.
+TEST_F(TuningFaults, PluginChosenInConfigWithoutRadioIsNoRadio) {
+    testsupport::ScopedEnv NoRadio{"ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr,sound"};
+    ShowMain(SoftRock40);
+    if (HasFatalFailure()) return;
+    ChooseDisplaySize(3);
+    ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+        Boxes.push_back(R.Prompt);
+        return static_cast<int>(Has(R.Prompt, "Device not found") ? ui::vbCancel : ui::vbOK);
+    });
+    Boxes.clear();
+    ChangeModelInConfig(QuillonTZ4);
     if (HasFatalFailure()) return;
     Pump(1200);  // the statistics timer has run
     for (const std::string& B : Boxes) std::cout << "box: " << B << "\n";
