@@ -65,8 +65,9 @@ std::optional<int64_t> Tuning::ScaleOffset(int At, double SpanHz, bool IQChain) 
         // Before the mixer the band is where the hardware's LO put it.
         Left = Tuned + LOErrorOnScale() - Half;
     } else if (FixedLO) {
-        // A fixed LO's band stays where the crystal puts it, whatever is tuned inside it.
-        Left = *FixedLO - IF - Half;
+        // A fixed LO's band stays where the crystal puts it, whatever is tuned inside it: the
+        // half below the LO, or with the LO on the low side the half above it.
+        Left = HiSideLo ? *FixedLO - IF - Half : *FixedLO + IF - Half;
     } else {
         Left = Tuned - BFO - Half;
     }
@@ -81,6 +82,12 @@ bool Tuning::FixedLOSideFor(int64_t TunedDeci, std::optional<double> LOHz, int64
     if (static_cast<double>(Hz) < LO) return true;
     if (static_cast<double>(Hz) > LO) return false;
     return TunedDeci < PreviousDeci;
+}
+
+bool Tuning::SoundcardViewReversed(bool IQChain) const {
+    // One channel's band holds each station at its distance from the LO: the stations above a
+    // low-side LO read from the far end.
+    return IQChain ? IQUpper || !HiSideLo : HiSideLo;
 }
 
 int32_t Tuning::OscForDeci(int64_t Tuned, bool HiSide) const {

@@ -58,9 +58,10 @@ struct Tuning {
     int32_t BFOForReadout(double Readout) const;
     // The part of the BFO that a fixed LO's software oscillator put there.
     int32_t InBand() const { return VFOControl ? 0 : BFO; }
-    // What the digits show: the frequency heard, that is the tuned frequency moved by the
-    // user's shift (which the RIT sets too).
-    int64_t ShownDeci() const { return TunedDeci + int64_t{IFShift} * 10; }
+    // What the digits show: the frequency heard, that is the tuned frequency moved by what the
+    // user set. On I/Q the chain mixes by the IF centre, which the IF shift moves as the RIT
+    // does (and the RIT sets it too); plain audio is mixed by the RIT line alone.
+    int64_t ShownDeci() const { return TunedDeci + int64_t{IQInput ? IFShift : UserRIT()} * 10; }
     // The "LO" readout: the LO the radio reports, else the tuning core's oscillator; none
     // without a radio.
     std::optional<double> LOReadoutHz() const {
@@ -92,6 +93,8 @@ struct Tuning {
     // nothing for the audio view, whose scale is not RF. IQChain: the block came through the
     // I/Q chain (plain audio input goes through the audio chain).
     std::optional<int64_t> ScaleOffset(int At, double SpanHz, bool IQChain) const;
+    // The sound-card view reads from its far end.
+    bool SoundcardViewReversed(bool IQChain) const;
 
     // ---- the oscillator and reach (0.1 Hz) ----
     // A fixed LO's side for a tuned frequency: the LO above a station below it and below one

@@ -160,8 +160,11 @@ void clsVFO::Refresh() {
     ClampTuned();
     // A fixed LO is tuned on both its sides: the side follows the tuned frequency before the
     // oscillator frequency is worked out from it (the chain keeps to the same rule).
-    if (!::VFOControl && Tuned_ != SideTuned_) {
-        HiSideLo = Tuning::FixedLOSideFor(Tuned_, Relation().FixedLO, SideTuned_);
+    // Whatever side was set meanwhile (the LO-side box) gives way; on the LO itself the side
+    // stays as it was.
+    if (!::VFOControl) {
+        const int64_t Previous = Tuned_ != SideTuned_ ? SideTuned_ : HiSideLo ? int64_t{Tuned_} + 1 : int64_t{Tuned_} - 1;
+        HiSideLo = Tuning::FixedLOSideFor(Tuned_, Relation().FixedLO, Previous);
         SideTuned_ = Tuned_;
     }
     const Tuning T = Relation();

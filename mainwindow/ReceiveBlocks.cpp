@@ -59,13 +59,14 @@ void ReceiveBlocks::FeedSoundcardSource(const SampleBlock& First, const SampleBl
     if (!A->Active || SpectrumSource != 0) return;
     if (IqHandler) A->LetIQMode(false);
     A->LoadSamples_INT16(Head(First), Head(Second));
+    const Tuning T = TuningNow();
     if (ReceiverObjects::VFO) {
         // The scale follows the LO the hardware really made.
         const double Span = static_cast<double>(A->FEnd) - A->FStart;
-        if (const auto Left = TuningNow().ScaleOffset(Tuning::Soundcard, Span, IqHandler))
+        if (const auto Left = T.ScaleOffset(Tuning::Soundcard, Span, IqHandler))
             A->FOffset = static_cast<int32_t>(std::clamp<int64_t>(*Left, INT32_MIN, INT32_MAX));
     }
-    A->ReverseSpectrum = IqHandler ? IQSelectUpper : HiSideLoFlag;
+    A->ReverseSpectrum = T.SoundcardViewReversed(IqHandler);
 }
 
 // Cards that sample the two channels one sample apart: Q is delayed by one sample across blocks.

@@ -337,10 +337,12 @@ void frmMain::Form_Load() {
     MouseOverS::lblOutVol_Wheel();
 
     LoadTrace(":Select Band in use last time");
+    const int32_t StoredTuned = TuningCore() ? TuningCore()->TunedFrequency() : 0;
     if (C->cboBandSelect.ListCount() > 0) {
         const bool Valid = CurrentMainBandIndex >= 0 && CurrentMainBandIndex < C->cboBandSelect.ListCount();
         C->cboBandSelect.SetListIndex(Valid ? CurrentMainBandIndex : 0);
     }
+    KeepTuningNearActivePreset(StoredTuned);
 
     C->chkNotchOn.SetValue(CheckValue(NotchActive));
     C->chkNotchType.SetValue(CheckValue(NotchType != 0));
@@ -622,6 +624,22 @@ void frmMain::CreateSoundCard() {
     BlockHandling->AudioChain = ReceiveChain::DoDSP;
     BlockHandling->Pump = ui::DoEvents;
     StatsTimer = std::make_unique<StatisticsTimer>(*BlockHandling);
+}
+
+// A preset stays active while the receiver is tuned no more than 500 Hz from it, and is not
+// rewritten meanwhile: applying it at the start would take back the last few steps of the
+// previous run. The frequency the tuning core stored stands instead.
+void frmMain::KeepTuningNearActivePreset(int32_t StoredTuned) {
+    clsVFO* V = TuningCore();
+    auto& Plans = modBandPlan::BandPlans;
+    if (!V || CurrentMainBandIndex < 0 || static_cast<size_t>(CurrentMainBandIndex) >= Plans.size()) return;
+    const BandPlan& Plan = Plans[static_cast<size_t>(CurrentMainBandIndex)];
+    if (Plan.ActiveSubBand < 0 || static_cast<size_t>(Plan.ActiveSubBand) >= Plan.SubBands.size()) return;
+    const SubBand& Sub = Plan.SubBands[static_cast<size_t>(Plan.ActiveSubBand)];
+    if (Sub.ActivePreset < 0 || static_cast<size_t>(Sub.ActivePreset) >= Sub.Presets.size()) return;
+    const Preset& P = Sub.Presets[static_cast<size_t>(Sub.ActivePreset)];
+    if (!P.Active || StoredTuned == V->TunedFrequency()) return;
+    if (std::abs(static_cast<int64_t>(StoredTuned / 10) - P.Settings.FreqCurrent) <= 500) V->LetTunedFrequency(StoredTuned);
 }
 
 // The stored RIT offset chooses the I/Q half and, through the BFO readout, the mixing

@@ -51,6 +51,7 @@ public:
     // The periodic timers' routines.
     void tmrTune_Timer();
     void FollowScaleWhileOff(const Tuning& T);
+    void KeepTuningNearActivePreset(int32_t StoredTuned);
     void tmrClock_Timer();
     void tmrSubBands_Timer();
     void tmrVFOUpdate_Timer();

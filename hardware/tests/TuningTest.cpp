@@ -62,6 +62,18 @@ const RelationCase Cases[] = {
          T.OscOutDeci = 70669900;
      }),
      70549900, 0, 10, 23990, 12000, 7031000, 7031000, 7066990.0},
+    // With the LO on the low side the stations above it are received, and the view shows the
+    // band above the LO.
+    {"FixedLOLowSide",
+     With(Base(), [](Tuning& T) {
+         T.VFOControl = false;
+         T.HiSideLo = false;
+         T.TunedDeci = 70610000;
+         T.BFO = 6000;
+         T.FixedLO = 7055000.0;
+         T.OscOutDeci = 70490000;
+     }),
+     70610000, 0, 6000, 18000, 12000, 7055000, 7043000, 7049000.0},
     {"FixedLOIFShift",
      With(Base(), [](Tuning& T) {
          T.VFOControl = false;
@@ -74,6 +86,9 @@ const RelationCase Cases[] = {
     // Plain audio: no I/Q halves, the IF centre moves with the shift.
     {"PlainAudio", With(Base(), [](Tuning& T) { T.IQInput = false; T.BFO = 200; T.IFShift = 200; }), 70502000, 200, 12200,
      12200, 12200, 7038000, 7038200, 7062000.0},
+    // Plain audio is mixed by the RIT line: an IF shift moves the passband, not what is heard.
+    {"PlainAudioIFShift", With(Base(), [](Tuning& T) { T.IQInput = false; T.IFShift = 300; }), 70500000, 0, 12000, 12000,
+     12000, 7038000, 7038000, 7062000.0},
 };
 
 class TuningRelation : public testing::TestWithParam<RelationCase> {};

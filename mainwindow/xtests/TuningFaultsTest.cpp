@@ -50,6 +50,16 @@ std::optional<double> PluginLO(const fs::path& Library) {
 
 class TuningFaults : public TuningOnX {
 protected:
+    // An LO step ("73 kHz" .. "9 kHz") of the plug-in window's "LO Step" menu.
+    void ChoosePluginLOStep(const QString& Text) {
+        QAction* Step = nullptr;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->objectName() == "TZ4ControlWindow")
+                for (QAction* A : W->findChildren<QAction*>())
+                    if (A->text() == Text) Step = A;
+        ASSERT_NE(Step, nullptr) << "the plug-in's window has no \"" << Text.toStdString() << "\" LO step";
+        Step->trigger();
+    }
     // The TZ-4 with its device chosen by a click on "OK" (when one is offered) and its own
     // window put away.
     void StartTZ4() {
@@ -248,13 +258,16 @@ TEST_F(TuningFaults, WhileOffTheScaleFollowsAModelChange) {
     for (const std::string& B : Boxes) std::cout << "box: " << B << "\n";
 }
 
-// The TZ-4 asked for a frequency out of its LO's reach: the digits seen behind the box are
-// already the frequency entered.
+// The TZ-4 on its coarsest LO step asked for a frequency out of its LO's reach: the digits seen
+// behind the box are already the frequency entered, and a finer step chosen in its window
+// brings the LO within reach at once.
 TEST_F(TuningFaults, PluginDigitsBehindTheReachBoxAreTheFinalOnes) {
     tuningx::WriteIQCarrier(CaptureWav, 0.0);
     StartTZ4();
     if (HasFatalFailure()) return;
     ChooseDisplaySize(3);
+    ChoosePluginLOStep("73 kHz");
+    if (HasFatalFailure()) return;
     KeypadEntry("1007", 'k');
     LetBoxesCome();
     Boxes.clear();
@@ -266,6 +279,16 @@ TEST_F(TuningFaults, PluginDigitsBehindTheReachBoxAreTheFinalOnes) {
     ASSERT_FALSE(Behind.empty());
     EXPECT_EQ(Behind[0], 7050000.0) << "behind the box: " << Boxes[0];
     EXPECT_EQ(ShownHz(), 7050000.0);
+
+    Boxes.clear();
+    ChoosePluginLOStep("9 kHz");
+    LetBoxesCome();
+    const std::optional<double> LO = PluginLO(Home.Path() / "ExtIO_TZ4.so");
+    ASSERT_TRUE(LO.has_value());
+    // 7,050,000 Hz is heard with the LO 12,000 Hz above it, give or take what the chain makes up.
+    EXPECT_NEAR(*LO, 7062000.0, 12000.0) << "the finer step waited for the next retune";
+    EXPECT_EQ(ShownHz(), 7050000.0);
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
 // The TZ-4 chosen with no radio attached, "TZ-4 Device not found" cancelled: that is the one
@@ -316,16 +339,9 @@ TEST_F(TuningFaults, PluginOnTheShippedPlanStartsQuietlyAndTakesANewStepAtOnce) 
     LetBoxesCome();
     EXPECT_EQ(ShownHz(), 999000.0);
     EXPECT_TRUE(Boxes.empty()) << "a box at the start: " << Boxes.front();
-    // "9 kHz" of the plug-in window's "LO Step" menu.
-    QAction* NineKHz = nullptr;
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (W->objectName() == "TZ4ControlWindow")
-            for (QAction* A : W->findChildren<QAction*>())
-                if (A->text() == "9 kHz") NineKHz = A;
-    ASSERT_NE(NineKHz, nullptr) << "the plug-in's window has no \"9 kHz\" LO step";
     const std::optional<double> Before = PluginLO(Home.Path() / "ExtIO_TZ4.so");
     Boxes.clear();
-    NineKHz->trigger();
+    ChoosePluginLOStep("9 kHz");
     LetBoxesCome();
     const std::optional<double> After = PluginLO(Home.Path() / "ExtIO_TZ4.so");
     ASSERT_TRUE(After.has_value());

@@ -221,6 +221,9 @@ void TuningOnX::Restart(int Model, const std::function<void()>& Show) {
     Click(K().optPwr.Item(2));  // "&Close"
     PumpUntil([&] { return !Main.IsLoaded(); });
     if (Main.IsLoaded()) Main.Unload();
+    // The process ends here in a real restart, and a plug-in library with it: unloaded, the
+    // next start loads it afresh.
+    if (ReceiverObjects::EXTIODDS) ReceiverObjects::EXTIODDS->Terminate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // What is left of the program goes; the next start builds it again from the stored state.
     ProcessingObjects::ReleaseProcessingObjects();
