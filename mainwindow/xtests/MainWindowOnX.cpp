@@ -293,10 +293,11 @@ bool MainWindowOnX::ClickUntil(QWidget* W, const std::function<bool()>& Done, st
     const QPointer<QWidget> Alive = W;
     QElapsedTimer Clock;
     Clock.start();
-    while (Alive && !Done()) {
+    while (Alive && Alive->isVisible() && !Done()) {
         Click(Alive, At, Button);
+        // A click that landed has shown its effect by then, even on a starved machine.
         const auto Left = std::chrono::milliseconds(std::max<qint64>(0, Timeout.count() - Clock.elapsed()));
-        if (PumpUntil(Done, std::min<std::chrono::milliseconds>(std::chrono::milliseconds(1500), Left))) return true;
+        if (PumpUntil(Done, std::min<std::chrono::milliseconds>(std::chrono::seconds(3), Left))) return true;
         if (Clock.elapsed() >= Timeout.count()) break;
     }
     return Done();

@@ -90,8 +90,8 @@ protected:
     void Click(const ui::Control& C, std::optional<QPoint> At = {}, int Button = 1);
     // One double-click to the program (checked: the widget gets it as a double-click).
     void DoubleClick(const ui::Control& C, std::optional<QPoint> At = {});
-    // Clicks W until Done, again after a click that had no effect within a second and a half;
-    // false when Timeout passes first.
+    // Clicks W until Done, again (while W shows) after a click that had no effect within three
+    // seconds; false when Timeout passes first.
     bool ClickUntil(QWidget* W, const std::function<bool()>& Done, std::chrono::milliseconds Timeout = std::chrono::seconds(10),
                     std::optional<QPoint> At = {}, int Button = 1);
     // Answers a modal window the program is about to wait in: once Find returns a shown
