@@ -9,6 +9,7 @@
 #include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
 #include "hardware/ReceiverObjects.h"
+#include "platform/ui/Controls.h"
 #include "spectrum/MouseOverS.h"
 #include "spectrum/ReadoutTable.h"
 
@@ -85,8 +86,7 @@ void NextTarget() {
 void StepTarget(bool Up) {
     switch (S->Target) {
     case 0:
-        TuneUpRequest = Up;
-        TuneDownRequest = !Up;
+        (Up ? TuneUpRequest : TuneDownRequest).Press(ui::KeyRepeated());
         break;
     case 1: {
         Highlight(lblBFOIndex);
@@ -306,14 +306,8 @@ void picFreqDisp_KeyDown(int KeyCode, int /*Shift*/) {
     }
     float One = 1;
     switch (KeyCode) {
-    case KeyUp:
-        TuneUpRequest = true;
-        TuneDownRequest = false;
-        break;
-    case KeyDown:
-        TuneUpRequest = false;
-        TuneDownRequest = true;
-        break;
+    case KeyUp: TuneUpRequest.Press(ui::KeyRepeated()); break;
+    case KeyDown: TuneDownRequest.Press(ui::KeyRepeated()); break;
     case KeyLeft:
         if (--TuneStepDigit < 0) TuneStepDigit = 8;
         FrequencyDisplay::SetTuningStepDigit(TuneStepDigit, One);

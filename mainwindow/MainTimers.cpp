@@ -108,15 +108,14 @@ void frmMain::tmrTune_Timer() {
     auto Turn = [this](int32_t Delta) {
         if (MouseOverS::MainControls.MoveDialTuner) MouseOverS::MainControls.MoveDialTuner(Delta);
     };
-    if (TuneUpRequest) {
+    // Every press since the last tick is a step of its own.
+    for (int32_t N = TuneUpRequest.Take(); N > 0; --N) {
         if (V) V->Inc_Freq(TuneRequestStep);
         Turn(1);
-        TuneUpRequest = false;
     }
-    if (TuneDownRequest) {
+    for (int32_t N = TuneDownRequest.Take(); N > 0; --N) {
         if (V) V->Dec_Freq(TuneRequestStep);
         Turn(-1);
-        TuneDownRequest = false;
     }
     // A retune lower down the stack (this tick ran inside a box's or a pump's event loop) has
     // not finished: the next tick shows the result whole.

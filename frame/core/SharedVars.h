@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // ---- Application frame --------------------------------------------------------------------
 inline bool ReceiverRunning = false;   // the power switch is "On"; written only by the power switch
@@ -100,8 +101,30 @@ inline bool NotchBusy = false;
 inline float AGCDecayTime = 0.0f;   // seconds
 inline int32_t AGCAttackTime = 0;   // milliseconds
 inline bool DialMovedByWheel = false;
-inline bool TuneUpRequest = false;
-inline bool TuneDownRequest = false;
+// Steps up or down asked of the tuning timer by keys and the wheel and not yet made: each
+// press is one step, however late the timer's next tick comes. A key held down repeats into
+// one pending step at a time, so holding it tunes no faster than the timer ticks.
+class TuneRequestCount {
+public:
+    // `= true` is one press more; `= false` drops every step pending.
+    TuneRequestCount& operator=(bool Pressed) {
+        Presses = Pressed ? Presses + 1 : 0;
+        return *this;
+    }
+    // Repeated: the keyboard's repeat of a key held down.
+    void Press(bool Repeated = false) {
+        if (!Repeated || Presses == 0) ++Presses;
+    }
+    // The steps pending, which are no longer.
+    int32_t Take() { return std::exchange(Presses, 0); }
+    int32_t Pending() const { return Presses; }
+    explicit operator bool() const { return Presses > 0; }
+
+private:
+    int32_t Presses = 0;
+};
+inline TuneRequestCount TuneUpRequest;
+inline TuneRequestCount TuneDownRequest;
 inline int16_t HotReadout = 0;      // readout with the focus, 0 none
 // Frequency display: the digit the display's Left and Right keys move (0..8), and the
 // window's own step lock (hovering keeps the step, the dial steps by the core's step).

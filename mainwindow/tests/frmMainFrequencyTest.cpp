@@ -161,6 +161,57 @@ TEST_F(FrequencyPanel, CtrlFGoesRoundTheTargetsAndFTunesAtOnce) {
     EXPECT_EQ(V().TunedFrequency(), 70501000);
 }
 
+// A busy window: ten presses of a tuning key are all handled before the tuning timer ticks
+// once. Each is a step of its own; the keyboard's repeat of a key held down is not.
+TEST_F(FrequencyPanel, EveryPressBeforeALateTickIsAStepOfItsOwn) {
+    struct Case {
+        const char* Name;
+        bool OnDisplay;  // an arrow over the frequency display, else a step key of the window
+        int QtKey;
+        Qt::KeyboardModifiers Mods;
+        const char* Text;
+        int32_t Way;
+    };
+    const Case Cases[] = {{"F", false, Qt::Key_F, Qt::ShiftModifier, "F", 1},
+                          {"f", false, Qt::Key_F, Qt::NoModifier, "f", -1},
+                          {"Up over the display", true, Qt::Key_Up, Qt::NoModifier, "", 1},
+                          {"Down over the display", true, Qt::Key_Down, Qt::NoModifier, "", -1}};
+    for (const Case& C : Cases) {
+        V().LetTuneStep(1000);
+        V().LetTunedFrequency(70500000);
+        TuneUpRequest = TuneDownRequest = false;
+        QWidget* Target = Window();
+        if (C.OnDisplay) {
+            K().picFreqDisp.OnMouseMove(0, 0, 10, 10);  // the pointer over the display
+            Target = K().picFreqDisp.Widget();
+        }
+        TuneRequestStep = 1000;
+        const int Dial = K().Readouts.dialtuner.Value();
+        auto Press = [&](bool Repeat) {
+            QKeyEvent E(QEvent::KeyPress, C.QtKey, C.Mods, QString::fromLatin1(C.Text), Repeat);
+            QCoreApplication::sendEvent(Target, &E);
+        };
+        // Handled one after another with no event loop between: the timer cannot tick.
+        for (int I = 0; I < 10; ++I) Press(false);
+        EXPECT_EQ(V().TunedFrequency(), 70500000) << C.Name << ": not before the tick";
+        Main.tmrTune_Timer();
+        EXPECT_EQ(V().TunedFrequency(), 70500000 + C.Way * 10 * 1000) << C.Name << ": ten presses, ten steps";
+        EXPECT_EQ(((K().Readouts.dialtuner.Value() - Dial) % 101 + 101) % 101, (C.Way * 10 + 101) % 101)
+            << C.Name << ": the dial turns a position a step";
+        EXPECT_FALSE(TuneUpRequest || TuneDownRequest) << C.Name;
+        // Held down: the first press and its repeats before the tick are one step.
+        Press(false);
+        for (int I = 0; I < 9; ++I) Press(true);
+        Main.tmrTune_Timer();
+        EXPECT_EQ(V().TunedFrequency(), 70500000 + C.Way * 11 * 1000) << C.Name << ": a held key, one step a tick";
+    }
+    // Presses both ways before a tick: each is a step, so they cancel as they were pressed.
+    V().LetTunedFrequency(70500000);
+    for (const char Ch : {'F', 'F', 'F', 'f'}) Type(Window(), Ch);
+    Main.tmrTune_Timer();
+    EXPECT_EQ(V().TunedFrequency(), 70502000);
+}
+
 TEST_F(FrequencyPanel, CharacterShortcutsTable) {
     // Space: the audio filter's high edge back to its preset's default.
     CurFilterMode = 0;

@@ -85,12 +85,8 @@ TEST_F(HamlibWindow, TenQuickStepsEndWithTheRigOnTheShownFrequency) {
     // The rig's thread has what was wanted; the display's timer has shown it.
     ASSERT_TRUE(ReceiverObjects::Hamlib->WaitForRig());
     Pump(200);
-    // A press is one step unless two reach the window within one tick of its tuning timer,
-    // which a heavily loaded machine makes happen for a few; a window that waits on the rig
-    // merged six of the ten on an idle one. (That steps never wait on the rig is shown
-    // exactly, with the rig held, in hardware_tests.)
-    EXPECT_GE(Shown(), Before + 5 * 10000) << "presses were lost";
-    EXPECT_LE(Shown(), Before + 10 * 10000);
+    // Each press is one step, however busy the window was when it came.
+    EXPECT_EQ(Shown(), Before + 10 * 10000) << "presses were lost or doubled";
     const auto OnRig = Rig.Frequency();
     ASSERT_TRUE(OnRig.has_value()) << "rigctld did not answer";
     EXPECT_EQ(*OnRig * 10, Shown()) << "the rig is where the display says";

@@ -44,8 +44,7 @@ protected:
         K().cmdConfig.OnClick();
         ASSERT_TRUE(PumpUntil([&] { return Config.IsLoaded() && Config.Widget() != nullptr && Config.Widget()->isVisible(); }));
         Config.TabStrip1.SetSelectedItem(4);
-        Pump(300);
-        ASSERT_TRUE(Config.cmdCalDDS.Widget() != nullptr && Config.cmdCalDDS.Widget()->isVisible());
+        ASSERT_TRUE(PumpUntil([&] { return Config.cmdCalDDS.Widget() != nullptr && Config.cmdCalDDS.Widget()->isVisible(); }));
     }
     // A click on "Calibrate"; once the dialog is up, Official is typed over the tuned
     // frequency and Enter pressed (its default button, "Apply"). The dialog is modal: the keys
@@ -63,6 +62,11 @@ protected:
             for (char C : Official) Key(static_cast<unsigned long>(C));
             SavePicture(Grab(D->Widget()), "calibrate-" + Official);
             Key(XInput::XK::Return);
+            // Keys that went astray would leave the program waiting in the dialog for ever.
+            if (!PumpUntil([] { return OpenDialog() == nullptr; }, 10s)) {
+                ADD_FAILURE() << "the calibration dialog did not close on Enter; it is closed";
+                if (frmCalibrate* Open = OpenDialog()) Open->Hide();
+            }
         });
         Poll.start();
         Click(Config.cmdCalDDS);

@@ -1,11 +1,15 @@
 #include "mainwindow/xtests/MainWindowOnX.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <string>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <algorithm>
@@ -28,8 +32,14 @@ namespace {
 
 Display* Connection = nullptr;
 
+// A window that went meanwhile is no reason to end the process (Xlib's own handler would).
+int KeepGoing(Display*, XErrorEvent*) { return 0; }
+
 Display* Server() {
-    if (!Connection) Connection = XOpenDisplay(nullptr);  // DISPLAY is the private server's
+    if (!Connection) {
+        Connection = XOpenDisplay(nullptr);  // DISPLAY is the private server's
+        if (Connection) XSetErrorHandler(KeepGoing);
+    }
     return Connection;
 }
 
@@ -68,6 +78,36 @@ void KeyHeld(unsigned long Sym, bool Down) {
     Display* D = Server();
     if (!D) return;
     XTestFakeKeyEvent(D, XKeysymToKeycode(D, static_cast<::KeySym>(Sym)), Down ? True : False, CurrentTime);
+    Send();
+}
+
+void DoubleClick() {
+    Display* D = Server();
+    if (!D) return;
+    // One request batch: the server stamps the four events with one moment, however busy the
+    // machine is, so the program counts them as a double-click.
+    for (int I = 0; I < 2; ++I) {
+        XTestFakeButtonEvent(D, 1, True, CurrentTime);
+        XTestFakeButtonEvent(D, 1, False, CurrentTime);
+    }
+    Send();
+}
+
+std::optional<QPoint> ServerOrigin(unsigned long Window) {
+    Display* D = Server();
+    if (!D || !Window) return std::nullopt;
+    XWindowAttributes A{};
+    if (!XGetWindowAttributes(D, Window, &A) || A.map_state != IsViewable) return std::nullopt;
+    int X = 0, Y = 0;
+    ::Window Child = 0;
+    if (!XTranslateCoordinates(D, Window, DefaultRootWindow(D), 0, 0, &X, &Y, &Child)) return std::nullopt;
+    return QPoint(X, Y);
+}
+
+void MoveWindow(unsigned long Window, QPoint Global) {
+    Display* D = Server();
+    if (!D || !Window) return;
+    XMoveWindow(D, Window, Global.x(), Global.y());
     Send();
 }
 
@@ -131,30 +171,95 @@ void MainWindowOnX::ShowMain(int Model) {
     ASSERT_NE(W, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return W->windowHandle() && W->windowHandle()->isExposed() && QApplication::activeWindow() == W; }))
         << "the window manager did not show and activate the main window";
+    ASSERT_TRUE(Placed(W)) << "the main window is not where Qt has it";
     Pump(200);  // the first paint of every control
 }
 
 void MainWindowOnX::PowerOn() {
-    Click(K().optPwr.Item(0));
-    ASSERT_TRUE(PumpUntil([] { return ReceiverRunning; })) << "a click on \"On\" did not start the receiver";
+    ASSERT_TRUE(ClickUntil(K().optPwr.Item(0).Widget(), [] { return ReceiverRunning; })) << "a click on \"On\" did not start the receiver";
     Pump(500);
 }
 
 void MainWindowOnX::ChooseDisplaySize(int Index) {
-    Click(K().optDisplaySize.Item(Index));
-    ASSERT_TRUE(PumpUntil([&] { return DisplayMode == Index; })) << "a click on a display size did not choose it";
+    ASSERT_TRUE(ClickUntil(K().optDisplaySize.Item(Index).Widget(), [&] { return DisplayMode == Index; }))
+        << "a click on a display size did not choose it";
     Pump(300);
+}
+
+namespace {
+
+// The screen point of At (pixels of W) by Qt's geometry.
+QPoint GlobalOf(QWidget* W, std::optional<QPoint> At) { return W->mapToGlobal(At.value_or(W->rect().center())); }
+
+std::string NameOf(const QWidget* W) {
+    if (!W) return "a widget that is gone";
+    const QString Name = W->objectName().isEmpty() ? QString::fromLatin1(W->metaObject()->className()) : W->objectName();
+    return Name.toStdString();
+}
+
+// Counts the double-clicks that reach a widget or its children.
+class DoubleClicks final : public QObject {
+public:
+    explicit DoubleClicks(QWidget* W) : Target(W) { QCoreApplication::instance()->installEventFilter(this); }
+    ~DoubleClicks() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* E) override {
+        if (E->type() == QEvent::MouseButtonDblClick && Target && Object->isWidgetType()) {
+            auto* W = static_cast<QWidget*>(Object);
+            if (W == Target || Target->isAncestorOf(W)) ++Count;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> Target;
+};
+
+}  // namespace
+
+bool MainWindowOnX::Placed(QWidget* W, std::chrono::milliseconds Timeout) {
+    const QPointer<QWidget> Alive = W;
+    return PumpUntil(
+        [&] {
+            if (!Alive) return false;
+            QWidget* Top = Alive->window();
+            const QWindow* Handle = Top->windowHandle();
+            if (!Top->isVisible() || !Handle || !Handle->isExposed()) return false;
+            const std::optional<QPoint> OnServer = XInput::ServerOrigin(Top->winId());
+            return OnServer && *OnServer == Top->mapToGlobal(QPoint(0, 0));
+        },
+        Timeout);
 }
 
 void MainWindowOnX::MoveTo(QWidget* W, std::optional<QPoint> At) {
     if (!W) return;
-    const QPoint Local = At.value_or(W->rect().center());
-    // Through a point beside the target first, so that the target sees the pointer move in.
-    const QPoint Global = W->mapToGlobal(Local);
-    XInput::MoveTo(Global + QPoint(1, 1));
-    Pump(SettleMs / 2);
-    XInput::MoveTo(Global);
-    Pump(SettleMs);
+    const QPointer<QWidget> Alive = W;
+    QElapsedTimer Clock;
+    Clock.start();
+    // The window manager may move the window just as the pointer gets there: then again.
+    while (Alive) {
+        if (!Placed(Alive)) {
+            const std::optional<QPoint> OnServer = XInput::ServerOrigin(Alive->window()->winId());
+            const QPoint ByQt = Alive->window()->mapToGlobal(QPoint(0, 0));
+            ADD_FAILURE() << "the window of " << NameOf(Alive) << " is not where Qt has it: X "
+                          << (OnServer ? std::to_string(OnServer->x()) + "," + std::to_string(OnServer->y()) : std::string("not mapped"))
+                          << ", Qt " << ByQt.x() << "," << ByQt.y();
+        }
+        if (!Alive) return;
+        const QPoint Global = GlobalOf(Alive, At);
+        // Through a point beside the target first, so that the target sees the pointer move in.
+        XInput::MoveTo(Global + QPoint(1, 1));
+        Pump(SettleMs / 2);
+        XInput::MoveTo(Global);
+        Pump(SettleMs);
+        if (!Alive || (Placed(Alive, std::chrono::milliseconds(0)) && GlobalOf(Alive, At) == Global)) return;
+        if (Clock.elapsed() > 10000) {
+            ADD_FAILURE() << "the window of " << NameOf(Alive) << " kept moving";
+            return;
+        }
+    }
 }
 
 void MainWindowOnX::MoveTo(const ui::Control& C, std::optional<QPoint> At) { MoveTo(WidgetOf(C), At); }
@@ -175,15 +280,70 @@ void MainWindowOnX::DoubleClick(const ui::Control& C, std::optional<QPoint> At) 
     QWidget* W = WidgetOf(C);
     if (!W) return;
     MoveTo(W, At);
-    for (int I = 0; I < 2; ++I) {
-        XInput::Button(1, true);
-        XInput::Button(1, false);
-        Pump(20);
-    }
+    const DoubleClicks Seen(W);
+    XInput::DoubleClick();
+    EXPECT_TRUE(PumpUntil([&] { return Seen.Count > 0; }, std::chrono::seconds(3)))
+        << C.Name() << " got the double-click as two clicks (Qt's double-click interval is "
+        << QApplication::doubleClickInterval() << " ms)";
     Pump(SettleMs);
 }
 
+bool MainWindowOnX::ClickUntil(QWidget* W, const std::function<bool()>& Done, std::chrono::milliseconds Timeout,
+                               std::optional<QPoint> At, int Button) {
+    const QPointer<QWidget> Alive = W;
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Alive && Alive->isVisible() && !Done()) {
+        Click(Alive, At, Button);
+        // A click that landed has shown its effect by then, even on a starved machine.
+        const auto Left = std::chrono::milliseconds(std::max<qint64>(0, Timeout.count() - Clock.elapsed()));
+        if (PumpUntil(Done, std::min<std::chrono::milliseconds>(std::chrono::seconds(3), Left))) return true;
+        if (Clock.elapsed() >= Timeout.count()) break;
+    }
+    return Done();
+}
+
+struct MainWindowOnX::ModalClick::State {
+    State(MainWindowOnX& T, std::function<QWidget*()> F, std::chrono::milliseconds Limit, ModalClick& O)
+        : Test(T), Find(std::move(F)), Timeout(Limit), Owner(O) {}
+    MainWindowOnX& Test;
+    std::function<QWidget*()> Find;
+    std::chrono::milliseconds Timeout;
+    ModalClick& Owner;
+    QTimer Poll;
+    bool Busy = false;
+
+    void Tick() {
+        if (Busy) return;
+        const QPointer<QWidget> Button = Find();
+        if (!Button || !Button->isVisible()) return;
+        Busy = true;
+        Poll.stop();
+        Owner.Seen = true;
+        const QPointer<QWidget> Window = Button->window();
+        auto Closed = [&] { return !Window || !Window->isVisible(); };
+        Owner.Answered = Button && Test.ClickUntil(Button, Closed, Timeout);
+        if (!Closed()) {
+            // Nobody would answer it: end the program's wait, or the test would never end.
+            if (auto* D = qobject_cast<QDialog*>(Window.data())) D->reject();
+            else Window->close();
+            if (!PumpUntil(Closed, std::chrono::seconds(2)) && Window) Window->hide();
+        }
+        Busy = false;
+    }
+};
+
+MainWindowOnX::ModalClick::ModalClick(MainWindowOnX& Test, std::function<QWidget*()> Find, std::chrono::milliseconds Timeout)
+    : S(new State(Test, std::move(Find), Timeout, *this)) {
+    S->Poll.setInterval(50);
+    QObject::connect(&S->Poll, &QTimer::timeout, [St = S] { St->Tick(); });
+    S->Poll.start();
+}
+
+MainWindowOnX::ModalClick::~ModalClick() { delete S; }
+
 void MainWindowOnX::Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers) {
+    if (QWidget* Active = QApplication::activeWindow()) EXPECT_TRUE(Placed(Active)) << "the active window is not where Qt has it";
     XInput::Key(Sym, Modifiers);
     Pump(SettleMs);
 }

@@ -53,6 +53,13 @@ void Button(int XButton, bool Press);
 void Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers = {});
 // A key pressed (Down) or released alone, e.g. Shift held around a click.
 void KeyHeld(unsigned long Sym, bool Down);
+// Two clicks of button 1 where the pointer is, sent to the server together.
+void DoubleClick();
+// Where the X server has the top-left corner of a native window's client area, on the screen;
+// none while it is not mapped.
+std::optional<QPoint> ServerOrigin(unsigned long Window);
+// Asks for a native window to be moved (the window manager carries it out).
+void MoveWindow(unsigned long Window, QPoint Global);
 // Drops the connection (at the end of the process).
 void Close();
 }  // namespace XInput
@@ -72,13 +79,39 @@ protected:
     void ChooseDisplaySize(int Index);
 
     // ---- input (the mouse pointer really moves there; the events pass through X) ----
+    // Before each, the widget's window is mapped and where the X server has it is where Qt
+    // believes it is (the window manager may still be placing it); a test fails when that does
+    // not come about within seconds.
     // At is in the widget's pixels; the default is its centre.
     void MoveTo(QWidget* W, std::optional<QPoint> At = {});
     void MoveTo(const ui::Control& C, std::optional<QPoint> At = {});
     // Button: 1 left, 2 right (as the program counts them).
     void Click(QWidget* W, std::optional<QPoint> At = {}, int Button = 1);
     void Click(const ui::Control& C, std::optional<QPoint> At = {}, int Button = 1);
+    // One double-click to the program (checked: the widget gets it as a double-click).
     void DoubleClick(const ui::Control& C, std::optional<QPoint> At = {});
+    // Clicks W until Done, again (while W shows) after a click that had no effect within three
+    // seconds; false when Timeout passes first.
+    bool ClickUntil(QWidget* W, const std::function<bool()>& Done, std::chrono::milliseconds Timeout = std::chrono::seconds(10),
+                    std::optional<QPoint> At = {}, int Button = 1);
+    // Answers a modal window the program is about to wait in: once Find returns a shown
+    // button, clicks it until its window closes. At Timeout the window is closed, so that the
+    // program's wait ends, and Answered stays false. Call before the action that opens it.
+    class ModalClick {
+    public:
+        ModalClick(MainWindowOnX& Test, std::function<QWidget*()> Find, std::chrono::milliseconds Timeout = std::chrono::seconds(15));
+        ~ModalClick();
+        ModalClick(const ModalClick&) = delete;
+        ModalClick& operator=(const ModalClick&) = delete;
+        bool Seen = false;      // the button showed
+        bool Answered = false;  // its window closed after a click
+
+    private:
+        struct State;
+        State* S;
+    };
+    // True once W's window is mapped and its X position and Qt's agree; false at Timeout.
+    static bool Placed(QWidget* W, std::chrono::milliseconds Timeout = std::chrono::seconds(5));
     // A key stroke to the active window (XInput::XK symbols), then the events are handled.
     void Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers = {});
 

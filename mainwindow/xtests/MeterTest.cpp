@@ -32,10 +32,21 @@ int BarEnd(const QImage& Strip) {
 class SMeterOnX : public MainWindowOnX {
 protected:
     ui::PictureBox& Strip() { return K().picSmeter.Item(2); }
-    // Waits until the meter has settled on a reading of the present signal.
+    // Waits until the meter has settled on a reading of the present signal: the same reading
+    // above nothing in three looks a fifth of a second apart (or the last one after ten seconds).
     int SettledStep() {
-        Pump(1500);
-        return TipStep(Strip().ToolTipText());
+        int Last = -1, Same = 0;
+        PumpUntil(
+            [&] {
+                const int Step = TipStep(Strip().ToolTipText());
+                Same = Step > 0 && Step == Last ? Same + 1 : 0;
+                Last = Step;
+                if (Same >= 2) return true;
+                Pump(200);
+                return false;
+            },
+            std::chrono::seconds(10));
+        return Last;
     }
 };
 

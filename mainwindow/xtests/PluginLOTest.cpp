@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -90,20 +93,14 @@ protected:
     // The main window with the TZ-4, its device chosen by a click on "OK" of the plug-in's
     // "Select Device" window; the plug-in's own window is put away, as it would cover ours.
     void ShowWithRadio() {
-        auto* Poll = new QTimer;
-        QObject::connect(Poll, &QTimer::timeout, [Poll] {
+        ModalClick Ok(*this, []() -> QWidget* {
             auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!Dialog || Dialog->objectName() != "TZ4SelectDevice" || !Dialog->isVisible()) return;
-            auto* Ok = Dialog->findChild<QPushButton*>("cmdOK");
-            if (!Ok) return;
-            Poll->stop();
-            Poll->deleteLater();
-            XInput::MoveTo(Ok->mapToGlobal(Ok->rect().center()));
-            XInput::Button(1, true);
-            XInput::Button(1, false);
+            if (!Dialog || Dialog->objectName() != "TZ4SelectDevice" || !Dialog->isVisible()) return nullptr;
+            return Dialog->findChild<QPushButton*>("cmdOK");
         });
-        Poll->start(50);
         Open(QuillonTZ4);
+        ASSERT_TRUE(Ok.Seen) << "the plug-in's \"Select Device\" window did not show";
+        ASSERT_TRUE(Ok.Answered) << "\"OK\" of the plug-in's \"Select Device\" window did not take a click; the window was closed";
         ASSERT_NE(ReceiverObjects::EXTIODDS, nullptr);
         ASSERT_EQ(ReceiverObjects::EXTIODDS->LibraryName().Value(), "EXTIO_TZ4.dll") << "the plug-in did not start";
         ReceiverObjects::EXTIODDS->HideGUI();
@@ -111,15 +108,54 @@ protected:
         W->activateWindow();
         ASSERT_TRUE(PumpUntil([&] { return W->windowHandle() && W->windowHandle()->isExposed() && QApplication::activeWindow() == W; }))
             << "the window manager did not show and activate the main window";
+        ASSERT_TRUE(Placed(W)) << "the main window is not where Qt has it";
         Pump(300);
     }
 
-    // The frequency the display's digits show, in 0.1 Hz.
-    int64_t Shown() {
-        Pump(100);  // the tuning timer has put the last retune on the digits
-        std::string Text = K().lbl7Seg100MHz.Caption();
-        for (int I = 0; I < 9; ++I) Text += K().lbl7Seg.Item(I).Caption();
-        return DigitsOf(Text);
+    // Handles events until the spectrum's trace peaks at one column in three looks a fifth
+    // of a second apart (its averages have settled); that column, or -1 at Timeout.
+    int SettledPeak(std::chrono::milliseconds Timeout = std::chrono::seconds(15)) {
+        int Last = -2, Same = 0;
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Clock.elapsed() < Timeout.count()) {
+            const int Peak = PeakColumn();
+            Same = Peak >= 0 && std::abs(Peak - Last) <= 1 ? Same + 1 : 0;
+            Last = Peak;
+            if (Same >= 2) return Peak;
+            Pump(200);
+        }
+        return -1;
+    }
+
+    // Handles events until the playback file holds Seconds more of audio than it held at
+    // From (bytes); false at Timeout.
+    bool PlayedMore(uintmax_t From, double Seconds, std::chrono::milliseconds Timeout = std::chrono::seconds(20)) {
+        const auto Want = From + static_cast<uintmax_t>(Seconds * Rate) * 4;
+        return PumpUntil(
+            [&] {
+                std::error_code Ec;
+                const uintmax_t Size = fs::file_size(PlayedWav, Ec);
+                return !Ec && Size >= Want;
+            },
+            Timeout);
+    }
+    uintmax_t PlayedBytes() const {
+        std::error_code Ec;
+        const uintmax_t Size = fs::file_size(PlayedWav, Ec);
+        return Ec ? 0 : Size;
+    }
+
+    // The frequency the display's digits show, in 0.1 Hz; once they show Expected (the tuning
+    // timer puts a retune on them at its next tick), or after three seconds.
+    int64_t Shown(int64_t Expected) {
+        auto Digits = [this] {
+            std::string Text = K().lbl7Seg100MHz.Caption();
+            for (int I = 0; I < 9; ++I) Text += K().lbl7Seg.Item(I).Caption();
+            return DigitsOf(Text);
+        };
+        PumpUntil([&] { return Digits() == Expected; }, std::chrono::seconds(3));
+        return Digits();
     }
 
     // The column of the spectrum picture where the trace (drawn in full yellow at this level)
@@ -158,9 +194,10 @@ TEST_F(PluginLOOnX, TheDisplayTheScaleAndAClickAgreeWithTheStationHeard) {
     Click(K().lbl7Seg.Item(5));  // a 100 Hz step, locked
     ASSERT_EQ(V.TuneStep(), 1000);
     PowerOn();
-    Pump(2500);  // the spectrum's averages settle
+    const int Settled = SettledPeak();
+    ASSERT_GE(Settled, 0) << "the spectrum's trace did not settle on a peak";
 
-    EXPECT_EQ(Shown(), TunedHz * 10) << "the digits are off by the radio's LO error";
+    EXPECT_EQ(Shown(TunedHz * 10), TunedHz * 10) << "the digits are off by the radio's LO error";
     EXPECT_EQ(DigitsOf(K().Readouts.lblIFShift.Caption()), 0) << "\"IF Shift\" shows " << K().Readouts.lblIFShift.Caption();
     EXPECT_EQ(DigitsOf(K().lblStatsVal.Item(3).Caption()), 1025390) << "\"LO\" shows " << K().lblStatsVal.Item(3).Caption();
 
@@ -168,8 +205,7 @@ TEST_F(PluginLOOnX, TheDisplayTheScaleAndAClickAgreeWithTheStationHeard) {
     ui::PictureBox& Scope = K().picScope.Item(0);
     SavePicture(Grab(), "plugin-lo-tz4");
     SavePicture(Grab(Scope), "plugin-lo-tz4-spectrum");
-    const int Peak = PeakColumn();
-    ASSERT_GE(Peak, 0) << "no trace on the spectrum";
+    const int Peak = Settled;
     MoveTo(Scope, QPoint(Peak, Scope.Widget()->height() / 2));
     const int64_t UnderPointer = DigitsOf(K().lblSpectrumFreq.Item(0).Caption());
     EXPECT_NEAR(static_cast<double>(UnderPointer), CarrierHz, 100.0)
@@ -178,10 +214,10 @@ TEST_F(PluginLOOnX, TheDisplayTheScaleAndAClickAgreeWithTheStationHeard) {
     // A step moves the digits by the step, both ways.
     Key(XK::Right);
     ASSERT_TRUE(PumpUntil([&] { return V.TunedFrequency() != TunedHz * 10; }, std::chrono::seconds(2)));
-    EXPECT_EQ(Shown(), TunedHz * 10 + 1000);
+    EXPECT_EQ(Shown(TunedHz * 10 + 1000), TunedHz * 10 + 1000);
     Key(XK::Left);
     ASSERT_TRUE(PumpUntil([&] { return V.TunedFrequency() == TunedHz * 10; }, std::chrono::seconds(2)));
-    EXPECT_EQ(Shown(), TunedHz * 10);
+    EXPECT_EQ(Shown(TunedHz * 10), TunedHz * 10);
 
     // A right click on "IF Shift" resets the user's shift; the station stays where it is heard.
     const int32_t Centre = IFCentre;
@@ -189,19 +225,30 @@ TEST_F(PluginLOOnX, TheDisplayTheScaleAndAClickAgreeWithTheStationHeard) {
     EXPECT_EQ(IFCentre, Centre) << "resetting \"IF Shift\" moved the receiver off the station";
     EXPECT_EQ(DigitsOf(K().Readouts.lblIFShift.Caption()), 0);
 
-    // The station at the shown frequency is the one heard.
-    Pump(1500);
-    Click(K().optPwr.Item(1));
-    ASSERT_TRUE(PumpUntil([] { return !ReceiverRunning; })) << "a click on \"Off\" did not stop the receiver";
+    // The station at the shown frequency is the one heard: a second played after the reset.
+    ASSERT_TRUE(PlayedMore(PlayedBytes(), 1.2)) << "the playback file stopped growing";
+    ASSERT_TRUE(ClickUntil(K().optPwr.Item(1).Widget(), [] { return !ReceiverRunning; })) << "a click on \"Off\" did not stop the receiver";
     const std::vector<float> Played = LeftChannel(PlayedWav);
     ASSERT_GT(Played.size(), static_cast<size_t>(2 * Rate)) << "less than two seconds were played";
     const std::vector<float> Last(Played.end() - Rate, Played.end());
-    EXPECT_NEAR(testsupport::ToneFrequencyHz(Last, Rate), 1000.0, 5.0);
+    // A busy machine may leave a gap in what was played (the ring ran dry); the tone is
+    // measured where it runs unbroken, and the gaps are told as such.
+    const std::vector<testsupport::ToneBreak> Breaks = testsupport::ToneBreaks(Last, Rate, 1000, 0.25);
+    std::string Where;
+    for (const testsupport::ToneBreak& B : Breaks)
+        Where += std::string(B.Silent ? " silence" : " a piece missing or repeated") + " at " + std::to_string(B.At) + " (" +
+                 std::to_string(B.Length) + " samples);";
+    const auto [From, Length] = testsupport::LongestUnbroken(Last.size(), Breaks);
+    ASSERT_GE(Length, static_cast<size_t>(Rate / 5)) << "the last second played breaks off too often to be heard:" << Where;
+    if (!Breaks.empty()) std::printf("the last second played breaks off:%s measured on %zu samples from %zu\n", Where.c_str(), Length, From);
+    const std::vector<float> Unbroken(Last.begin() + static_cast<std::ptrdiff_t>(From),
+                                      Last.begin() + static_cast<std::ptrdiff_t>(From + Length));
+    EXPECT_NEAR(testsupport::ToneFrequencyHz(Unbroken, Rate), 1000.0, 5.0) << "breaks in the last second:" << (Where.empty() ? " none" : Where);
 
     // A click on the carrier's peak tunes to it.
     Click(Scope, QPoint(Peak, Scope.Widget()->height() / 2));
     EXPECT_EQ(V.TunedFrequency(), CarrierHz * 10);
-    EXPECT_EQ(Shown(), CarrierHz * 10);
+    EXPECT_EQ(Shown(CarrierHz * 10), CarrierHz * 10);
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
@@ -226,9 +273,9 @@ TEST_F(PluginLOOnX, AFrequencyOutOfReachIsToldOnce) {
     MoveTo(Scope, QPoint(Scope.Widget()->width() / 3, Scope.Widget()->height() / 2));
     Key(XK::Right);
     ASSERT_TRUE(PumpUntil([&] { return V.TunedFrequency() == 70501000; }, std::chrono::seconds(2)));
-    Pump(300);
+    EXPECT_EQ(Shown(70501000), 70501000);
+    Pump(300);  // a second telling would come with the retune
     EXPECT_EQ(Boxes.size(), 1u) << "told again while still out of reach";
-    EXPECT_EQ(Shown(), 70501000);
 }
 
 }  // namespace

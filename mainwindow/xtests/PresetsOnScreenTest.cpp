@@ -2,7 +2,6 @@
 // a preset comes back is what they showed when it was stored.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -37,28 +36,25 @@ protected:
         return Times;
     }
     // A right click on preset button Index choosing menu entry Entry (0 "Save to Preset", 1
-    // "Edit Preset"), then a click on the editor's save button.
+    // "Edit Preset"), then a click on the editor's save button until the editor closes.
     void SaveInTheEditor(int Index, int Entry) {
         ui::SetMsgBoxResponder([this, Entry](const ui::MsgBoxRequest& R) {
             Boxes.push_back(R.Prompt);
             return R.Buttons == ui::vbPopupMenu ? Entry + 1 : static_cast<int>(ui::vbOK);
         });
-        bool Saved = false;
-        QTimer Poll;
-        Poll.setInterval(50);
-        QObject::connect(&Poll, &QTimer::timeout, [&] {
-            for (ui::Form* F : ui::Forms())
-                if (auto* D = dynamic_cast<frmEditUserPreset*>(F); D && D->IsLoaded() && D->Widget()->isVisible()) {
-                    Poll.stop();
-                    Click(D->cmdSave);
-                    Saved = true;
-                    return;
-                }
-        });
-        Poll.start();
-        Click(K().optPreset.Item(Index), std::nullopt, 2);
-        EXPECT_TRUE(PumpUntil([&] { return Saved; })) << "the editor did not open";
-        Poll.stop();
+        {
+            ModalClick Save(*this, []() -> QWidget* {
+                for (ui::Form* F : ui::Forms())
+                    if (auto* D = dynamic_cast<frmEditUserPreset*>(F); D && D->IsLoaded() && D->Widget()->isVisible())
+                        return D->cmdSave.Widget();
+                return nullptr;
+            });
+            // The right click opens the editor once it lands; the program waits in it meanwhile.
+            const bool Opened = ClickUntil(
+                K().optPreset.Item(Index).Widget(), [&] { return Save.Seen; }, std::chrono::seconds(10), std::nullopt, 2);
+            EXPECT_TRUE(Opened) << "the editor did not open";
+            EXPECT_TRUE(!Opened || Save.Answered) << "the editor's save button did not take a click; the editor was closed";
+        }
         ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
             Boxes.push_back(R.Prompt);
             return static_cast<int>(ui::vbOK);

@@ -28,8 +28,8 @@ TEST_P(ScopeKeysOnX, RightAndLeftOverTheSpectrumTuneByTheStep) {
     const QPoint Over(Scope.Widget()->width() / 3, Scope.Widget()->height() / 2);
     MoveTo(Scope, Over);
     // The analyser swaps its pictures meanwhile.
-    Pump(500);
-    ASSERT_EQ(WidgetAt(Scope.Widget()->mapToGlobal(Over)), Scope.Widget()) << "the view is what the mouse is over";
+    ASSERT_TRUE(PumpUntil([&] { return WidgetAt(Scope.Widget()->mapToGlobal(Over)) == Scope.Widget(); }))
+        << "the view is what the mouse is over";
     const int32_t Before = V.TunedFrequency();
     const double Step = V.TuneStep();
     ASSERT_GT(Step, 0);
@@ -40,8 +40,9 @@ TEST_P(ScopeKeysOnX, RightAndLeftOverTheSpectrumTuneByTheStep) {
     EXPECT_NEAR(V.TunedFrequency() - Before, Step, 0.5);
 
     // Back by the step, with the mouse still over the view.
-    MoveTo(Scope, QPoint(Scope.Widget()->width() / 3 + 2, Scope.Widget()->height() / 2));
-    Pump(500);
+    const QPoint Beside(Scope.Widget()->width() / 3 + 2, Scope.Widget()->height() / 2);
+    MoveTo(Scope, Beside);
+    ASSERT_TRUE(PumpUntil([&] { return WidgetAt(Scope.Widget()->mapToGlobal(Beside)) == Scope.Widget(); }));
     const int32_t Middle = V.TunedFrequency();
     Key(XK::Left);
     ASSERT_TRUE(PumpUntil([&] { return V.TunedFrequency() != Middle; }, std::chrono::seconds(2)));

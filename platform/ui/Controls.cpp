@@ -19,12 +19,27 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/Units.h"
 
 namespace ui {
 
 namespace {
+
+bool RepeatedKey = false;
+
+// Marks the key handlers that run meanwhile as handling a repeat (or not).
+class KeyRepeatScope {
+public:
+    explicit KeyRepeatScope(const QKeyEvent* K) : Was(std::exchange(RepeatedKey, K->isAutoRepeat())) {}
+    ~KeyRepeatScope() { RepeatedKey = Was; }
+    KeyRepeatScope(const KeyRepeatScope&) = delete;
+    KeyRepeatScope& operator=(const KeyRepeatScope&) = delete;
+
+private:
+    bool Was;
+};
 
 QString Qs(const std::string& Text) { return QString::fromStdString(Text); }
 
@@ -141,6 +156,7 @@ protected:
                 return false;  // a key passed up from the control that has the focus
             const int Shift = ShiftOf(K->modifiers());
             const int Character = KeyCharacter(K->key(), Shift, K->text().toStdString());
+            const KeyRepeatScope Repeat(K);
             if (const std::function<void(int, int)> Down = C->OnKeyDown) Down(VirtualKeyCode(K->key()), Shift);
             if (!Target || *Target != C) return false;
             if (const std::function<void(int)> Press = C->OnKeyPress; Press && Character != 0) Press(Character);
@@ -204,6 +220,7 @@ protected:
         const QPointer<QWidget> WindowAlive = Window->Widget();
         auto Still = [&] { return !WindowAlive.isNull() && Window->IsLoaded(); };
         auto Current = [&]() -> Control* { return Focused && Still() ? *Focused : nullptr; };
+        const KeyRepeatScope Repeat(K);
         if (const std::function<void(int, int)> Down = Window->OnKeyDown) Down(Code, Shift);
         if (Control* C = Current(); C && C->OnKeyDown) {
             const std::function<void(int, int)> Down = C->OnKeyDown;
@@ -224,6 +241,8 @@ private:
 };
 
 }  // namespace
+
+bool KeyRepeated() { return RepeatedKey; }
 
 void Form::SetKeyPreview(bool Value) {
     Fs.PreviewKeys = Value;

@@ -39,6 +39,9 @@ class QWidget;
 
 namespace ui {
 
+// True while a key handler runs for the keyboard's repeat of a key held down, false for a press.
+bool KeyRepeated();
+
 template <class T>
 class ControlArray;
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -47,10 +48,16 @@ public:
     double LatencySeconds() const override { return Pattern.LatencySeconds; }
     int64_t DeviceStarts() const override { return Starts; }
 
-    // Left-channel samples the device took, with the time it took them (s from its start).
+    // Left-channel samples the device took.
     std::vector<int16_t> Taken() const {
         std::lock_guard Lock(Mutex);
         return Left;
+    }
+    // The longest the device's own thread came late to its pace: it then takes what it
+    // missed at once, a burst the pattern did not ask for.
+    std::chrono::steady_clock::duration LongestLate() const {
+        std::lock_guard Lock(Mutex);
+        return Late;
     }
 
 private:
@@ -71,6 +78,11 @@ private:
         while (!Quit.load()) {
             Next += std::chrono::microseconds(Chunk * 1'000'000 / 48000);
             std::this_thread::sleep_until(Next);
+            const auto Behind = Clock::now() - Next;
+            {
+                std::lock_guard Lock(Mutex);
+                Late = std::max(Late, Behind);
+            }
             Move();
         }
     }
@@ -80,6 +92,7 @@ private:
     bool Paused = true;
     int64_t Starts = 0;
     std::vector<int16_t> Left;
+    std::chrono::steady_clock::duration Late{0};
     std::atomic<bool> Quit{false};
     std::thread Worker;
 };
@@ -144,31 +157,51 @@ TEST(SoundCardBurstyDevice, PlaysOnWithoutRestartsOnceItsPatternSettles) {
             Card.StopSound();
             ASSERT_NE(Device, nullptr);
             const std::vector<int16_t> Played = Device->Taken();
+            const auto DeviceLate = Device->LongestLate();
             Card.ReleaseDevices();
 
             EXPECT_EQ(Health.DeviceStarts, 1);
             EXPECT_TRUE(Program.Boxes.empty());
-            // Blocks come every 42.7 ms; two blocks' time late is a hold-up of the test's threads.
-            if (LongestWait > std::chrono::milliseconds(85)) {
+            // Blocks come every 42.7 ms; a block's time late is a hold-up of the test's threads:
+            // of the handler that makes the blocks, or of the device, which then takes a burst
+            // of its own.
+            const auto HeldUp = std::max(LongestWait - std::chrono::microseconds(42667), DeviceLate);
+            if (HeldUp > std::chrono::microseconds(42667)) {
                 if (Attempt < 3) continue;
                 std::printf("%s: held up for %lld ms in every run; the ring and the played blocks are not judged\n",
                             P.Name,
-                            static_cast<long long>(
-                                std::chrono::duration_cast<std::chrono::milliseconds>(LongestWait).count()));
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(HeldUp).count()));
                 break;
             }
             EXPECT_LE(Health.RingResets, P.MostResets);
-            // The last two seconds the device took: block after block, none missing or silent.
+            // The last two seconds the device took: block after block, none missing, repeated
+            // or silent. Every break is named.
             ASSERT_GT(Played.size(), size_t(2 * 48000));
             const size_t From = Played.size() - 2 * 48000;
             int Steps = 0;
+            std::string Breaks;
             for (size_t i = From; i < Played.size(); ++i) {
-                ASSERT_GT(Played[i], 0) << "silence at " << i - From << " of the last two seconds";
-                if (i > From && Played[i] != Played[i - 1]) {
-                    ASSERT_EQ(Played[i], Played[i - 1] + 1) << "a block missing at " << i - From;
-                    ++Steps;
+                const size_t At = i - From;
+                if (Played[i] <= 0) {
+                    size_t End = i;
+                    while (End < Played.size() && Played[End] <= 0) ++End;
+                    Breaks += "\n  silence for " + std::to_string(End - i) + " samples at " + std::to_string(At);
+                    i = End - 1;
+                    continue;
                 }
+                if (i == From || Played[i] == Played[i - 1] || Played[i - 1] <= 0) continue;
+                ++Steps;
+                if (Played[i] == Played[i - 1] + 1) continue;
+                if (Played[i] > Played[i - 1])
+                    Breaks += "\n  blocks " + std::to_string(Played[i - 1] + 1) + " to " + std::to_string(Played[i] - 1) +
+                              " missing at " + std::to_string(At);
+                else
+                    Breaks += "\n  blocks " + std::to_string(Played[i]) + " to " + std::to_string(Played[i - 1]) +
+                              " played again at " + std::to_string(At);
             }
+            EXPECT_TRUE(Breaks.empty()) << "the last two seconds played break off, with neither thread held up for more than "
+                                        << std::chrono::duration_cast<std::chrono::milliseconds>(HeldUp).count() << " ms:"
+                                        << Breaks;
             EXPECT_GE(Steps, 44);  // 23.4 blocks a second
             break;
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <numbers>
 
@@ -613,6 +614,47 @@ TEST_F(SoundCardRecovery, ABurstOfCapturesThatNeverLapsKeepsPlaying) {
 
 // ---- The built-in devices, in real time ----------------------------------------------------
 
+// The judge of played tones: what a ring that ran dry, a block lost or a block played twice
+// leaves in the audio is found where it is, and a tone slightly off frequency is no break.
+TEST(PlayedToneBreaks, FindsSilenceAndMissingOrRepeatedBlocks) {
+    constexpr int Rate = 48000;
+    auto Tone = [](double Hz, size_t Count) {
+        std::vector<float> X(Count);
+        for (size_t n = 0; n < Count; ++n) X[n] = float(std::lrint(8000 * std::sin(2 * std::numbers::pi * Hz * double(n) / Rate)));
+        return X;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<float> Played;
+        std::vector<testsupport::ToneBreak> Want;  // At and Silent; Length at least 1
+    };
+    const std::vector<float> Clean = Tone(1000, 6 * Frames);
+    std::vector<float> Lost = Clean, Twice = Clean, Dry = Clean;
+    Lost.erase(Lost.begin() + 2 * Frames, Lost.begin() + 3 * Frames);
+    Twice.insert(Twice.begin() + 3 * Frames, Clean.begin() + 2 * Frames, Clean.begin() + 3 * Frames);
+    std::fill(Dry.begin() + 2 * Frames, Dry.begin() + 3 * Frames, 0.0f);
+    const Case Cases[] = {
+        {"unbroken", Clean, {}},
+        {"5 Hz off", Tone(1005, 6 * Frames), {}},
+        {"a block lost", Lost, {{2 * Frames, 1, false}}},
+        {"a block played twice", Twice, {{3 * Frames, 1, false}}},
+        {"a block of silence", Dry, {{2 * Frames, Frames, true}}},
+    };
+    for (const Case& C : Cases) {
+        const auto Got = testsupport::ToneBreaks(C.Played, Rate, 1000);
+        ASSERT_EQ(Got.size(), C.Want.size()) << C.Name;
+        for (size_t i = 0; i < Got.size(); ++i) {
+            EXPECT_EQ(Got[i].Silent, C.Want[i].Silent) << C.Name;
+            // A silence is found from the first quiet sample of the tone's last crossing.
+            EXPECT_NEAR(double(Got[i].At), double(C.Want[i].At), C.Want[i].Silent ? 3.0 : 1.0) << C.Name;
+            EXPECT_NEAR(double(Got[i].Length), double(C.Want[i].Length), C.Want[i].Silent ? 6.0 : 2.0) << C.Name;
+        }
+    }
+    const auto Dry2 = testsupport::ToneBreaks(Dry, Rate, 1000);
+    ASSERT_EQ(Dry2.size(), 1u);
+    EXPECT_NEAR(double(testsupport::LongestUnbroken(Dry.size(), Dry2).second), 3.0 * Frames, 6.0) << "the tone after the silence";
+}
+
 TEST(SoundCardBuiltin, FileVariablesPickTheFileDevicesAndTheAudioGoesRoundTrip) {
     testsupport::TempDir Dir("orvik-soundcard");
     // Stereo tone file: 1000 Hz left, 3000 Hz right.
@@ -631,54 +673,83 @@ TEST(SoundCardBuiltin, FileVariablesPickTheFileDevicesAndTheAudioGoesRoundTrip) 
         ASSERT_TRUE(Rec.Close());
     }
 
-    soundtest::ProgramSound Program(std::make_unique<plat::SoundSystem>(nullptr));
-    testsupport::ScopedEnv In("ORVIKSDR_CAPTURE_FILE", (Dir / "in.wav").string());
-    testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Dir / "out.wav").string());
-    OrvikDX8& Card = *Program.Card;
-    int Blocks = 0;
-    double Left1000 = 0, Left3000 = 0;
-    Card.DataReady = [&](SampleBlock& C1, SampleBlock& C2, int32_t N) {
-        if (++Blocks == 2) {
-            std::vector<float> L(C1.begin(), C1.begin() + N);
-            Left1000 = testsupport::PowerDbAt(L, Rate, 1000);
-            Left3000 = testsupport::PowerDbAt(L, Rate, 3000);
-        }
-        Card.Output(C2, C1, N);  // channels swapped on the way out
-    };
-    ASSERT_TRUE(Card.StartSound());
-    ASSERT_TRUE(PumpUntil([&] { return Blocks >= 12; }, 10000));
-    Card.StopSound();
-    Card.ReleaseDevices();
-    EXPECT_TRUE(Program.Boxes.empty());
-    EXPECT_GT(Left1000 - Left3000, 60.0);
+    // A busy machine may hold the playing up long enough for the ring to run dry, which
+    // rightly breaks the played tone; such a run is made again, and its breaks are judged only
+    // when no hold-up explains them.
+    for (int Attempt = 1;; ++Attempt) {
+        soundtest::ProgramSound Program(std::make_unique<plat::SoundSystem>(nullptr));
+        testsupport::ScopedEnv In("ORVIKSDR_CAPTURE_FILE", (Dir / "in.wav").string());
+        testsupport::ScopedEnv Out("ORVIKSDR_PLAYBACK_FILE", (Dir / "out.wav").string());
+        OrvikDX8& Card = *Program.Card;
+        int Blocks = 0;
+        double Left1000 = 0, Left3000 = 0;
+        Card.DataReady = [&](SampleBlock& C1, SampleBlock& C2, int32_t N) {
+            if (++Blocks == 2) {
+                std::vector<float> L(C1.begin(), C1.begin() + N);
+                Left1000 = testsupport::PowerDbAt(L, Rate, 1000);
+                Left3000 = testsupport::PowerDbAt(L, Rate, 3000);
+            }
+            Card.Output(C2, C1, N);  // channels swapped on the way out
+        };
+        ASSERT_TRUE(Card.StartSound());
+        // Twelve blocks played, however long a busy machine takes for them.
+        ASSERT_TRUE(PumpUntil([&] { return Card.Health().BlocksPlayed >= 12; }, 30000))
+            << "blocks played: " << Card.Health().BlocksPlayed << ", captured: " << Blocks;
+        const OrvikDX8::PlaybackHealth Health = Card.Health();
+        Card.StopSound();
+        Card.ReleaseDevices();
+        EXPECT_TRUE(Program.Boxes.empty());
+        EXPECT_GT(Left1000 - Left3000, 60.0);
 
-    plat::WavLoopSource Played;
-    std::string Error;
-    ASSERT_TRUE(Played.Open(Dir / "out.wav", Error)) << Error;
-    ASSERT_EQ(Played.FileChannels(), 2);
-    // The recording starts with the buffer's first round of silence, then the swapped
-    // channels follow; where they begin depends on how busy the machine was, so every block
-    // is looked at.
-    ASSERT_GT(Played.FileFrames(), size_t(8 * Frames));
-    std::vector<int16_t> All(Played.FileFrames() * 2);
-    Played.Fill(All, 2);
-    int Swapped = 0, Unswapped = 0;
-    for (size_t b = 0; (b + 1) * Frames <= Played.FileFrames(); ++b) {
-        std::vector<float> L, R;
-        for (size_t f = b * Frames; f < (b + 1) * Frames; ++f) {
-            L.push_back(All[2 * f]);
-            R.push_back(All[2 * f + 1]);
+        plat::WavLoopSource Played;
+        std::string Error;
+        ASSERT_TRUE(Played.Open(Dir / "out.wav", Error)) << Error;
+        ASSERT_EQ(Played.FileChannels(), 2);
+        // The recording starts with the buffer's first round of silence, then the swapped
+        // channels follow; where they begin depends on how busy the machine was, so every
+        // block is looked at.
+        ASSERT_GE(Played.FileFrames(), size_t(12 * Frames));
+        std::vector<int16_t> All(Played.FileFrames() * 2);
+        Played.Fill(All, 2);
+        int Swapped = 0, Unswapped = 0;
+        for (size_t b = 0; (b + 1) * Frames <= Played.FileFrames(); ++b) {
+            std::vector<float> L, R;
+            for (size_t f = b * Frames; f < (b + 1) * Frames; ++f) {
+                L.push_back(All[2 * f]);
+                R.push_back(All[2 * f + 1]);
+            }
+            const double L1000 = testsupport::PowerDbAt(L, Rate, 1000), L3000 = testsupport::PowerDbAt(L, Rate, 3000);
+            const double R1000 = testsupport::PowerDbAt(R, Rate, 1000), R3000 = testsupport::PowerDbAt(R, Rate, 3000);
+            if (L3000 - L1000 > 40 && R1000 - R3000 > 40) ++Swapped;
+            if ((L1000 > 0 && L1000 > L3000) || (R3000 > 0 && R3000 > R1000)) ++Unswapped;
+            if (b < 4) {
+                EXPECT_LT(std::max(L1000, L3000), -100) << "block " << b << " of the first round";
+            }
         }
-        const double L1000 = testsupport::PowerDbAt(L, Rate, 1000), L3000 = testsupport::PowerDbAt(L, Rate, 3000);
-        const double R1000 = testsupport::PowerDbAt(R, Rate, 1000), R3000 = testsupport::PowerDbAt(R, Rate, 3000);
-        if (L3000 - L1000 > 40 && R1000 - R3000 > 40) ++Swapped;
-        if ((L1000 > 0 && L1000 > L3000) || (R3000 > 0 && R3000 > R1000)) ++Unswapped;
-        if (b < 4) {
-            EXPECT_LT(std::max(L1000, L3000), -100) << "block " << b << " of the first round";
+        EXPECT_GE(Swapped, 2);
+        EXPECT_EQ(Unswapped, 0);
+
+        // From the first sound on, the right channel's 1000 Hz tone runs on unbroken.
+        std::vector<float> Right;
+        for (size_t f = 0; f < Played.FileFrames(); ++f)
+            if (!Right.empty() || All[2 * f + 1] != 0) Right.push_back(All[2 * f + 1]);
+        const std::vector<testsupport::ToneBreak> Breaks = testsupport::ToneBreaks(Right, Rate, 1000);
+        // Playing is due every 42.7 ms; a block's time later is a hold-up of the machine.
+        const bool HeldUp = Health.RingResets > 0 || Health.LongestGapSeconds > 2.0 * Frames / Rate;
+        if (!Breaks.empty() && HeldUp) {
+            if (Attempt < 3) continue;
+            std::printf("held up in every run (longest %.0f ms between blocks, %lld ring resets); the breaks are not judged\n",
+                        1000.0 * Health.LongestGapSeconds, static_cast<long long>(Health.RingResets));
+            break;
         }
+        std::string Where;
+        for (const testsupport::ToneBreak& B : Breaks)
+            Where += std::string("\n  ") + (B.Silent ? "silence" : "a piece missing or repeated") + " at frame " +
+                     std::to_string(B.At) + ", " + std::to_string(B.Length) + " frames";
+        EXPECT_TRUE(Breaks.empty()) << "the played tone breaks off with no hold-up (longest "
+                                    << 1000.0 * Health.LongestGapSeconds << " ms between blocks):" << Where;
+        break;
     }
-    EXPECT_GE(Swapped, 2);
-    EXPECT_EQ(Unswapped, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/SealedHome.h"
 
+#include "tests/support/Leftovers.h"
 #include "tests/support/ProcessGuard.h"
 
 #include <cstdio>
@@ -100,6 +101,8 @@ void SealTestHome() {
     // destructors.
     std::atexit(AtExit);
     InstallProcessGuard();
+    EndLeftoversWithTheProcess();
+    InstallTestDeadline();
 }
 
 int TestsEnded(int Result) {

@@ -6,7 +6,9 @@
 namespace testsupport {
 
 // Call first thing in main: also installs the check that every test leaves the current
-// folder and the environment as it found them (tests/support/ProcessGuard.h). Idempotent.
+// folder and the environment as it found them (tests/support/ProcessGuard.h), the end of
+// whatever the process started once it is gone and a deadline for each test
+// (tests/support/Leftovers.h). Idempotent.
 void SealTestHome();
 
 // Call with the tests' result as main returns it. Anything written into the home after this

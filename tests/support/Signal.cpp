@@ -101,6 +101,67 @@ double ToneFrequencyHz(std::span<const float> X, double SampleRateHz) {
     return static_cast<double>(Crossings - 1) * SampleRateHz / (Last - First);
 }
 
+std::vector<ToneBreak> ToneBreaks(std::span<const float> X, double SampleRateHz, double FrequencyHz, double Tolerance) {
+    std::vector<ToneBreak> Out;
+    if (X.size() < 3 || SampleRateHz <= 0.0) return Out;
+    double Peak = 0.0;
+    for (const float V : X) Peak = std::max(Peak, std::fabs(static_cast<double>(V)));
+    if (Peak == 0.0) return {{0, X.size(), true}};
+    // The amplitude: the level most samples near the tone's crests reach (a lone spike does
+    // not set it): the root-mean-square of the samples above a tenth of the peak, times sqrt 2.
+    double Sum = 0.0;
+    size_t Count = 0;
+    for (const float V : X)
+        if (std::fabs(static_cast<double>(V)) > 0.1 * Peak) {
+            Sum += static_cast<double>(V) * V;
+            ++Count;
+        }
+    const double Amplitude = std::sqrt(2.0 * Sum / static_cast<double>(std::max<size_t>(Count, 1)));
+    auto Add = [&Out](size_t At, size_t Length, bool Silent) {
+        if (!Out.empty() && Out.back().Silent == Silent && At <= Out.back().At + Out.back().Length + 2) {
+            Out.back().Length = std::max(Out.back().Length, At + Length - Out.back().At);
+            return;
+        }
+        Out.push_back({At, Length, Silent});
+    };
+    // Silence first: a jump at its edges belongs to it.
+    std::vector<bool> InSilence(X.size(), false);
+    for (size_t N = 0; N < X.size();) {
+        size_t End = N;
+        while (End < X.size() && std::fabs(static_cast<double>(X[End])) < 0.02 * Amplitude) ++End;
+        if (End - N >= 24) {
+            for (size_t K = N; K < End; ++K) InSilence[K] = true;
+        }
+        N = End == N ? N + 1 : End;
+    }
+    const double TwoCos = 2.0 * std::cos(2.0 * std::numbers::pi * FrequencyHz / SampleRateHz);
+    for (size_t N = 0; N < X.size(); ++N) {
+        if (InSilence[N]) {
+            size_t End = N;
+            while (End < X.size() && InSilence[End]) ++End;
+            Add(N, End - N, true);
+            N = End;  // the sample after the silence starts the tone again
+            ++N;
+            continue;
+        }
+        if (N < 2 || InSilence[N - 1] || InSilence[N - 2]) continue;
+        const double Predicted = TwoCos * X[N - 1] - X[N - 2];
+        if (std::fabs(X[N] - Predicted) > Tolerance * Amplitude) Add(N, 1, false);
+    }
+    return Out;
+}
+
+std::pair<size_t, size_t> LongestUnbroken(size_t Size, const std::vector<ToneBreak>& Breaks) {
+    std::pair<size_t, size_t> Best{0, 0};
+    size_t From = 0;
+    for (const ToneBreak& B : Breaks) {
+        if (B.At > From && B.At - From > Best.second) Best = {From, B.At - From};
+        From = std::max(From, B.At + B.Length);
+    }
+    if (Size > From && Size - From > Best.second) Best = {From, Size - From};
+    return Best;
+}
+
 std::vector<double> ConvolveDirect(std::span<const float> X, std::span<const float> H) {
     if (X.empty() || H.empty()) return {};
     std::vector<double> Y(X.size() + H.size() - 1, 0.0);

@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -41,6 +42,20 @@ double RmsDb(std::span<const float> X);
 // its two samples): the cycles between the first and the last over the time between them. 0 with
 // fewer than two crossings.
 double ToneFrequencyHz(std::span<const float> X, double SampleRateHz);
+
+// A place where a steady tone breaks off: a run of silence, or a piece missing or repeated
+// (the tone jumps in phase or level there). At and Length in samples.
+struct ToneBreak {
+    size_t At = 0;
+    size_t Length = 0;
+    bool Silent = false;
+};
+// The breaks of a tone of about FrequencyHz: silence is 24 samples or more below 2 % of the
+// tone's amplitude; a jump is a sample more than Tolerance of the amplitude away from what the
+// two before it make of a sinusoid of that frequency (a tone a few hertz off makes none).
+std::vector<ToneBreak> ToneBreaks(std::span<const float> X, double SampleRateHz, double FrequencyHz, double Tolerance = 0.1);
+// The longest stretch of X without a break, as offset and length.
+std::pair<size_t, size_t> LongestUnbroken(size_t Size, const std::vector<ToneBreak>& Breaks);
 
 // Full linear convolution, length X.size() + H.size() - 1, summed in double precision.
 std::vector<double> ConvolveDirect(std::span<const float> X, std::span<const float> H);
