@@ -143,6 +143,9 @@ void clsVFO::Refresh() {
             if (S == 0.0f) return;
             const double Back = OscOut_ / static_cast<double>(S) - static_cast<double>(C);
             Tuned_ = RoundSaturate(HiSideLo ? Back - static_cast<double>(F) : Back + static_cast<double>(F));
+            // An oscillator whose whole reach lies outside the model's range (its top under the
+            // LO of the range's bottom) would be shown below it, even as a negative frequency.
+            ClampTuned();
         };
         const int32_t Wanted = Tuned_;
         const int32_t Asked = OscOut_;
