@@ -21,8 +21,9 @@ constexpr const char* ValidPortHint = "Please Set valid COM port in Configuratio
 MSComm* Live(MSComm* Control) { return MSComm::Exists(Control) ? Control : nullptr; }
 
 // The port that would not open, told once per port and run through the device notice: its
-// device, why it failed in words, and the transport's own first line above.
-void TellNotOpened(int32_t Port, plat::SerialError Error, const std::string& Heading) {
+// device, why it failed in words; the transport's own words around it (Source: the place in
+// the source that tells, where the message names it).
+void TellNotOpened(int32_t Port, plat::SerialError Error, const std::string& Heading, const std::string& Source = {}) {
     const std::string Name = "COM" + Str(Port);
     plat::SerialError MapError = plat::SerialError::None;
     const auto Path = plat::SerialDevicePath(Name, &MapError);
@@ -45,7 +46,7 @@ void TellNotOpened(int32_t Port, plat::SerialError Error, const std::string& Hea
         break;
     default: Why = Node + " cannot be opened: " + std::string(plat::SerialErrorText(Error)); break;
     }
-    DeviceNotice::TellUnusable(Device, Why, Heading, std::string(ValidPortHint) + ".");
+    DeviceNotice::TellUnusable(Device, Why, Heading, std::string(ValidPortHint) + "." + (Source.empty() ? "" : "\n" + Source));
 }
 
 }  // namespace
@@ -197,8 +198,8 @@ clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::OpenPort(bool Mode) {
             const auto Line = std::source_location::current().line();
             const int32_t Port = Control != nullptr ? Control->CommPort() : PortNoValue;
             TellNotOpened(Port, Control != nullptr ? Control->LastError() : plat::SerialError::Failed,
-                          "clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM" + Str(Port) +
-                              " (clsDDSSerialIF:clsDDSSerialIF:OpenPort:" + Str(Line) + ")");
+                          "clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM" + Str(Port),
+                          "clsDDSSerialIF:clsDDSSerialIF:OpenPort:" + Str(Line));
             return Member::Done(0);
         }
         hCommValue = Control->CommID();

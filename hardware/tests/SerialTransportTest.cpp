@@ -349,9 +349,12 @@ TEST_F(SerialTransportTest, APortThatWillNotOpenIsToldOncePerPortWithItsReason) 
     Sim::SetBusy("/dev/ttyS3", true);
     EXPECT_EQ(T->OpenPort(true).Value(), 0);
     ASSERT_EQ(Settle(), 2u);
-    const std::string Head = "clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM4 (clsDDSSerialIF:clsDDSSerialIF:OpenPort:";
-    ASSERT_EQ(Boxes[1].Prompt.rfind(Head, 0), 0u) << Boxes[1].Prompt;
-    const std::string LineNo = Boxes[1].Prompt.substr(Head.size(), Boxes[1].Prompt.find(')') - Head.size());
+    EXPECT_EQ(Boxes[1].Prompt.rfind("clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM4\n", 0), 0u)
+        << Boxes[1].Prompt;
+    const std::string Tail = Hint + "\nclsDDSSerialIF:clsDDSSerialIF:OpenPort:";
+    const size_t At = Boxes[1].Prompt.find(Tail);
+    ASSERT_NE(At, std::string::npos) << Boxes[1].Prompt;
+    const std::string LineNo = Boxes[1].Prompt.substr(At + Tail.size());
     EXPECT_FALSE(LineNo.empty());
     EXPECT_EQ(LineNo.find_first_not_of("0123456789"), std::string::npos) << LineNo;
     Has(Boxes[1].Prompt, {"the serial port COM4 (/dev/ttyS3) cannot be used (another program holds it", Works, Hint});
