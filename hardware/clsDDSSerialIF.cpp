@@ -36,7 +36,7 @@ void TellNotOpened(int32_t Port, plat::SerialError Error, const std::string& Hea
         break;
     case plat::SerialError::AccessDenied:
         Why = "no permission to open " + Node + ": the user needs read and write access to it, usually as a member "
-              "of the group dialout (sudo usermod -aG dialout $USER, then log in again)";
+              "of the group dialout, which \"sudo usermod -aG dialout $USER\" and a new login give";
         break;
     case plat::SerialError::Busy: Why = "another program holds it"; break;
     case plat::SerialError::NotATerminal: Why = Node + " is no serial port"; break;
