@@ -544,12 +544,19 @@ bool frmConfig::Step06_Clock() {
         ui::MsgBox("CLKIN must be greater than 1.0000 MHZ", ui::vbOKOnly, Caption() + " CLKIN - ERROR");
         return false;
     }
-    // Refused before anything is set: the chip could not be tuned over its range.
+    // Refused before anything is set: the chip could not be tuned over its range, or not even
+    // at its bottom. A clock left as it stands is not refused: the model's own may be below
+    // what stored IF or multipliers need, and Apply must still take the other settings.
     if (clsOscillator* O = Oscillator()) {
         const auto Max = O->MaxClkIn();
-        if (Max.Offered() && Clk > Max.Value()) {
-            ui::MsgBox("DDS Clock " + FrequencyText(Clk) + " Hz is more than this DDS chip can serve: enter a clock from 1 to " +
-                           FrequencyText(Max.Value()) + " Hz.",
+        const auto Min = O->MinClkIn();
+        const double Lowest = Min.Ok() ? Min.Value() : 1;
+        const bool Kept = O->ClkIn().Ok() && Clk == O->ClkIn().Value();
+        const bool High = Max.Offered() && Clk > Max.Value();
+        if (High || (!Kept && Clk < Lowest)) {
+            ui::MsgBox("DDS Clock " + FrequencyText(Clk) + " Hz is " + (High ? "more" : "less") +
+                           " than this DDS chip can serve here: enter a clock from " + FrequencyText(Lowest) + " to " +
+                           FrequencyText(Max.Ok() ? Max.Value() : Lowest) + " Hz.",
                        ui::vbOKOnly, Caption() + " CLKIN - ERROR");
             return false;
         }

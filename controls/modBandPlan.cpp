@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -242,11 +243,33 @@ std::optional<uintmax_t> RegularFileBytes(const std::filesystem::path& File) {
     return static_cast<uintmax_t>(St.st_size);
 }
 
+std::optional<BandPlan::FileIdentity> IdentityOf(const std::string& File) {
+    struct stat St {};
+    if (::stat(File.c_str(), &St) != 0) return std::nullopt;
+    return BandPlan::FileIdentity{static_cast<uint64_t>(St.st_dev), static_cast<uint64_t>(St.st_ino),
+                                  static_cast<uint64_t>(St.st_size),
+                                  static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec};
+}
+
+// What the file holds after a save that failed: what this run last saw in it, unless
+// something else replaced, changed or removed it since.
+std::string StateLeft(const BandPlan& Plan) {
+    const auto Now = IdentityOf(Plan.FullPath);
+    if (Now == Plan.AsSeen) {
+        if (!Now) return "No file is written.";
+        return Plan.SavedThisRun ? "The file keeps the state this run last saved in it."
+                                 : "The file keeps the state it had before this run.";
+    }
+    if (!Now) return "The file was removed during this run and is not written again.";
+    return "The file was replaced or changed during this run and is left as it is: it holds what replaced it.";
+}
+
 bool ReportNotSaved(const BandPlan& Plan, const std::string& Reason) {
     frmLog::AddLog("modBandPlan.SaveBandPlan : " + Plan.FullPath + " not saved: " + Reason);
-    ui::MsgBox("The band plan " + Plan.FullPath + " could not be saved: " + Reason +
-                   ".\nThe file keeps the state it had before this run.",
-               ui::vbOKOnly | ui::vbExclamation);
+    const std::string Text = "The band plan " + Plan.FullPath + " could not be saved: " + Reason + ".\n" + StateLeft(Plan);
+    // The save runs at the exit, which a signal may have asked for: then nobody sees the box.
+    std::fprintf(stderr, "OrvikSDR: %s\n", Text.c_str());
+    ui::MsgBox(Text, ui::vbOKOnly | ui::vbExclamation);
     return false;
 }
 
@@ -375,6 +398,7 @@ bool LoadBandPlan(BandPlan& Plan) {
     CurrentBandPlanFile = Plan.FullPath;
     CurrentBandPlanSection = "MainBand";
     Plan.AsRead.clear();
+    Plan.AsSeen = IdentityOf(Plan.FullPath);
     Reading = &Plan;
     struct StopNoting {
         ~StopNoting() { Reading = nullptr; }
@@ -570,6 +594,8 @@ bool SaveBandPlan(BandPlan& Plan) {
                                         " bytes, more than a band plan can be (" +
                                         std::to_string(clsINIFile::MaxFileBytes) + " bytes)");
     if (!plat::WriteFileAtomically(File, New, true, &Ec)) return ReportNotSaved(Plan, plat::FileErrorText(Ec));
+    Plan.AsSeen = IdentityOf(Plan.FullPath);
+    Plan.SavedThisRun = true;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,15 @@ struct BandPlan {
     // "section\nkey" -> the value text of each key found in the file this run, as its field
     // held it right after the read; the save leaves such a key's line alone while it is unchanged.
     std::map<std::string, std::string> AsRead;
+    // The file as this run last saw it: at the load, then after each save that wrote it
+    // (empty: there was none). A save that fails tells from it what the file holds now.
+    struct FileIdentity {
+        uint64_t Device = 0, Inode = 0, Bytes = 0;
+        int64_t ModifiedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    std::optional<FileIdentity> AsSeen;
+    bool SavedThisRun = false;
 };
 
 namespace modBandPlan {

@@ -7,6 +7,7 @@
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
 #include "hardware/ReceiverObjects.h"
+#include "hardware/clsVFO.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 
@@ -97,6 +98,11 @@ DDSChipOscillator::Reply<> DDSChipOscillator::LetClkIn(double Hz) {
 DDSChipOscillator::Reply<double> DDSChipOscillator::MaxClkIn() const {
     if (!TunesByWord_) return {};
     return Member::Done(MaxClockHz);
+}
+
+DDSChipOscillator::Reply<double> DDSChipOscillator::MinClkIn() const {
+    if (!TunesByWord_) return {};
+    return Member::Done(LowestClockHz(ClockNeededByCore(), 0));
 }
 
 DDSChipOscillator::Reply<> DDSChipOscillator::LetBaseFrequency(int32_t Hz) {
@@ -220,20 +226,52 @@ std::string DDSChipOscillator::ChipName() const {
     return std::string(Name);
 }
 
-void DDSChipOscillator::ClockTooHigh(double StoredHz) {
-    std::string Model = RxName_;
-    if (Model.rfind("RXModel.", 0) == 0) Model.erase(0, 8);
-    const std::string Kept = Str(ClkIn().Value());
-    Trace("RestoreSettings", RxName_ + ".ClkIn " + Str(StoredHz) + " Hz is above the " + Str(MaxClockHz) +
-                                 " Hz the chip can serve; " + Kept + " Hz used and stored");
-    plat::SaveSetting(App, RxName_, "CLKIn", Kept);
-    TellClockTooHigh(StoredHz, Model, ChipName(), ClkIn().Value());
+double DDSChipOscillator::ClockNeededHz(int32_t RxMinHz, int32_t CalibHz, int32_t IFHz, bool HiSideLo,
+                                        int32_t OscMultiplier, int32_t PLLMultiplier) {
+    // The ratio in single precision, as the tuning core holds it.
+    const float S = PLLMultiplier == 0 ? 0.0F : static_cast<float>(static_cast<double>(OscMultiplier) / PLLMultiplier);
+    const double Sum = static_cast<double>(RxMinHz) + CalibHz + (HiSideLo ? 1.0 : -1.0) * IFHz;
+    return 2 * std::fabs(static_cast<double>(S) * Sum);
 }
 
-void DDSChipOscillator::TellClockTooHigh(double StoredHz, const std::string& Model, const std::string& Chip,
-                                         double UsedHz) {
-    ui::MsgBox("The stored DDS clock of " + Str(StoredHz) + " Hz for \"" + Model + "\" is more than the " + Chip +
-                   " chip can be clocked at here (1 to " + Str(MaxClockHz) + " Hz). The model's clock of " + Str(UsedHz) +
+bool DDSChipOscillator::StoredClockUsable(double Hz, double NeededHz, double ModelHz) {
+    if (!std::isfinite(Hz) || !(Hz > 0) || Hz > MaxClockHz) return false;
+    return Hz > NeededHz || Hz >= ModelHz;
+}
+
+double DDSChipOscillator::LowestClockHz(double NeededHz, double ModelHz) {
+    const double AboveNeed = std::max(std::floor(NeededHz) + 1, 1.0);
+    return ModelHz > 0 ? std::min(AboveNeed, std::ceil(ModelHz)) : AboveNeed;
+}
+
+double DDSChipOscillator::ClockNeededByCore() const {
+    if (Parent_ == nullptr) return 0;
+    const clsVFO& Core = *Parent_;
+    return ClockNeededHz(Core.RXMinFreq(), Core.CalibOffset(), Core.IFFrequency(), Core.HiSideLo, Core.OscMultiplier(),
+                         Core.PLLMultiplier());
+}
+
+void DDSChipOscillator::ClockUnusable(const std::string& Stored, double NeededHz) {
+    std::string Model = RxName_;
+    if (Model.rfind("RXModel.", 0) == 0) Model.erase(0, 8);
+    const double Kept = ClkIn().Value();
+    const std::string Why = ToDouble(Stored) ? "is no clock the chip can work from (" + Str(LowestClockHz(NeededHz, Kept)) +
+                                                   " to " + Str(MaxClockHz) + " Hz)"
+                                             : std::string("is not readable");
+    Trace("RestoreSettings", RxName_ + ".ClkIn \"" + Stored + "\" " + Why + "; " + Str(Kept) + " Hz used and stored");
+    plat::SaveSetting(App, RxName_, "CLKIn", Str(Kept));
+    TellClockUnusable(Stored, Model, ChipName(), LowestClockHz(NeededHz, Kept), Kept);
+}
+
+void DDSChipOscillator::TellClockUnusable(const std::string& Stored, const std::string& Model, const std::string& Chip,
+                                          double LowestHz, double ModelHz) {
+    const auto Hz = ToDouble(Stored);
+    const std::string What = Hz ? "of " + Stored + " Hz" : "\"" + Stored + "\"";
+    const std::string Why = !Hz                ? "is no number of hertz the " + Chip + " chip can be clocked at"
+                            : *Hz > MaxClockHz ? "is more than the " + Chip + " chip can be clocked at here"
+                                               : "is less than the " + Chip + " chip needs here";
+    ui::MsgBox("The stored DDS clock " + What + " for \"" + Model + "\" " + Why + " (" + Str(LowestHz) + " to " +
+                   Str(MaxClockHz) + " Hz). The model's clock of " + Str(ModelHz) +
                    " Hz is used and stored instead; Config -> DDS Clock (Hz) sets another.",
                ui::vbOKOnly, "OrvikSDR - DDS clock");
 }
@@ -271,16 +309,15 @@ DDSChipOscillator::Reply<> DDSChipOscillator::RestoreSettings() {
         Trace("RestoreSettings", RxName_ + "." + Key + " \"" + Text + "\" is not readable");
     };
     const std::string Clock = plat::GetSetting(App, RxName_, "ClkIn", Str(ClkIn().Value()));
-    if (auto V = ToDouble(Clock)) {
-        if (TunesByWord_ && *V > MaxClockHz) {
-            // Refused, and told once: the model's clock replaces it in the store.
-            AllRead = false;
-            ClockTooHigh(*V);
-        } else if (!LetClkIn(*V)) {
-            AllRead = false;
-        }
-    } else {
+    const auto V = ToDouble(Clock);
+    if (TunesByWord_ && (!V || !StoredClockUsable(*V, ClockNeededByCore(), ClkIn().Value()))) {
+        // Refused, and told once: the model's clock replaces it in the store.
+        AllRead = false;
+        ClockUnusable(Clock, ClockNeededByCore());
+    } else if (!V) {
         Unreadable("ClkIn", Clock);
+    } else if (!LetClkIn(*V)) {
+        AllRead = false;
     }
     if (KeepsAutoRefresh_) {
         const std::string Refresh = plat::GetSetting(App, RxName_, "AutoRefresh", BoolText(AutoRefresh_));

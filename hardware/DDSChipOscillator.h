@@ -41,6 +41,9 @@ public:
     Reply<> LetClkIn(double Hz) override;
     // A chip tuned by a word: MaxClockHz; the setter refuses (Failed, traced) a clock above it.
     Reply<double> MaxClkIn() const override;
+    // A chip tuned by a word: the lowest whole hertz above ClockNeededHz of the tuning core
+    // wired as Parent (1 without one).
+    Reply<double> MinClkIn() const override;
     // Hz: centre of the range; setting it recomputes the range.
     Reply<int32_t> BaseFrequency() const override { return Member::Done(BaseFrequency_); }
     Reply<> LetBaseFrequency(int32_t Hz) override;
@@ -55,8 +58,10 @@ public:
     Reply<> SaveSettings() override;
     // Reads them back through the setters, each with the current value as default. A stored
     // value that is not a number, or a clock that is refused, keeps the current value and is
-    // traced; the rest is still read, and the result is Failed. A stored clock above
-    // MaxClockHz is also replaced in the store by the current one, and the user told.
+    // traced; the rest is still read, and the result is Failed. A stored clock the chip
+    // cannot work from (see StoredClockUsable: unreadable, 0 or less, too low for the bottom
+    // of the tuning core's range, above MaxClockHz) is replaced in the store by the current
+    // one (the model's, which the set-up passed), and the user told.
     Reply<> RestoreSettings() override;
     Reply<bool> CMDOutActive() const override { return Member::Done(CMDOutActive_); }
     Reply<> LetCMDOutActive(bool Value) override;
@@ -71,8 +76,20 @@ public:
     // The highest clock whose range, up to half the clock, is still a 32-bit frequency in
     // 0.1 Hz, Hz.
     static constexpr double MaxClockHz = 429496729;
-    // The one message for a stored clock above MaxClockHz that UsedHz replaced.
-    static void TellClockTooHigh(double StoredHz, const std::string& Model, const std::string& Chip, double UsedHz);
+    // The clock a chip needs for the bottom of a model's range, Hz: twice the oscillator
+    // frequency the tuning core asks for there (the same sums as its Refresh). A stored clock
+    // at or below it leaves no tuned frequency of the range the chip can make, and a hold at
+    // its top would stand for a frequency below the range, even a negative one.
+    static double ClockNeededHz(int32_t RxMinHz, int32_t CalibHz, int32_t IFHz, bool HiSideLo, int32_t OscMultiplier,
+                                int32_t PLLMultiplier);
+    // Whether a stored clock is one to work from: a number above 0, at most MaxClockHz, and
+    // above NeededHz or at least ModelHz (the model's own clock counts, whatever its wiring).
+    static bool StoredClockUsable(double Hz, double NeededHz, double ModelHz);
+    // The lowest whole-hertz clock StoredClockUsable takes.
+    static double LowestClockHz(double NeededHz, double ModelHz);
+    // The one message for a stored clock (its text as stored) that ModelHz replaced.
+    static void TellClockUnusable(const std::string& Stored, const std::string& Model, const std::string& Chip,
+                                  double LowestHz, double ModelHz);
 
     // Tuning-word counts per 0.1 Hz.
     double WordFactor() const { return WordFactor_; }
@@ -126,9 +143,11 @@ protected:
     std::optional<int32_t> Word(int32_t F) const;
     // Traces a frequency whose word does not fit (for a 32-bit word: half the clock or more).
     void TraceNoWord(int32_t F) const;
-    // A stored clock above MaxClockHz: keeps the current clock, stores it over the stored
-    // one and tells the user once.
-    void ClockTooHigh(double StoredHz);
+    // A stored clock that StoredClockUsable refuses: keeps the current clock, stores it over
+    // the stored one and tells the user once.
+    void ClockUnusable(const std::string& Stored, double NeededHz);
+    // ClockNeededHz for the tuning core this chip is wired to; 0 without one.
+    double ClockNeededByCore() const;
     // The chip's name without the class prefix ("AD9850").
     std::string ChipName() const;
     // The message for a clock that gives no positive word factor.

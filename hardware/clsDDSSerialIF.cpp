@@ -5,12 +5,12 @@
 #include "frame/core/Convert.h"
 #include "frame/frmLog.h"
 #include "frame/modTiming.h"
+#include "hardware/DeviceNotice.h"
 #include "hardware/I2CLineFrames.h"
 #include "platform/serial/MSComm.h"
 #include "platform/serial/SerialPort.h"
 #include "hardware/WaitTimeLimit.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/MsgBox.h"
 
 namespace {
 
@@ -19,6 +19,35 @@ constexpr const char* ValidPortHint = "Please Set valid COM port in Configuratio
 
 // The control is the main window's; it may be gone by the time this transport lets go of it.
 MSComm* Live(MSComm* Control) { return MSComm::Exists(Control) ? Control : nullptr; }
+
+// The port that would not open, told once per port and run through the device notice: its
+// device, why it failed in words; the transport's own words around it (Source: the place in
+// the source that tells, where the message names it).
+void TellNotOpened(int32_t Port, plat::SerialError Error, const std::string& Heading, const std::string& Source = {}) {
+    const std::string Name = "COM" + Str(Port);
+    plat::SerialError MapError = plat::SerialError::None;
+    const auto Path = plat::SerialDevicePath(Name, &MapError);
+    const std::string Node = Path ? *Path : Name;
+    const std::string Device = "the serial port " + Name + (Path ? " (" + *Path + ")" : std::string());
+    std::string Why;
+    switch (Path ? Error : MapError) {
+    case plat::SerialError::NoSuchPort:
+        Why = Node + " is not there: this machine has no such port, or its USB serial adapter is not plugged in";
+        break;
+    case plat::SerialError::AccessDenied:
+        Why = "no permission to open " + Node + ": the user needs read and write access to it, usually as a member "
+              "of the group dialout, which \"sudo usermod -aG dialout $USER\" and a new login give";
+        break;
+    case plat::SerialError::Busy: Why = "another program holds it"; break;
+    case plat::SerialError::NotATerminal: Why = Node + " is no serial port"; break;
+    case plat::SerialError::BadName: Why = "there is no port number " + Str(Port) + ": ports are COM1 to COM256"; break;
+    case plat::SerialError::BadMapping:
+        Why = "section SerialPorts of the settings names a device outside /dev for " + Name;
+        break;
+    default: Why = Node + " cannot be opened: " + std::string(plat::SerialErrorText(Error)); break;
+    }
+    DeviceNotice::TellUnusable(Device, Why, Heading, std::string(ValidPortHint) + "." + (Source.empty() ? "" : "\n" + Source));
+}
 
 }  // namespace
 
@@ -168,9 +197,9 @@ clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::OpenPort(bool Mode) {
                                std::string(plat::SerialErrorText(Control->LastError())));
             const auto Line = std::source_location::current().line();
             const int32_t Port = Control != nullptr ? Control->CommPort() : PortNoValue;
-            ui::MsgBox("clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM" + Str(Port) + "\n" +
-                           ValidPortHint + "\nclsDDSSerialIF:clsDDSSerialIF:OpenPort:" + Str(Line),
-                       ui::vbOKOnly);
+            TellNotOpened(Port, Control != nullptr ? Control->LastError() : plat::SerialError::Failed,
+                          "clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM" + Str(Port),
+                          "clsDDSSerialIF:clsDDSSerialIF:OpenPort:" + Str(Line));
             return Member::Done(0);
         }
         hCommValue = Control->CommID();
@@ -184,9 +213,8 @@ clsDDSSerialIF::Reply<int32_t> clsDDSSerialIF::OpenPort(bool Mode) {
     if (Handle <= 0) {
         frmLog::AddLog(NameValue + ".OpenPort: COM" + Str(PortNoValue) + " " +
                        std::string(plat::SerialErrorText(Error)));
-        ui::MsgBox("clsDDSSerialIF:clsDDSSerialIF:OpenPort : PollMode : Unable to Open COM" + Str(PortNoValue) +
-                       "\n" + ValidPortHint,
-                   ui::vbOKOnly);
+        TellNotOpened(PortNoValue, Error,
+                      "clsDDSSerialIF:clsDDSSerialIF:OpenPort : PollMode : Unable to Open COM" + Str(PortNoValue));
         return Member::Done(0);
     }
     hCommValue = Handle;

@@ -66,7 +66,7 @@ public:
     Reply<int32_t> EndSequence() override;    // clears DTR
     // Poll mode: the close result (1 on success). Event mode: 0. 0 when nothing was open.
     Reply<int32_t> ClosePort() override;
-    // The port handle, 0 on failure (with a message box). An open port stays open in the
+    // The port handle, 0 on failure (told once per port, see DeviceNotice). An open port stays open in the
     // mode it was opened in.
     Reply<int32_t> OpenPort(bool Mode) override;
     Reply<int32_t> Initialise() override;

@@ -53,6 +53,9 @@ public:
     virtual Reply<> LetClkIn(double) { return {}; }
     // Highest reference clock the class can serve, Hz; not offered where there is none.
     virtual Reply<double> MaxClkIn() const { return {}; }
+    // Lowest reference clock at which the class still makes the bottom of its tuning core's
+    // range, Hz; not offered where there is none.
+    virtual Reply<double> MinClkIn() const { return {}; }
     // Crystal of a crystal-controlled receiver, Hz.
     virtual Reply<int32_t> BaseFrequency() const { return {}; }
     virtual Reply<> LetBaseFrequency(int32_t) { return {}; }

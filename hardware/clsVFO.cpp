@@ -174,6 +174,9 @@ void clsVFO::Refresh() {
         // The tuned frequency that this oscillator frequency stands for.
         auto FollowOscOut = [&] {
             if (auto Back = T.TunedForOscDeci(OscOut_, HiSideLo)) Tuned_ = *Back;
+            // An oscillator whose whole reach lies outside the model's range (its top under the
+            // LO of the range's bottom) would be shown below it, even as a negative frequency.
+            ClampTuned();
         };
         const int32_t Wanted = Tuned_;
         const int32_t Asked = OscOut_;

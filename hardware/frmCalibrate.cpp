@@ -250,9 +250,11 @@ void frmCalibrate::txtOfficialFreq_Change() {
 
 bool frmCalibrate::ClockUsable() const {
     if (Oscillator == nullptr || !NewClockHz || !std::isfinite(*NewClockHz) || !(*NewClockHz > 0)) return false;
-    // A clock the chip would refuse is no calibration.
+    // A clock the chip would refuse, or one that leaves it nothing of the model's range, is no
+    // calibration.
     const auto Max = Oscillator->MaxClkIn();
-    return !Max.Ok() || *NewClockHz <= Max.Value();
+    const auto Min = Oscillator->MinClkIn();
+    return (!Max.Ok() || *NewClockHz <= Max.Value()) && (!Min.Ok() || *NewClockHz >= Min.Value());
 }
 
 void frmCalibrate::cmdTry_Click() {

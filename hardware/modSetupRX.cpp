@@ -168,15 +168,22 @@ bool SetRx(int32_t ModelNo) {
         Oscillator = AsMember<clsOscillator>(ReceiverObjects::SoftDDS);
     }
     OscillatorName = "DDSChip." + DDSChipName;
-    // A chip's clock above what its word serves would leave it with the previous model's.
-    if (const auto Max = Oscillator != nullptr ? Oscillator->MaxClkIn() : Member::Reply<double>();
-        Max.Ok() && DDSClock > Max.Value()) {
-        const double DDSClockStored = DDSClock;
-        DDSClock = Row->DDSClock;
-        frmLog::AddLog("modSetupRx.SetRx: " + RxSection + ".DDSClock " + Str(DDSClockStored) + " Hz is above " +
-                       Str(Max.Value()) + " Hz; " + Str(DDSClock) + " Hz used and stored");
-        plat::SaveSetting(App, RxSection, "DDSClock", Str(DDSClock));
-        DDSChipOscillator::TellClockTooHigh(DDSClockStored, Row->Name, DDSChipName, DDSClock);
+    // A chip's clock it cannot work from (above what its word serves, too low for the bottom
+    // of the model's range, 0 or less, no 32-bit number) would leave it with the previous
+    // model's clock or hold the display below the range: the model's clock replaces it.
+    if (const auto Max = Oscillator != nullptr ? Oscillator->MaxClkIn() : Member::Reply<double>(); Max.Ok()) {
+        const std::string Stored = Key.Text("DDSClock", Str(Row->DDSClock));
+        const auto Hz = ToDouble(Stored);
+        const double Needed =
+            DDSChipOscillator::ClockNeededHz(RXMinFreq, CalibOffset, LOOffset, HiSideLo, OscMultiplier, PLLMultiplier);
+        if (!ToLong(Stored) || !Hz || !DDSChipOscillator::StoredClockUsable(*Hz, Needed, Row->DDSClock)) {
+            DDSClock = Row->DDSClock;
+            const double Lowest = DDSChipOscillator::LowestClockHz(Needed, DDSClock);
+            frmLog::AddLog("modSetupRx.SetRx: " + RxSection + ".DDSClock \"" + Stored + "\" is no clock the chip can work from (" +
+                           Str(Lowest) + " to " + Str(Max.Value()) + " Hz); " + Str(DDSClock) + " Hz used and stored");
+            plat::SaveSetting(App, RxSection, "DDSClock", Str(DDSClock));
+            DDSChipOscillator::TellClockUnusable(Stored, Row->Name, DDSChipName, Lowest, DDSClock);
+        }
     }
     frmLog::AddLog("modSetupRx.SetRx:End");
     return true;

@@ -152,6 +152,9 @@ void frmMain::Form_Load() {
     if (LoadRunning) return;
     LoadRunning = true;
     FormLoading = true;
+    // Boxes posted meanwhile (absent hardware, what a retune came to) show once the window is
+    // whole.
+    const ui::NoticeHold LoadHold;
 
     C = std::make_unique<frmMainControls>(*this);
     // From the first retune of the set-up on, what the tuning came to is told by the window.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -565,13 +566,73 @@ TEST_F(BandPlanFileTest, PlanGrownPastTheLimitDuringTheRunIsNotSaved) {
     EXPECT_EQ(fs::file_size(Dir / "Grown.bpl"), 200u << 20);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "The band plan " + (Dir / "Grown.bpl").string() +
-                            " could not be saved: it is 200 MB, more than a band plan can be (16 MB).\nThe file keeps "
-                            "the state it had before this run.");
+                            " could not be saved: it is 200 MB, more than a band plan can be (16 MB).\nThe file was "
+                            "replaced or changed during this run and is left as it is: it holds what replaced it.");
 }
 
 // ---- Safety -----------------------------------------------------------------------------------
 
 const std::string OldPlan = "[MainBand]\r\nCaption=Old\r\n[SubBand.0]\r\nFreqMin=1\r\n";
+
+// A save that fails says what the file holds then: the state it had before the run, the one
+// this run saved last, or, when something else replaced, grew, edited or removed it during the
+// run, that.
+TEST_F(BandPlanFileTest, AFailedSaveSaysWhatTheFileHoldsNow) {
+    // The write is stopped part-way by a file-size limit, as by a full disk.
+    auto SaveUnderALimit = [](BandPlan& Plan) {
+        struct rlimit Old {};
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &Old), 0);
+        const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit Small = Old;
+        Small.rlim_cur = 4096;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+        const bool Saved = modBandPlan::SaveBandPlan(Plan);
+        ::setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldSignal);
+        return Saved;
+    };
+    auto Changed = [](BandPlan& Plan) {
+        Plan.Caption += "+";
+        for (SubBand& S : Plan.SubBands) S.Settings.Changed = true;
+    };
+    struct Case {
+        const char* Name;
+        std::function<void(BandPlan&, const fs::path&)> During;  // what happens during the run
+        const char* State;
+    };
+    const Case Cases[] = {
+        {"untouched", [](BandPlan&, const fs::path&) {}, "The file keeps the state it had before this run."},
+        {"saved once",
+         [&](BandPlan& Plan, const fs::path&) {
+             Plan.Caption = "Saved";
+             ASSERT_TRUE(modBandPlan::SaveBandPlan(Plan));
+         },
+         "The file keeps the state this run last saved in it."},
+        {"edited", [](BandPlan&, const fs::path& F) { WriteFile(F, OldPlan + "; a note\r\n"); },
+         "The file was replaced or changed during this run and is left as it is: it holds what replaced it."},
+        {"replaced",
+         [](BandPlan&, const fs::path& F) {
+             WriteFile(F.string() + ".new", OldPlan);
+             fs::rename(F.string() + ".new", F);
+         },
+         "The file was replaced or changed during this run and is left as it is: it holds what replaced it."},
+        {"removed", [](BandPlan&, const fs::path& F) { fs::remove(F); },
+         "The file was removed during this run and is not written again."},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Boxes.clear();
+        const std::string Name = std::string(C.Name) + ".bpl";
+        BandPlan& Plan = LoadFile(Name, OldPlan);
+        C.During(Plan, Dir / Name);
+        Changed(Plan);
+        Boxes.clear();
+        EXPECT_FALSE(SaveUnderALimit(Plan));
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].rfind("The band plan " + (Dir / Name).string() + " could not be saved: ", 0), 0u) << Boxes[0];
+        EXPECT_EQ(Boxes[0].substr(Boxes[0].find('\n') + 1), C.State) << Boxes[0];
+    }
+}
 
 TEST_F(BandPlanFileTest, SaveFailingHalfWayLeavesTheOldFile) {
     BandPlan& Plan = LoadFile("Full.bpl", OldPlan);

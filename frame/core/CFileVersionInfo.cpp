@@ -9,17 +9,13 @@
 
 namespace {
 
-// Full paths live in a buffer of 260 characters with its terminating zero.
-constexpr size_t MaxPath = 260;
-
+// A path of any length the system takes: the program folder may lie as deep as a user unpacks it.
 bool ExpandFullPath(std::string_view Name, std::string& Out) {
     if (Name.empty()) return false;
     std::error_code Ec;
     const std::filesystem::path Full = std::filesystem::absolute(std::filesystem::path(Name), Ec);
     if (Ec) return false;
-    std::string Text = Full.lexically_normal().string();
-    if (Text.size() >= MaxPath) return false;
-    Out = std::move(Text);
+    Out = Full.lexically_normal().string();
     return true;
 }
 

@@ -9,8 +9,8 @@
 class CFileVersionInfo {
 public:
     const std::string& FullPathName() const { return V.FullPathName; }
-    // Expands Name to a full path and reads that file. An empty name, or one whose full path
-    // has 260 characters or more, changes nothing.
+    // Expands Name to a full path, of any length, and reads that file. An empty name changes
+    // nothing.
     void FullPathName(std::string_view Name);
 
     bool Available() const { return V.Available; }

@@ -133,6 +133,62 @@ TEST_F(ClockLimitTest, AStoredClockAboveTheRangeIsReplacedByTheModelsOnceWithAMe
     }
 }
 
+// A stored clock that leaves the chip nothing of its model's range ("Sat Schneider DRT1": LO =
+// RF + 45 MHz from 10 kHz up, so 90.02 MHz or less), 0, negative or no number: the model's
+// clock is used and stored, and the user told once; a clock that serves the bottom of the
+// range is the user's.
+TEST_F(ClockLimitTest, AStoredClockBelowWhatTheModelNeedsIsReplacedByTheModelsOnce) {
+    struct Case {
+        const char* Stored;
+        double Used;
+        const char* Told;
+    };
+    const Case Cases[] = {
+        {"1", 360096000, "of 1 Hz for \"Sat Schneider DRT1\" is less than the AD9951 chip needs here (90020001 to 429496729 Hz)"},
+        {"0.001", 360096000, "of 0.001 Hz for \"Sat Schneider DRT1\" is less than"},
+        {"0", 360096000, "of 0 Hz for \"Sat Schneider DRT1\" is less than"},
+        {"-360096000", 360096000, "of -360096000 Hz for \"Sat Schneider DRT1\" is less than"},
+        {"90020000", 360096000, "of 90020000 Hz for \"Sat Schneider DRT1\" is less than"},
+        {"360 MHz", 360096000, "\"360 MHz\" for \"Sat Schneider DRT1\" is no number of hertz"},
+        {"90020001", 90020001, nullptr},
+        {"300000000", 300000000, nullptr},
+    };
+    const char* Section = "RXModel.Sat Schneider DRT1";
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        Boxes.clear();
+        plat::SaveSetting("OrvikSDR", Section, "ClkIn", C.Stored);
+        testsupport::RecordingTransport Transport;
+        for (int Start = 0; Start < 2; ++Start) {
+            clsVFO Core;
+            Core.LetRXMinFreq(10000);
+            Core.LetRxMaxFreq(30000000);
+            Core.LetIFFrequency(45000000);
+            Core.HiSideLo = true;
+            clsAD9951 Osc;
+            Core.OscType = &Osc;
+            Osc.LetParent(&Core);
+            Osc.LetRxName(Section);
+            Osc.LetClkIn(360096000);
+            Osc.LetIFHandler(&Transport);
+            Osc.Initialise();
+            EXPECT_EQ(Osc.ClkIn().Value(), C.Used);
+            EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "CLKIn", ""), std::to_string(static_cast<int64_t>(C.Used)));
+            // The bottom of the range is within the chip's reach: nothing is held below it.
+            Core.LetTunedFrequency(100000);
+            EXPECT_GE(Core.TunedFrequency(), 100000);
+            Osc.LetIFHandler(nullptr);
+            Core.OscType = nullptr;
+        }
+        ASSERT_EQ(Boxes.size(), C.Told ? 1u : 0u);
+        if (C.Told) {
+            EXPECT_NE(Boxes[0].Prompt.find(C.Told), std::string::npos) << Boxes[0].Prompt;
+            EXPECT_NE(Boxes[0].Prompt.find("The model's clock of 360096000 Hz is used and stored"), std::string::npos)
+                << Boxes[0].Prompt;
+        }
+    }
+}
+
 // "AD9850 Single-Ended": LO = RF + 45 MHz from a chip that makes less than 50 MHz. A hold
 // is told once, naming the frequency and why; staying at the edge, or asking beyond it
 // again, tells nothing new; only coming back within reach and leaving again does.

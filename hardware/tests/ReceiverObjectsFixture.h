@@ -12,6 +12,7 @@
 #include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
+#include "hardware/DeviceNotice.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
 #include "hardware/modSetupRX.h"
@@ -29,6 +30,7 @@ protected:
         PublicConstants::InitConstants();
         CurrentIFOffset = PublicConstants::IFOffset;
         plat::ReloadSettings();
+        DeviceNotice::Reset();
         BeforeObjects();
         RXDefinitions::IsInitialised = false;
         modSetupRX::CurrentModelNo = 0;
@@ -42,6 +44,7 @@ protected:
         });
     }
     void TearDown() override {
+        DeviceNotice::Reset();  // a box still due would show in the next test
         modSetupRX::ReleaseRX();
         ReceiverObjects::Release();
         AfterRelease();

@@ -9,6 +9,7 @@
 
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
+#include "hardware/DeviceNotice.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MsgBox.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +20,7 @@ protected:
         std::filesystem::create_directories(Dir / "home");
         plat::ReloadSettings();
         frmLog::Reset();
+        DeviceNotice::Reset();
         TraceOn = false;
         ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& Request) {
             Boxes.push_back(Request);
@@ -26,6 +28,7 @@ protected:
         });
     }
     void TearDown() override {
+        DeviceNotice::Reset();  // a box still due would show in the next test
         ui::SetMsgBoxResponder({});
         frmLog::Reset();
         TraceOn = false;

@@ -313,34 +313,65 @@ TEST_F(SerialTransportTest, EventModeOpensThroughTheControlAndFeedsItsEvents) {
     EXPECT_FALSE(Sim::IsOpen("/dev/ttyS2"));
 }
 
-TEST_F(SerialTransportTest, APortThatWillNotOpenIsReported) {
-    Sim::SetAbsent(Com1, true);
-    EXPECT_EQ(T->OpenPort(false).Value(), 0);
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Prompt,
-              "clsDDSSerialIF:clsDDSSerialIF:OpenPort : PollMode : Unable to Open COM1\n"
-              "Please Set valid COM port in Configuration, then Close and Restart");
+// A port that will not open is told once per port and run, from the event loop and only once
+// the main window's load is over, with the port's device, the reason and what still works;
+// the transport's own words head the box.
+TEST_F(SerialTransportTest, APortThatWillNotOpenIsToldOncePerPortWithItsReason) {
+    auto Settle = [&] {
+        QElapsedTimer Clock;
+        Clock.start();
+        while (Clock.elapsed() < 400) QCoreApplication::processEvents();
+        return Boxes.size();
+    };
+    auto Has = [](const std::string& Prompt, const std::vector<std::string>& Parts) {
+        for (const std::string& Part : Parts) EXPECT_NE(Prompt.find(Part), std::string::npos) << Part << " in: " << Prompt;
+    };
+    const std::string Works = "sound, the display and recording work as before";
+    const std::string Hint = "Please Set valid COM port in Configuration, then Close and Restart.";
 
+    // Poll mode, no such port, failing during the main window's load.
+    Sim::SetAbsent(Com1, true);
+    FormLoading = true;
+    EXPECT_EQ(T->OpenPort(false).Value(), 0);
+    EXPECT_EQ(Settle(), 0u) << "not while the window loads";
+    FormLoading = false;
+    ASSERT_EQ(Settle(), 1u);
+    EXPECT_EQ(Boxes[0].Prompt.rfind("clsDDSSerialIF:clsDDSSerialIF:OpenPort : PollMode : Unable to Open COM1\n", 0), 0u)
+        << Boxes[0].Prompt;
+    Has(Boxes[0].Prompt, {"the serial port COM1 (/dev/ttyS0) cannot be used (/dev/ttyS0 is not there", Works, Hint});
+    EXPECT_EQ(T->OpenPort(false).Value(), 0);
+    EXPECT_EQ(Settle(), 1u) << "told once per port";
+
+    // Event mode, the port held by another program.
     MSComm Control;
     T->LetMSCommCtl(&Control);
     T->LetPortNo(4);
     Sim::SetBusy("/dev/ttyS3", true);
     EXPECT_EQ(T->OpenPort(true).Value(), 0);
-    ASSERT_EQ(Boxes.size(), 2u);
-    const std::string Head =
-        "clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM4\n"
-        "Please Set valid COM port in Configuration, then Close and Restart\n"
-        "clsDDSSerialIF:clsDDSSerialIF:OpenPort:";
-    ASSERT_EQ(Boxes[1].Prompt.rfind(Head, 0), 0u) << Boxes[1].Prompt;
-    const std::string LineNo = Boxes[1].Prompt.substr(Head.size());
+    ASSERT_EQ(Settle(), 2u);
+    EXPECT_EQ(Boxes[1].Prompt.rfind("clsDDSSerialIF:clsDDSSerialIF:OpenPort : Unable to Open COM4\n", 0), 0u)
+        << Boxes[1].Prompt;
+    const std::string Tail = Hint + "\nclsDDSSerialIF:clsDDSSerialIF:OpenPort:";
+    const size_t At = Boxes[1].Prompt.find(Tail);
+    ASSERT_NE(At, std::string::npos) << Boxes[1].Prompt;
+    const std::string LineNo = Boxes[1].Prompt.substr(At + Tail.size());
     EXPECT_FALSE(LineNo.empty());
     EXPECT_EQ(LineNo.find_first_not_of("0123456789"), std::string::npos) << LineNo;
+    Has(Boxes[1].Prompt, {"the serial port COM4 (/dev/ttyS3) cannot be used (another program holds it", Works, Hint});
 
-    // Without a control there is nothing to open through.
+    // Without a control there is nothing to open through; the same port is not told again.
     T->LetMSCommCtl(nullptr);
     EXPECT_EQ(T->OpenPort(true).Value(), 0);
-    EXPECT_EQ(Boxes.size(), 3u);
+    EXPECT_EQ(Settle(), 2u);
     EXPECT_EQ(T->hComm().Value(), 0);
+
+    // A device node of a group the user is not in.
+    testsupport::ScopedEnv Denied{"ORVIKSDR_SIMULATE", "serial:denied"};
+    T->LetPortNo(5);
+    EXPECT_EQ(T->OpenPort(false).Value(), 0);
+    ASSERT_EQ(Settle(), 3u);
+    Has(Boxes[2].Prompt, {"the serial port COM5 (/dev/ttyS4) cannot be used (no permission to open /dev/ttyS4",
+                          "member of the group dialout", Works, Hint});
 }
 
 TEST_F(SerialTransportTest, AControlGoneBeforeTheTransportIsLeftAlone) {

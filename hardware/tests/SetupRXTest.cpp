@@ -2,6 +2,9 @@
 
 #include "platform/serial/SerialSim.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -248,6 +251,46 @@ TEST_F(SetupRXTest, AStoredModelClockBeyondTheChipTakesTheRowsClock) {
     EXPECT_EQ(Boxes.size(), 1u) << "told once";
 }
 
+// A model clock the chip cannot work from, below its range as above it: the row's clock is used
+// and stored, with one message naming what was stored, and the next set-up is quiet. The model
+// ("IQ,AD9850 DDS": LO four times 10 kHz + 12 kHz at the bottom) needs more than 176 kHz; a
+// clock above that is the user's to choose.
+TEST_F(SetupRXTest, AStoredModelClockTheChipCannotUseTakesTheRowsClock) {
+    struct Case {
+        const char* Stored;
+        double Used;
+        const char* Told;  // nullptr: taken without a word
+    };
+    const Case Cases[] = {
+        {"0", 100000000, "of 0 Hz for \"IQ,AD9850 DDS\" is less than the AD9850 chip needs here (176001 to 429496729 Hz)"},
+        {"-100000000", 100000000, "of -100000000 Hz for \"IQ,AD9850 DDS\" is less than"},
+        {"176000", 100000000, "of 176000 Hz for \"IQ,AD9850 DDS\" is less than"},
+        {"3600960000", 100000000, "of 3600960000 Hz for \"IQ,AD9850 DDS\" is more than the AD9850 chip can be clocked at here"},
+        {"fast", 100000000, "\"fast\" for \"IQ,AD9850 DDS\" is no number of hertz"},
+        {"176001", 176001, nullptr},
+        {"125000000", 125000000, nullptr},
+    };
+    const std::string Section = "RXModel.IQ,AD9850 DDS";
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Stored);
+        Boxes.clear();
+        Store(Section, "DDSClock", C.Stored);
+        modSetupRX::InitialiseRX(IQAD9850);
+        EXPECT_EQ(modSetupRX::Oscillator->ClkIn().Value(), C.Used);
+        EXPECT_EQ(plat::GetSetting("OrvikSDR", Section, "DDSClock", ""), C.Told ? "100000000" : C.Stored);
+        if (C.Told) {
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_NE(Boxes[0].find(C.Told), std::string::npos) << Boxes[0];
+            EXPECT_NE(Boxes[0].find("The model's clock of 100000000 Hz is used and stored"), std::string::npos)
+                << Boxes[0];
+        } else {
+            EXPECT_TRUE(Boxes.empty());
+        }
+        modSetupRX::InitialiseRX(IQAD9850);
+        EXPECT_EQ(Boxes.size(), C.Told ? 1u : 0u) << "told once";
+    }
+}
+
 // A bit period typed in the wrong unit or damaged would make every line change a long busy
 // wait; it is held to the range the models need, with a trace of what was stored.
 TEST_F(SetupRXTest, StoredWaitTimesAreHeldToASaneRange) {
@@ -324,10 +367,16 @@ TEST_F(SetupRXTest, SerialPortThatWillNotOpenIsReported) {
     plat::SerialSim::Reset();
     auto* Serial = ReceiverObjects::DDSSerialIF.get();
     EXPECT_EQ(Serial->Name().Value(), "DDSInterface.Serial");
-    // The transport's own report only: a second box could say nothing but "Error Code=0".
+    EXPECT_TRUE(ReceiverObjects::AD9951->Initialised().Value());  // the set-up carried on
+    // The transport's own report only, from the event loop: a second box could say nothing
+    // but "Error Code=0".
+    EXPECT_TRUE(Boxes.empty()) << "not from inside the set-up";
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Clock.elapsed() < 500) QCoreApplication::processEvents();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find("Unable to Open COM1"), std::string::npos) << Boxes[0];
-    EXPECT_TRUE(ReceiverObjects::AD9951->Initialised().Value());  // the set-up carried on
+    EXPECT_NE(Boxes[0].find("/dev/ttyS0 is not there"), std::string::npos) << Boxes[0];
 }
 
 TEST_F(SetupRXTest, PluginModelLoadsItsLibrary) {

@@ -169,6 +169,18 @@ TEST_F(VFOTest, OscillatorLimitsMoveTheTunedFrequency) {
     EXPECT_EQ(VFO.TunedFrequency(), 70550000);
 }
 
+// An IF beyond the oscillator's reach (45 MHz from one that makes at most 25 MHz): no tuned
+// frequency of the range is within it, and the hold stays at the range's bottom instead of
+// showing 25 MHz - 45 MHz.
+TEST_F(VFOTest, AHoldNeverLeavesTheModelsRange) {
+    VFO.LetIFFrequency(45000000);
+    VFO.HiSideLo = true;
+    Osc.Max = 250000000;
+    VFO.LetTunedFrequency(100000000);
+    EXPECT_EQ(Osc.Sent.back(), 250000000);
+    EXPECT_EQ(VFO.TunedFrequency(), 100000);
+}
+
 TEST_F(VFOTest, TunedFrequencyIsHeldWithinTheModelsLimits) {
     struct LimitCase {
         int32_t Request, Stored;

@@ -447,11 +447,13 @@ TEST_F(frmConfigTest, CalibrateIsOnlyForADDSChip) {
     }
 }
 
-// A DDS clock typed beyond what the chip's word serves is refused at once, with the range.
+// A DDS clock typed beyond what the chip's word serves, or below what the bottom of the
+// model's range needs ("Sat Schneider DRT1": LO = RF + 45 MHz from 10 kHz up), is refused at
+// once, with the range.
 TEST_F(frmConfigTest, AClockBeyondTheChipIsRefusedWhereItIsTyped) {
     Open(ModelNamed("Sat Schneider DRT1"));
     OpenConfig();
-    for (const char* Typed : {"3600960000", "500000000", "429496730"}) {
+    for (const char* Typed : {"3600960000", "500000000", "429496730", "90020000", "50000000", "2"}) {
         SCOPED_TRACE(Typed);
         Win.txtDDSClkin.SetText(Typed);
         Shown.clear();
@@ -459,9 +461,14 @@ TEST_F(frmConfigTest, AClockBeyondTheChipIsRefusedWhereItIsTyped) {
         Win.cmdApply_Click();
         EXPECT_LT(std::chrono::steady_clock::now() - Begin, std::chrono::seconds(2));
         ASSERT_EQ(Shown.size(), 1u);
-        EXPECT_NE(Shown[0].Prompt.find("from 1 to 429 496 729 Hz"), std::string::npos) << Shown[0].Prompt;
+        EXPECT_NE(Shown[0].Prompt.find("from 90 020 001 to 429 496 729 Hz"), std::string::npos) << Shown[0].Prompt;
         EXPECT_EQ(Core().OscType->ClkIn().Value(), 360096000.0);
     }
+    Win.txtDDSClkin.SetText("90020001");
+    Shown.clear();
+    Win.cmdApply_Click();
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_EQ(Core().OscType->ClkIn().Value(), 90020001.0);
     Win.txtDDSClkin.SetText("429496729");
     Shown.clear();
     Win.cmdApply_Click();

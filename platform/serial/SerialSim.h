@@ -37,6 +37,8 @@ struct LineLevels {
 void Reset();
 
 // Failure injection: opening the device fails as absent, or as busy (held by someone else).
+// "serial:absent" or "serial:denied" in the simulation list make every open fail as absent,
+// or as refused to the user.
 void SetAbsent(std::string_view Device, bool Absent);
 void SetBusy(std::string_view Device, bool Busy);
 

@@ -10,6 +10,7 @@
 
 #include "platform/serial/SerialDevice.h"
 #include "platform/serial/SerialSim.h"
+#include "platform/settings/Simulation.h"
 
 namespace plat {
 
@@ -175,8 +176,12 @@ namespace serialdetail {
 std::unique_ptr<SerialDevice> OpenSimulatedDevice(const std::string& Path, SerialError& Error) {
     std::lock_guard Guard(SimLock());
     SimPort& Port = PortAt(Path);
-    if (Port.Absent) {
+    if (Port.Absent || SimulatedAbsent("serial")) {
         Error = SerialError::NoSuchPort;
+        return nullptr;
+    }
+    if (SimulatedDenied("serial")) {
+        Error = SerialError::AccessDenied;
         return nullptr;
     }
     if (Port.BusyElsewhere || Port.Open) {

@@ -20,29 +20,33 @@ bool SameNameNoCase(std::string_view A, std::string_view B) {
     return true;
 }
 
-constexpr std::string_view AbsentSuffix = ":absent";
+constexpr std::string_view Marks[] = {":absent", ":denied"};
 
-// Whether List names Device; with Absent, only as "Device:absent".
-bool ListNames(std::string_view List, std::string_view Device, bool Absent) {
-    const std::string Marked = std::string(Device) + std::string(AbsentSuffix);
+// Whether List names Device; with a Mark, only as Device followed by it ("serial:absent"),
+// without one, plain or with any mark.
+bool ListNames(std::string_view List, std::string_view Device, std::string_view Mark) {
     while (true) {
         const size_t Comma = List.find(',');
         const std::string_view Entry = List.substr(0, Comma);
-        if (SameNameNoCase(Entry, Marked) || (!Absent && SameNameNoCase(Entry, Device))) return true;
+        if (Mark.empty() && SameNameNoCase(Entry, Device)) return true;
+        for (const std::string_view M : Marks)
+            if ((Mark.empty() || M == Mark) && SameNameNoCase(Entry, std::string(Device) + std::string(M))) return true;
         if (Comma == std::string_view::npos) return false;
         List.remove_prefix(Comma + 1);
     }
 }
 
-bool Listed(std::string_view Device, bool Absent) {
-    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env != nullptr && ListNames(Env, Device, Absent)) return true;
-    return ListNames(GetSetting("OrvikSDR", "Simulation", "Devices", ""), Device, Absent);
+bool Listed(std::string_view Device, std::string_view Mark) {
+    if (const char* Env = std::getenv("ORVIKSDR_SIMULATE"); Env != nullptr && ListNames(Env, Device, Mark)) return true;
+    return ListNames(GetSetting("OrvikSDR", "Simulation", "Devices", ""), Device, Mark);
 }
 
 }  // namespace
 
-bool SimulationRequested(std::string_view Device) { return Listed(Device, false); }
+bool SimulationRequested(std::string_view Device) { return Listed(Device, {}); }
 
-bool SimulatedAbsent(std::string_view Device) { return Listed(Device, true); }
+bool SimulatedAbsent(std::string_view Device) { return Listed(Device, ":absent"); }
+
+bool SimulatedDenied(std::string_view Device) { return Listed(Device, ":denied"); }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -163,20 +164,33 @@ namespace {
 
 int NoticeHolds = 0;
 
-void ShowWhenFree(std::string Prompt, int Buttons, std::string Title, int Delay = 0) {
+struct PostedBox {
+    std::string Prompt;
+    int Buttons = vbOKOnly;
+    std::string Title;
+    QPointer<QObject> Context;
+    bool HasContext = false;
+    std::function<void()> BeforeShowing;
+};
+
+void ShowWhenFree(PostedBox Box, int Delay = 0) {
     QCoreApplication* App = QCoreApplication::instance();
     if (App == nullptr) {
-        MsgBox(Prompt, Buttons, Title);
+        if (Box.BeforeShowing) Box.BeforeShowing();
+        MsgBox(Box.Prompt, Box.Buttons, Box.Title);
         return;
     }
-    QTimer::singleShot(Delay, App, [Prompt = std::move(Prompt), Buttons, Title = std::move(Title)]() mutable {
+    QObject* Receiver = Box.HasContext ? Box.Context.data() : App;
+    if (Receiver == nullptr) return;  // its context has gone
+    QTimer::singleShot(Delay, Receiver, [Box = std::move(Box)]() mutable {
         // A hold is released within the same pass of the event loop that made it; one still
         // held lives lower on the stack, under this event loop: look again shortly.
         if (NoticeHolds > 0) {
-            ShowWhenFree(std::move(Prompt), Buttons, std::move(Title), 20);
+            ShowWhenFree(std::move(Box), 20);
             return;
         }
-        MsgBox(Prompt, Buttons, Title);
+        if (Box.BeforeShowing) Box.BeforeShowing();
+        MsgBox(Box.Prompt, Box.Buttons, Box.Title);
     });
 }
 
@@ -186,17 +200,14 @@ NoticeHold::NoticeHold() { ++NoticeHolds; }
 NoticeHold::~NoticeHold() { --NoticeHolds; }
 bool NoticeHold::Held() { return NoticeHolds > 0; }
 
-void PostMsgBox(std::string Prompt, int Buttons, std::string Title) {
+void PostMsgBox(std::string Prompt, int Buttons, std::string Title, QObject* Context, std::function<void()> BeforeShowing) {
+    PostedBox Box{std::move(Prompt), Buttons, std::move(Title), Context, Context != nullptr, std::move(BeforeShowing)};
     QCoreApplication* App = QCoreApplication::instance();
     if (App != nullptr && QThread::currentThread() != App->thread()) {
-        QMetaObject::invokeMethod(
-            App, [Prompt = std::move(Prompt), Buttons, Title = std::move(Title)]() mutable {
-                ShowWhenFree(std::move(Prompt), Buttons, std::move(Title));
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(App, [Box = std::move(Box)]() mutable { ShowWhenFree(std::move(Box)); }, Qt::QueuedConnection);
         return;
     }
-    ShowWhenFree(std::move(Prompt), Buttons, std::move(Title));
+    ShowWhenFree(std::move(Box));
 }
 
 int OpenModalDialogs() {

@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+class QObject;
+
 namespace ui {
 
 // Button sets and icons, combined by addition as the program's callers write them.
@@ -62,7 +64,10 @@ void SetMsgBoxResponder(MsgBoxResponder Responder);
 // Shows a box later, from the GUI thread's event loop, and only once no NoticeHold lives: a
 // box's own event loop runs timers and notifications, which must not find a change half made.
 // Callable from any thread; without an application object the box is answered at once.
-void PostMsgBox(std::string Prompt, int Buttons = vbOKOnly, std::string Title = {});
+// Context, when given, owns the wait: a box whose context is gone is dropped. BeforeShowing
+// runs just before the box shows.
+void PostMsgBox(std::string Prompt, int Buttons = vbOKOnly, std::string Title = {}, QObject* Context = nullptr,
+                std::function<void()> BeforeShowing = {});
 
 // Held while a change that a box's event loop must not see half made is under way (a
 // retune); posted boxes wait until the last hold has gone. GUI thread only.

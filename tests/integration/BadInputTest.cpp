@@ -411,12 +411,19 @@ std::vector<FaultCase> MessageCases() {
     Cases.push_back({"AbsentSerialPortGivesOnlyTheTransportsBox",
                      // "Sat Schneider DRT1" drives its chip over the serial port; COM300 cannot exist.
                      [](BadInput& T) { T.Store("[frmMain]\r\nSDRModelNo=0\r\n[RXModel.Sat Schneider DRT1]\r\nPortNo=300\r\n"); },
-                     {},
+                     // The box follows the window's load, from the event loop: closed only once it is there.
+                     [](BadInput& T, pid_t P) {
+                         ASSERT_TRUE(T.WaitUntilUp());
+                         WaitFor([&] { return !testsupport::ReadMsgBoxLog(T.Box.MsgBoxLog()).empty(); }, 5s);
+                         T.CloseWith(P, SIGTERM);
+                     },
                      0,
                      {"clsDDSSerialIF:clsDDSSerialIF:OpenPort : "},
                      [](BadInput& T) {
-                         for (const auto& B : testsupport::ReadMsgBoxLog(T.Box.MsgBoxLog()))
+                         for (const auto& B : testsupport::ReadMsgBoxLog(T.Box.MsgBoxLog())) {
                              EXPECT_EQ(B.Prompt.find("Error Code="), std::string::npos) << B.Prompt;
+                             EXPECT_NE(B.Prompt.find("there is no port number 300"), std::string::npos) << B.Prompt;
+                         }
                          EXPECT_TRUE(HasLine(T.Trace(), "modSetupRx.InitialiseRX: Unable to open Serial Interface COM300"));
                      }});
     Cases.push_back({"LineBreakInABandPlanNameForgesNoTraceLine",

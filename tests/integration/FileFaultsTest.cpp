@@ -223,6 +223,50 @@ TEST_F(FileFaults, OversizedPlansAreRefusedByNameAndHugeCaptionsCut) {
     EXPECT_EQ(testsupport::ReadFile(Box.ProgramDir() / "B_Long.bpl").rfind(LongCaption, 0), 0u);
 }
 
+// The plan grown past the size limit, or replaced by a file without text, while the program
+// ran: the exit asked for by a signal leaves it as it now is, and says so truly, in the box and
+// on stderr (nobody may be there to see the box).
+TEST_F(FileFaults, APlanChangedDuringTheRunIsToldAsItIsAtASignalsExit) {
+    struct Case {
+        const char* Name;
+        std::function<void(const fs::path&)> Change;
+        const char* Reason;
+    };
+    const Case Cases[] = {
+        {"grown", [](const fs::path& F) { fs::resize_file(F, 20u << 20); }, "it is 20 MB, more than a band plan can be"},
+        {"replaced",
+         [](const fs::path& F) {
+             testsupport::WriteFile(F.string() + ".new", std::string("[MainBand]\r\nCaption=A\0B\r\n", 24));
+             fs::rename(F.string() + ".new", F);
+         },
+         "it holds no text"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Box.AddBandPlan("HF_Bands.bpl");
+        fs::remove(Box.MsgBoxLog());
+        fs::remove(Box.StderrLog());
+        fs::remove(Box.ProgramDir() / "OrvikSDR_256.log");
+        Pid = Box.Start({"trace"});
+        ASSERT_GT(Pid, 0);
+        ASSERT_TRUE(WaitFor([&] { return Up(); }, StartTimeout)) << "the main window did not come up";
+        C.Change(Plan());
+        const auto Size = fs::file_size(Plan());
+        ::kill(Pid, SIGTERM);
+        ASSERT_EQ(testsupport::WaitForExit(Pid, CloseTimeout), 0);
+        const std::string Told = "The band plan " + Plan().string() + " could not be saved: " + C.Reason;
+        const std::string State = "The file was replaced or changed during this run and is left as it is: it holds what replaced it.";
+        const auto Shown = Prompts();
+        ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+        EXPECT_EQ(Shown[0].rfind(Told, 0), 0u) << Shown[0];
+        EXPECT_NE(Shown[0].find(State), std::string::npos) << Shown[0];
+        const std::string Stderr = testsupport::ReadFile(Box.StderrLog());
+        EXPECT_NE(Stderr.find(Told), std::string::npos) << Stderr;
+        EXPECT_NE(Stderr.find(State), std::string::npos) << Stderr;
+        EXPECT_EQ(fs::file_size(Plan()), Size);
+    }
+}
+
 // Under a file-size limit with the default signal disposition, a recording runs into the limit:
 // the program lives on, says it is the size limit, finalises what it recorded, and saves the
 // settings at the close.

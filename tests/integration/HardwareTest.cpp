@@ -201,13 +201,74 @@ TEST_F(HardwareTest, AStoredDDSClockBeyondTheChipIsReplacedByTheModelsWithoutAWa
     const auto About = BoxesAbout(Box.MsgBoxLog(), "3600960000");
     ASSERT_EQ(About.size(), 1u);
     EXPECT_NE(About[0].find("Sat Schneider DRT1"), std::string::npos) << About[0];
-    EXPECT_NE(About[0].find("1 to 429496729 Hz"), std::string::npos) << About[0];
+    EXPECT_NE(About[0].find("90020001 to 429496729 Hz"), std::string::npos) << About[0];
     EXPECT_NE(About[0].find("360096000 Hz"), std::string::npos) << About[0];
     const std::string Ini = testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini");
     EXPECT_EQ(Ini.find("3600960000"), std::string::npos) << Ini;
     const std::string Clock = Stored("RXModel.Sat Schneider DRT1", "ClkIn") + Stored("RXModel.Sat Schneider DRT1", "CLKIn");
     EXPECT_EQ(Clock, "360096000") << Ini;
 }
+
+// A stored clock the chip cannot work from, below its range (the DRT1's oscillator makes 45.01
+// MHz and more: a clock of 90.02 MHz or less serves nothing of the model's range), 0, negative
+// or too big for a 32-bit number: the model's clock is used and stored, the user is told in
+// one box, and no frequency outside the model's range is shown or stored.
+struct StoredClockCase {
+    const char* Name;
+    int32_t Model;
+    const char* Section;
+    const char* Settings;
+    const char* Shown;   // the stored value as the box names it
+    const char* Key;     // the key the model's clock is stored under
+    const char* Used;    // the model's clock
+};
+
+void PrintTo(const StoredClockCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class StoredClockTest : public HardwareTest, public ::testing::WithParamInterface<StoredClockCase> {};
+
+TEST_P(StoredClockTest, IsReplacedByTheModelsAndToldOnce) {
+    const StoredClockCase& C = GetParam();
+    Configure(C.Model, 7043000, std::string("[") + C.Section + "]\r\n" + C.Settings);
+    Run();
+    const auto About = BoxesAbout(Box.MsgBoxLog(), "stored DDS clock");
+    ASSERT_EQ(About.size(), 1u) << testsupport::ReadFile(Box.MsgBoxLog());
+    for (const std::string& Part : {std::string(C.Shown), std::string(C.Section).substr(8), std::string(C.Used) + " Hz"})
+        EXPECT_NE(About[0].find(Part), std::string::npos) << Part << " in: " << About[0];
+    const std::string Key = C.Key;
+    const std::string Clock = Key == "DDSClock" ? Stored(C.Section, "DDSClock")
+                                                : Stored(C.Section, "ClkIn") + Stored(C.Section, "CLKIn");
+    EXPECT_EQ(Clock, C.Used) << testsupport::ReadFile(Box.ConfigDir() / "OrvikSDR.ini");
+    // Whatever the chip was clocked at, the tuned frequency stays one of the model's range.
+    const std::string Tuned = Stored(C.Section, "TunedFrequency");
+    ASSERT_FALSE(Tuned.empty());
+    EXPECT_GE(std::stod(Tuned), 0.0);
+    EXPECT_EQ(Trace().find("held at -"), std::string::npos) << Trace();
+    EXPECT_EQ(testsupport::ReadMsgBoxLog(Box.MsgBoxLog()).size(), 1u) << testsupport::ReadFile(Box.MsgBoxLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, StoredClockTest,
+    ::testing::Values(
+        StoredClockCase{"ClkInOne", 0, "RXModel.Sat Schneider DRT1", "ClkIn=1\r\n", "of 1 Hz", "ClkIn", "360096000"},
+        StoredClockCase{"ClkInThousandth", 0, "RXModel.Sat Schneider DRT1", "ClkIn=0.001\r\n", "of 0.001 Hz", "ClkIn",
+                        "360096000"},
+        StoredClockCase{"ClkInNegative", 0, "RXModel.Sat Schneider DRT1", "ClkIn=-360096000\r\n", "of -360096000 Hz",
+                        "ClkIn", "360096000"},
+        StoredClockCase{"ClkInBelowTheRange", 0, "RXModel.Sat Schneider DRT1", "ClkIn=50000000\r\n",
+                        "of 50000000 Hz", "ClkIn", "360096000"},
+        StoredClockCase{"ClkInNoNumber", 0, "RXModel.Sat Schneider DRT1", "ClkIn=360 MHz\r\n", "\"360 MHz\"",
+                        "ClkIn", "360096000"},
+        StoredClockCase{"DDSClockBeyond32Bits", 0, "RXModel.Sat Schneider DRT1", "DDSClock=3600960000\r\n",
+                        "of 3600960000 Hz", "DDSClock", "360096000"},
+        StoredClockCase{"DDSClockZero", 0, "RXModel.Sat Schneider DRT1", "DDSClock=0\r\n", "of 0 Hz", "DDSClock",
+                        "360096000"},
+        StoredClockCase{"DDSClockNegative", 0, "RXModel.Sat Schneider DRT1", "DDSClock=-360096000\r\n",
+                        "of -360096000 Hz", "DDSClock", "360096000"},
+        // Not the chip's own clock after creation (5 MHz): the model's.
+        StoredClockCase{"DDSClockZeroOnTheAD9835", 21, "RXModel.AD9835 Single-Ended", "DDSClock=0\r\n", "of 0 Hz",
+                        "ClkIn", "50000000"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // "AD9850 Single-Ended" starts on its row's 10 MHz, which needs 55 MHz from a chip that makes
 // less than 50 MHz: the frequency is held at 4,999,999.9 Hz, and the window says so once.
@@ -248,6 +309,50 @@ INSTANTIATE_TEST_SUITE_P(Models, AbsentHardwareTest,
                                                         "no such adapter is plugged in"},
                                            AbsentDevice{26, "serial,parport,ftdi:absent,tinyscr", "FTDI USB adapter",
                                                         "no such adapter is plugged in"}));
+
+// The default model's serial port that is not there, or not the user's to open (a device
+// node of the group dialout), in either of the transport's modes: the user learns once, after
+// the main window's load, which port, why and what still works; the transport's own words
+// stay on top.
+struct SerialCase {
+    const char* Name;
+    const char* Simulate;
+    const char* Settings;  // more of section frmMain
+    std::vector<const char*> Parts;
+};
+
+void PrintTo(const SerialCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class SerialPortNoticeTest : public HardwareTest, public ::testing::WithParamInterface<SerialCase> {};
+
+TEST_P(SerialPortNoticeTest, IsToldOnceWithItsReasonAfterTheWindowIsLoaded) {
+    const SerialCase& C = GetParam();
+    Box.ExtraEnv.push_back(std::string("ORVIKSDR_SIMULATE=") + C.Simulate);
+    Configure(0, 7043000, C.Settings);
+    Run(2500ms);
+    const auto About = BoxesAbout(Box.MsgBoxLog(), "Unable to Open COM1");
+    ASSERT_EQ(About.size(), 1u) << testsupport::ReadFile(Box.MsgBoxLog());
+    for (const char* Part : C.Parts) EXPECT_NE(About[0].find(Part), std::string::npos) << Part << " in: " << About[0];
+    for (const char* Part : {"the serial port COM1 (/dev/ttyS0)", "sound, the display and recording work",
+                             "Please Set valid COM port in Configuration"})
+        EXPECT_NE(About[0].find(Part), std::string::npos) << Part << " in: " << About[0];
+    // Shown from the event loop once the load has ended, not from inside it.
+    const std::string Log = Trace();
+    const size_t Loaded = Log.find("frmMain.frm:frmMain:Form_Load:End");
+    const size_t Told = Log.find("DeviceNotice: telling the user that the serial port COM1");
+    ASSERT_NE(Told, std::string::npos) << Log;
+    EXPECT_GT(Told, Loaded) << Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, SerialPortNoticeTest,
+    ::testing::Values(SerialCase{"Absent", "serial:absent,parport,ftdi,tinyscr", "",
+                                 {"PollMode : Unable to Open COM1", "/dev/ttyS0 is not there"}},
+                      SerialCase{"Denied", "serial:denied,parport,ftdi,tinyscr", "",
+                                 {"PollMode : Unable to Open COM1", "no permission to open /dev/ttyS0", "group dialout"}},
+                      SerialCase{"DeniedInEventMode", "serial:denied,parport,ftdi,tinyscr", "EnableShaftEncoder=True\r\n",
+                                 {"OpenPort : Unable to Open COM1", "no permission to open /dev/ttyS0", "group dialout"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The interleaved samples of a 16-bit WAV file's data chunk; empty when there is none.
 std::vector<int16_t> WavSamples(const fs::path& File) {

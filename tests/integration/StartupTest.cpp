@@ -253,6 +253,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LibraryCase{"Build330", ORVIK_VERSION_FIXTURE_DIR "/vfix_dsp330.so", "", {}, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A program folder whose path is longer than old systems' 260 characters, as deep as a user
+// may unpack it: the library in it is found and its version read, and the window comes up
+// without a question.
+TEST_F(StartupTest, AProgramFolderWithALongPathStartsWithoutABox) {
+    std::filesystem::path Folder = Box.ScratchDir();
+    for (char Part = 'a'; Folder.string().size() < 300; ++Part) Folder /= std::string(60, Part);
+    ASSERT_GE(Folder.string().size(), 300u);
+    std::filesystem::create_directories(Folder);
+    for (const char* File : {"libOrvik.so", "HF_Bands.bpl"})
+        std::filesystem::copy_file(Box.ProgramDir() / File, Folder / File);
+    Box.ExtraEnv.push_back("ORVIKSDR_HOME=" + Folder.string());
+    const pid_t P = Start({"trace"});
+    const auto Log = Folder / "OrvikSDR_256.log";
+    ASSERT_TRUE(WaitFor([&] { return Contains(LogLines(Log), "frmMain.frm:frmMain:Form_Load:End"); }, StartTimeout))
+        << testsupport::ReadFile(Log) << testsupport::ReadFile(Box.MsgBoxLog());
+    EXPECT_EQ(CloseAndWait(P), 0);
+    EXPECT_TRUE(testsupport::ReadMsgBoxLog(Box.MsgBoxLog()).empty()) << testsupport::ReadFile(Box.MsgBoxLog());
+    EXPECT_TRUE(Contains(LogLines(Log), "frmSupervisor.Initialise : Orvik.DLL : Path=" + (Folder / "libOrvik.so").string()))
+        << testsupport::ReadFile(Log);
+}
+
 TEST_F(StartupTest, TerminationClosesInOrderAndFlushesSettings) {
     const pid_t P = Start();
     ASSERT_TRUE(WaitUntilLocked());

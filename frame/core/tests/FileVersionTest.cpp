@@ -244,12 +244,17 @@ TEST(CFileVersionInfo, ExpandsNamesToFullPaths) {
 
     Info.FullPathName("");
     EXPECT_EQ(Info.FullPathName(), (Dir / "sub" / "lib.so").string());
-    // Full paths of 260 characters or more do not fit and change nothing.
-    const std::string Long = "/" + std::string(258, 'a');
-    Info.FullPathName(Long + "b");
-    EXPECT_EQ(Info.FullPathName(), (Dir / "sub" / "lib.so").string());
-    Info.FullPathName(Long);
-    EXPECT_EQ(Info.FullPathName(), Long);
+    // A full path past old systems' 260 characters is read like any other.
+    fs::path Deep = Dir.Path();
+    for (char Part = 'a'; Deep.string().size() < 300; ++Part) Deep /= std::string(60, Part);
+    fs::create_directories(Deep);
+    fs::copy_file(versionfixtures::Fixture("dsp330"), Deep / "lib.so");
+    Info.FullPathName((Deep / "lib.so").string());
+    EXPECT_EQ(Info.FullPathName(), (Deep / "lib.so").string());
+    EXPECT_TRUE(Info.Available());
+    const std::string Missing = "/" + std::string(300, 'a');
+    Info.FullPathName(Missing);
+    EXPECT_EQ(Info.FullPathName(), Missing);
     EXPECT_FALSE(Info.Available());
 }
 

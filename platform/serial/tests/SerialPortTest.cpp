@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -116,6 +117,29 @@ TEST_F(SerialPortTest, SimulationIsChosenByEnvironmentOrSettings) {
         EXPECT_FALSE(plat::SerialSimulationRequested());
         plat::SaveSetting("OrvikSDR", "Simulation", "Devices", "parport,serial");
         EXPECT_TRUE(plat::SerialSimulationRequested());
+    }
+}
+
+// "serial:absent" and "serial:denied" in the list: the simulated ports, every one missing or
+// refused to the user, for a whole program that cannot be reached with SerialSim.
+TEST_F(SerialPortTest, TheSimulationListCanMakeEveryPortAbsentOrRefused) {
+    struct Case {
+        const char* List;
+        SerialError Error;
+    };
+    for (const Case& C : {Case{"serial:absent", SerialError::NoSuchPort}, Case{" Serial:Denied ,ftdi", SerialError::AccessDenied},
+                          Case{"parport:absent, serial", SerialError::None}}) {
+        SCOPED_TRACE(C.List);
+        testsupport::ScopedEnv Env{"ORVIKSDR_SIMULATE", C.List};
+        EXPECT_TRUE(plat::SerialSimulationRequested());
+        SerialError Error = SerialError::Failed;
+        const int32_t Handle = Open("COM1", &Error);
+        EXPECT_EQ(Error, C.Error);
+        EXPECT_EQ(Handle > 0, C.Error == SerialError::None);
+        if (Handle > 0) {
+            ASSERT_TRUE(plat::CloseSerialPort(Handle));
+            Opened.erase(std::find(Opened.begin(), Opened.end(), Handle));
+        }
     }
 }
 
