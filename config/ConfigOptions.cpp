@@ -466,6 +466,8 @@ void frmConfig::Step15_MainWindowSettings() {
     ::FormCaptionOffOnPwrOn = Ticked(FormCaptionOffOnPwrOn);
     AutoStartSDR = Ticked(chkAutoStartSDR);
     SaveRecordingsPath = txtSaveRecordingsPath.Text();
+    // From here on the applied colours are the ones in force: "Preview" returns to them.
+    SavedColours = LiveColours::Current(SpectrumAnalyser);
 }
 
 void frmConfig::Step16_RestyleMain() {

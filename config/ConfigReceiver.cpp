@@ -686,8 +686,12 @@ void frmConfig::Step18_MainCaption() {
     const RxDefinition* R = RXDefinitions::Model(SDRModelNo);
     if (!R || !MainHooks.SetMainCaption) return;
     std::string Text = std::string(frmSupervisor::ProductName) + " - " + R->Name;
-    if (Upper(R->Name) == "HAMLIB" && ReceiverObjects::Hamlib)
-        Text += " (" + ReceiverObjects::Hamlib->RigDesc().ValueOr("") + ")";
+    // The rig as the catalogue names it, as the window's load does: a stored description may
+    // be shorter.
+    if (Upper(R->Name) == "HAMLIB" && ReceiverObjects::Hamlib) {
+        const auto Rig = ReceiverObjects::Hamlib->RigNo();
+        Text += " (" + (Rig.Ok() ? modRigList::GetRigName(Rig.Value()) : std::string()) + ")";
+    }
     MainHooks.SetMainCaption(Text);
 }
 

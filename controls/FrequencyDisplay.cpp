@@ -69,13 +69,16 @@ struct ListStep {
     int32_t Digit;
     float Divisor;
 };
-// The digit of the step's unit and what its step is divided by for the multiplier.
-ListStep ListStepFor(int32_t Position) {
-    if (Position <= 4) return {4, 10000};
-    if (Position <= 8) return {5, 1000};
-    if (Position <= 11) return {6, 100};
-    if (Position <= 14) return {7, 10};
-    return {8, 1};
+// The digit of the largest power of ten not above the step (0.1 Hz) and that power, which the
+// step is divided by for the multiplier. A step that is one digit's unit thus reads and is
+// marked as a click on that digit shows it ("1 KHz" as "x 1 KHz" on the kHz digit).
+ListStep ListStepFor(int32_t Step) {
+    ListStep D{8, 1};
+    while (D.Digit > 0 && D.Divisor * 10 <= static_cast<float>(Step)) {
+        --D.Digit;
+        D.Divisor *= 10;
+    }
+    return D;
 }
 
 void ShowLock() {
@@ -194,7 +197,7 @@ void SetTuningStepFromList(std::optional<int32_t> Position, bool Force) {
     if (Upper >= 0) {
         const int32_t Step = TuningStepArray[static_cast<size_t>(P)];
         V->LetTuneStepLSD(Step);
-        ListStep D = ListStepFor(P);
+        ListStep D = ListStepFor(Step);
         float Multiplier = static_cast<float>(Step) / D.Divisor;
         SetTuningStepDigit(D.Digit, Multiplier);
     }

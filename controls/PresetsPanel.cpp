@@ -474,6 +474,14 @@ void optSubBand_MouseDown(int32_t Index, int Button, int /*Shift*/) {
         static_cast<size_t>(Index) >= Plan->SubBands.size())
         return;
     ui::OptionButton& B = W.optSubBand->Item(Index);
+    if (Button == RightButton) {
+        // A rename only: the receiver stays on the sub-band and frequency it has.
+        const std::string Name = TypedOnOneLine(ui::InputBox("Enter SubBand Name", frmSupervisor::ProductName));
+        if (Name.empty() || static_cast<size_t>(Index) >= Plan->SubBands.size()) return;
+        Plan->SubBands[static_cast<size_t>(Index)].Caption = Name;  // the lists keep the old one until redrawn
+        B.SetCaption(SubBandButtonCaption(B, Name));
+        return;
+    }
     for (const int I : W.optSubBand->Indexes()) W.optSubBand->Item(I).SetForeColor(I == Index ? Cyan : Silver);
     B.SetValue(true);
     Plan->ActiveSubBand = Index;
@@ -481,11 +489,6 @@ void optSubBand_MouseDown(int32_t Index, int Button, int /*Shift*/) {
         // Chosen again even when it was already the selected one.
         B.SetValue(false);
         B.SetValue(true);
-    } else if (Button == RightButton) {
-        const std::string Name = TypedOnOneLine(ui::InputBox("Enter SubBand Name", frmSupervisor::ProductName));
-        if (Name.empty()) return;
-        Plan->SubBands[static_cast<size_t>(Index)].Caption = Name;  // the lists keep the old one until redrawn
-        B.SetCaption(SubBandButtonCaption(B, Name));
     }
 }
 

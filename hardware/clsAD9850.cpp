@@ -53,7 +53,13 @@ AD985xOscillator::Reply<> AD985xOscillator::Initialise() {
         Trace("Initialise", "the transport did not take the lines");
         return Member::Failed();
     }
-    if (SetFrequency(0).Failed()) return Member::Failed();
+    // Once initialised, the chip keeps the word it has: a word of 0 would stop its output until
+    // the caller's next frequency, which follows at once anyway.
+    if (Initialised_) {
+        if (Write(0).Failed()) return Member::Failed();
+    } else if (SetFrequency(0).Failed()) {
+        return Member::Failed();
+    }
     Initialised_ = true;
     return Member::Done();
 }

@@ -217,11 +217,11 @@ void frmMainControls::LayFrequencyFrame() {
     Put(frNoiseReducer, ColB, Row2, FrameW, FrameH, "NR(a)");
     Options(optNR, 0, {"L", "M", "H"}, 45, 150, 300, 195, 300, true);
     Put(chkNoiseReducer, 945, 150, 300, 195, "On");
-    Put(sldNoiseReducer, 45, 360, 1170, 195);
+    Put(sldNoiseReducer, 45, 345, 1170, 195);
     Put(frNoiseBlanker, ColA, Row3, FrameW, FrameH, "NB(a)");
     Options(optNBlanker, 0, {"L", "M", "H"}, 45, 150, 300, 195, 300, true);
     Put(chkNBlanker, 945, 150, 300, 195, "On");
-    Put(sldNBlanker, 45, 360, 1170, 195);
+    Put(sldNBlanker, 45, 345, 1170, 195);
     Put(lblBFODesc, ColB, Row3 + 90, 600, 210, "RIT");
     Put(lblIFShiftDesc, ColB, Row3 + 330, 600, 210, "IF Shift");
     for (ui::Control* C : std::initializer_list<ui::Control*>{&frIFFilter, &chkIFFilter, &frAFOut, &chkMute, &frNB, &chkNB,
@@ -427,13 +427,14 @@ void frmMainControls::PlaceReadouts() {
     Readout(R.lblAGCDecay, 45, 1350, 720, 210);
     Small(R.lblAGCAttack);
     Small(R.lblAGCDecay);
-    Readout(R.lblIFHi, 45, 375, 570, 180);
-    Readout(R.lblIFLo, 645, 375, 570, 180);
+    // The lowest row of the small frames ends above the frames' bottom border.
+    Readout(R.lblIFHi, 45, 360, 570, 180);
+    Readout(R.lblIFLo, 645, 360, 570, 180);
     Readout(R.lblOutVol, 405, 150, 435, 195);  // "+19.1" beside the narrower push-button "Mute"
-    Put(R.sldOutVolume, 45, 360, 795, 195);
+    Put(R.sldOutVolume, 45, 345, 795, 195);
     Put(R.dialOutVol, 855, 150, 375, 390);
     Readout(R.lblNB, 465, 150, 375, 195);
-    Put(R.sldNB, 45, 360, 795, 195);
+    Put(R.sldNB, 45, 345, 795, 195);
     Put(R.dialNB, 855, 150, 375, 390);
     for (ui::Label* L : {&R.lblIFHi, &R.lblIFLo, &R.lblOutVol, &R.lblNB}) Small(*L);
     Readout(R.lblBFO, 6255, 2385, 660, 210);

@@ -426,7 +426,13 @@ void clsWavFile::Save() {
         D.SetAllowMultiSelect(false);
         D.SetDialogTitle("Select Filename to Save Recording");
         D.ClearExistFlags(clsComDlg::OFN_FILEMUSTEXIST);  // left by an earlier open dialog
-        D.SetDirectory(LastDirectory);
+        // The recording lies in the recordings folder: offered there until a save of this run
+        // went elsewhere.
+        const size_t TempSlash = TempFileName.rfind('/');
+        const std::string TempFolder = TempSlash == std::string::npos ? std::string()
+                                       : TempSlash == 0              ? std::string("/")
+                                                                     : TempFileName.substr(0, TempSlash);
+        D.SetDirectory(SavedThisRun || TempFolder.empty() ? LastDirectory : TempFolder);
         D.SetFileName("untitled.wav");
         D.SetExtension("*.wav");
         D.SetFilter("Sound Files (*.wav)|*.wav");
@@ -444,6 +450,7 @@ void clsWavFile::Save() {
     }
     const size_t Slash = Target.rfind('/');
     LastDirectory = Slash == std::string::npos ? std::string(".") : Slash == 0 ? std::string("/") : Target.substr(0, Slash);
+    SavedThisRun = true;
     SaveFileName = Target;
     StatusOfMedia = 4;
     IsPaused = false;
@@ -552,7 +559,7 @@ std::string clsWavFile::LoadMedia() {
     D.SetExistFlags(clsComDlg::OFN_PATHMUSTEXIST);
     D.SetFileName("*.wav");
     D.SetExtension("*.wav");
-    D.SetFilter("Sound Files (*.wav)|*.[wW][aA][vV]");
+    D.SetFilter("Sound Files (*.wav)|*.wav");  // the dialog matches names in any case
     D.SetReadOnlyIsVisible(false);
     if (!D.ShowOpen() || D.FileName().empty()) return {};
     StatusOfMedia = 1;

@@ -150,6 +150,7 @@ private:
     int Fd = -1;
     bool FileIsRecording = false;  // Fd holds the recording (not a file for playback)
     bool TempDiscarded = false;
+    bool SavedThisRun = false;  // LastDirectory is the folder of a save of this run
     std::string ErrorText, Recovered;
 
     // Recording state.

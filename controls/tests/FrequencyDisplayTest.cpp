@@ -115,7 +115,7 @@ TEST_F(Display, ClicksOnDigitsLockAndUnlock) {
 
 TEST_F(Display, StepListGivesEveryStepLockedAndStoresItInTheSubBand) {
     RadioSettings& Stored = ActiveSubBand();
-    const char* Captions[] = {"x 10 KHz", "x 9 KHz",  "x 5 KHz",  "x 3 KHz",  "x 2.5 KHz", "x 1000 Hz",
+    const char* Captions[] = {"x 10 KHz", "x 9 KHz",  "x 5 KHz",  "x 3 KHz",  "x 2.5 KHz", "x 1 KHz",
                               "x 500 Hz", "x 250 Hz", "x 100 Hz", "x 50 Hz",  "x 25 Hz",   "x 10 Hz",
                               "x 5 Hz",   "x 2.5 Hz", "x 1 Hz",   "x 5 dHz",  "x 2 dHz",   "x 1 dHz"};
     ASSERT_EQ(TuningStepArray.size(), std::size(Captions));

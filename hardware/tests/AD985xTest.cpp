@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,7 +76,7 @@ TEST_F(AD985xTest, SevenMegahertzGoesOutAsFortyBitsLeastSignificantFirst) {
     }
 }
 
-TEST_F(AD985xTest, InitialiseRestsTheLinesAndWritesZeroFromTheSecondCallOn) {
+TEST_F(AD985xTest, InitialiseRestsTheLinesAndKeepsTheWordFromTheSecondCallOn) {
     for (const auto& C : Chips) {
         SCOPED_TRACE(C.Name);
         Transport.Clear();
@@ -85,13 +86,22 @@ TEST_F(AD985xTest, InitialiseRestsTheLinesAndWritesZeroFromTheSecondCallOn) {
         EXPECT_TRUE(Osc->Initialised().Value());
         EXPECT_EQ(Transport.Calls, RestLines);
 
+        // Again (configuration, hardware reset): the chip gets the word it had, never 0 Hz.
         Osc->SetFrequency(70000000);
+        const int32_t Word = Osc->CurrentTuningWord().Value();
+        ASSERT_NE(Word, 0);
         Transport.Clear();
         ASSERT_TRUE(Osc->Initialise().Ok());
         Lines Want = RestLines;
-        Want.push_back(std::string("SendSeqLSB 00 00 00 00 ") + C.Control);
+        std::string Frame = "SendSeqLSB";
+        for (int Byte = 0; Byte < 4; ++Byte) {
+            char Hex[4];
+            std::snprintf(Hex, sizeof Hex, " %02X", (static_cast<uint32_t>(Word) >> (8 * Byte)) & 0xFFu);
+            Frame += Hex;
+        }
+        Want.push_back(Frame + " " + C.Control);
         EXPECT_EQ(Transport.Calls, Want);
-        EXPECT_EQ(Osc->CurrentTuningWord().Value(), 0);
+        EXPECT_EQ(Osc->CurrentTuningWord().Value(), Word);
     }
 }
 
@@ -194,7 +204,7 @@ TEST_F(AD985xTest, ATransportWithoutLeastSignificantFirstFramesEndsTheCall) {
         EXPECT_TRUE(Osc->SetFrequency(70000000).Failed());
         EXPECT_TRUE(Osc->Refresh().Failed());
         EXPECT_FALSE(Osc->CMDOutActive().Value());
-        EXPECT_TRUE(Osc->Initialise().Failed());  // its frequency 0 cannot go out either
+        EXPECT_TRUE(Osc->Initialise().Failed());  // its word cannot go out either
         EXPECT_EQ(Transport.Calls, RestLines);
 
         // Every flag was released on the way out.

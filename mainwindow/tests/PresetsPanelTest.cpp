@@ -537,7 +537,8 @@ TEST_F(PanelSelection, PressesChooseAndRenameSubBandsAndInsertRenamesThePlan) {
     Typed = "Broad\r\ncast";
     PresetsPanel::optSubBand_MouseDown(0, 2, 0);
     EXPECT_EQ(Prompts, std::vector<std::string>{"Enter SubBand Name"});
-    EXPECT_EQ(Plan().ActiveSubBand, 0);
+    EXPECT_EQ(Plan().ActiveSubBand, 1) << "a rename chooses no sub-band";
+    EXPECT_EQ(Tuned(), 71000000);
     EXPECT_EQ(Sub(0).Caption, "Broad cast") << "typed line breaks stay on one line";
     const std::string Shown = K().optSubBand.Item(0).Caption();
     EXPECT_FALSE(Shown.empty());

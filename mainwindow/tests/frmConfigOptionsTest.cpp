@@ -597,11 +597,13 @@ TEST_F(ConfigOptions, PreviewShowsTheSwatchesWhileHeld) {
     EXPECT_EQ(A.ChannelBrightness(0), 40);
     EXPECT_EQ(Main.BackColor(), static_cast<uint32_t>(Loaded[ColourTheme::Background]));
 
-    // After an Apply the release still returns to the colours of the window's load.
+    // After an Apply the release returns to the applied colours, the ones now in force.
     Config.cmdApply_Click();
+    SetSwatches(Loaded);
     Config.cmdSDRPreviewColours.OnMouseDown(2, 0, 0, 0);
-    Config.cmdSDRPreviewColours.OnMouseUp(2, 0, 0, 0);
     EXPECT_EQ(LiveColoursNow(), Loaded);
+    Config.cmdSDRPreviewColours.OnMouseUp(2, 0, 0, 0);
+    EXPECT_EQ(LiveColoursNow(), C);
 
     // The keyboard does not preview.
     const auto Before = LiveColoursNow();

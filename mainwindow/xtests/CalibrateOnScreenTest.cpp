@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/frmConfig.h"
 #include "hardware/RXDefinitions.h"
@@ -100,6 +101,30 @@ TEST_F(CalibrateOnScreen, AFourTimesModelKeepsItsClockAndMovesItByTheChipsError)
     const auto Word = testsupport::LastAD9850Word(testsupport::ParportBytes(testsupport::ReadFile(Log)));
     ASSERT_TRUE(Word.has_value()) << "no frame after OK";
     EXPECT_NEAR(*Word * TrueClock / 4294967296.0, 4 * (999000.0 + 12000), 0.05);
+}
+
+// From the calibration's "Apply" to the window's "OK" the chip goes from the word it had to
+// the word of the new clock without standing at 0 Hz in between: no frame carries the word 0.
+TEST_F(CalibrateOnScreen, TheChipGoesToTheNewClocksWordWithoutAStopAtZero) {
+    const std::filesystem::path Log = Home.Path() / "sim.log";
+    testsupport::ScopedEnv LogEnv("ORVIKSDR_SIMULATE_LOG", Log.string());
+    ShowMain(ModelNamed("IQ,AD9850 DDS"));
+    ReceiverObjects::VFO->LetTunedFrequency(9990000);
+    const auto Words = [&] { return testsupport::AD9850Words(testsupport::ParportBytes(testsupport::ReadFile(Log))); };
+    ASSERT_FALSE(Words().empty()) << "the start sent no word";
+    const uint32_t Old = Words().back();
+    ASSERT_NE(Old, 0u);
+
+    ASSERT_NO_FATAL_FAILURE(OpenDDSTab());
+    std::filesystem::remove(Log);
+    ASSERT_NO_FATAL_FAILURE(Calibrate("999100"));
+    Click(Config.cmdOK);
+    ASSERT_TRUE(PumpUntil([&] { return !Config.IsLoaded(); }));
+    const std::vector<uint32_t> Sent = Words();
+    ASSERT_FALSE(Sent.empty()) << "no frame after OK";
+    for (size_t I = 0; I < Sent.size(); ++I) EXPECT_NE(Sent[I], 0u) << "frame " << I << " of " << Sent.size() << " sets 0 Hz";
+    const double TrueClock = 100e6 * (999100.0 + 12000) / (999000.0 + 12000);
+    EXPECT_NEAR(Sent.back() * TrueClock / 4294967296.0, 4 * (999000.0 + 12000), 0.05);
 }
 
 // A crystal-controlled model has no DDS clock to calibrate: the button is off and a click on

@@ -2,8 +2,12 @@
 // chosen digit and the padlock of a locked step.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
+#include <string>
 
 #include "frame/core/PublicFuncs.h"
 #include "frame/core/PublicVars.h"
@@ -29,6 +33,22 @@ protected:
             for (int Y = R.top() + 12; Y <= R.bottom() - 1; ++Y, ++All)
                 if (Panel.valid(X, Y) && CountPixels(Panel.copy(X, Y, 1, 1), Tuning(), 8) == 1) ++Hits;
         return All ? static_cast<double>(Hits) / All : 0.0;
+    }
+    // The step list opened by a right click on the rate caption, its row Row chosen by a click.
+    void ChooseStepByMouse(int Row) {
+        ui::ComboBox& Steps = K().cboTuningSteps;
+        auto* Box = qobject_cast<QComboBox*>(Steps.Widget());
+        ASSERT_NE(Box, nullptr);
+        Click(K().lblTuningRate, std::nullopt, 2);
+        ASSERT_TRUE(PumpUntil([&] { return Steps.Visible(); }, std::chrono::seconds(2))) << "no step list";
+        Click(Steps);
+        ASSERT_TRUE(PumpUntil([&] { return Box->view()->isVisible(); }, std::chrono::seconds(2))) << "the list did not drop down";
+        Pump(200);  // the drop-down's opening animation
+        QAbstractItemView* View = Box->view();
+        const QRect Item = View->visualRect(Box->model()->index(Row, 0));
+        ASSERT_TRUE(Item.isValid()) << "row " << Row;
+        Click(View->viewport(), Item.center());
+        Pump(200);
     }
 };
 
@@ -56,6 +76,39 @@ TEST_F(FrequencyDisplayOnX, TheStepMarkerSurroundsTheChosenDigit) {
         EXPECT_LT(MarkerAround(Digit == 4 ? 6 : 4), 0.2) << "the marker stayed at the other digit";
     }
     SavePicture(Grab(K().picFreqDisp), "step-marker");
+}
+
+// A step that is one digit's unit reads and is marked the same whether it is chosen from the
+// step list or by a click on that digit.
+TEST_F(FrequencyDisplayOnX, AStepFromTheListReadsAndIsMarkedAsAClickOnItsDigit) {
+    ShowMain();
+    clsVFO& V = *ReceiverObjects::VFO;
+    const struct {
+        int32_t Step;  // 0.1 Hz
+        int Digit;
+        const char* Item;
+    } Cases[] = {{10000, 4, "1 KHz"}, {1000, 5, "100 Hz"}, {100000, 3, "10 KHz"}, {10, 7, "1 Hz"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Item);
+        const auto At = std::find(TuningStepArray.begin(), TuningStepArray.end(), C.Step);
+        ASSERT_NE(At, TuningStepArray.end());
+        const int Row = static_cast<int>(At - TuningStepArray.begin());
+        ASSERT_NE(K().cboTuningSteps.List(Row).find(C.Item), std::string::npos) << K().cboTuningSteps.List(Row);
+
+        ASSERT_NO_FATAL_FAILURE(ChooseStepByMouse(Row));
+        ASSERT_EQ(V.TuneStep(), C.Step) << "the list did not set the step";
+        const std::string FromList = K().lblTuningRate.Caption();
+        const double ListMarker = MarkerAround(C.Digit);
+        SavePicture(Grab(K().frFreqCtl), std::string("step-from-list-") + C.Item);
+
+        Click(K().lbl7Seg.Item(C.Digit));
+        Pump(200);
+        ASSERT_EQ(V.TuneStep(), C.Step) << "the click set another step";
+        EXPECT_EQ(FromList, K().lblTuningRate.Caption()) << "the list and the digit name the step differently";
+        EXPECT_GT(ListMarker, 0.8) << "from the list the marker is not around digit " << C.Digit;
+        EXPECT_GT(MarkerAround(C.Digit), 0.8) << "after the click the marker is not around digit " << C.Digit;
+        Pump(600);  // no double-click with the next case's clicks
+    }
 }
 
 TEST_F(FrequencyDisplayOnX, ThePadlockShowsWhileTheStepIsLocked) {

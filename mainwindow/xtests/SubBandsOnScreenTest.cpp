@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/modBandPlan.h"
+#include "frame/core/SharedVars.h"
+#include "hardware/ReceiverObjects.h"
+#include "hardware/clsVFO.h"
 #include "mainwindow/xtests/MainWindowOnX.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/MsgBox.h"
@@ -100,6 +104,53 @@ TEST_F(SubBandsOnX, RenamedCaptionIsTheSameAfterARestartAndFits) {
     EXPECT_EQ(K().optSubBand.Item(16).Caption(), During);
     EXPECT_EQ(testsupport::CutCaptions(K().picSubBands), std::vector<std::string>{});
     SavePicture(Grab(K().picSubBands), "sub-bands-renamed-restart");
+}
+
+// A right click on a sub-band button only renames it: the receiver stays on its frequency and
+// its sub-band, whether a name is given or the box cancelled.
+TEST_F(SubBandsOnX, ARenameLeavesTheReceiverWhereItWas) {
+    ShowMain();
+    const BandPlan& Plan = modBandPlan::BandPlans.at(static_cast<size_t>(CurrentMainBandIndex));
+    const int Active = Plan.ActiveSubBand;
+    clsVFO& V = *ReceiverObjects::VFO;
+    const int32_t Tuned = V.TunedFrequency();
+    // Another sub-band shown with a caption: "10m" where the plan has it.
+    int Other = -1;
+    for (const int I : K().optSubBand.Indexes()) {
+        const ui::OptionButton& B = K().optSubBand.Item(I);
+        if (I == Active || !B.Visible() || B.Caption().empty()) continue;
+        if (Other < 0 || B.Caption() == "10m") Other = I;
+    }
+    ASSERT_GE(Other, 0) << "no second sub-band to rename";
+    const std::string Caption = K().optSubBand.Item(Other).Caption();
+
+    const struct {
+        const char* Typed;
+        int Answer;
+        const char* Why;
+    } Cases[] = {{"Renamed", ui::vbCancel, "cancelled"}, {"", ui::vbOK, "empty"}, {"Ten", ui::vbOK, "named"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Why);
+        Boxes.clear();
+        ui::SetMsgBoxResponder([&](const ui::MsgBoxRequest& R) {
+            Boxes.push_back(R.Prompt);
+            ui::TypeIntoInputBox(C.Typed);
+            return C.Answer;
+        });
+        Click(K().optSubBand.Item(Other), std::nullopt, 2);
+        ASSERT_TRUE(PumpUntil([&] { return !Boxes.empty(); })) << "a right click asked for no name";
+        Pump(300);
+        EXPECT_EQ(V.TunedFrequency(), Tuned) << "the rename moved the receiver";
+        EXPECT_EQ(Plan.ActiveSubBand, Active);
+        EXPECT_TRUE(K().optSubBand.Item(Active).Value()) << "the sub-band in use lost its selection";
+        EXPECT_FALSE(K().optSubBand.Item(Other).Value());
+    }
+    ui::SetMsgBoxResponder([this](const ui::MsgBoxRequest& R) {
+        Boxes.push_back(R.Prompt);
+        return static_cast<int>(ui::vbOK);
+    });
+    EXPECT_EQ(Plan.SubBands.at(static_cast<size_t>(Other)).Caption, "Ten") << Caption;
+    SavePicture(Grab(K().picSubBands), "sub-bands-renamed-in-place");
 }
 
 }  // namespace

@@ -150,8 +150,10 @@ FileDialogResult RealFileDialog(const FileDialogRequest& R) {
     }
     QStringList Filters;
     for (const FileFilter& F : R.Filters) Filters << NameFilterText(F);
-    // The folder view lists runnable files only while such a filter is chosen.
-    const QDir::Filters Listed = Dlg.filter();
+    // The folder view lists runnable files only while such a filter is chosen. Patterns match
+    // names in any case: "*.wav" also lists "TAKE1.WAV".
+    const QDir::Filters Listed = Dlg.filter() & ~QDir::CaseSensitive;
+    Dlg.setFilter(Listed);
     const auto ListFor = [&Dlg, &R, &Filters, Listed](const QString& Chosen) {
         const qsizetype I = Filters.indexOf(Chosen);
         const bool Runnable = I >= 0 && R.Filters[static_cast<size_t>(I)].ExecutablesOnly;
