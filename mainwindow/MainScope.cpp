@@ -12,6 +12,7 @@
 #include "frame/core/SharedVars.h"
 #include "hardware/ReceiverObjects.h"
 #include "mainwindow/frmMain.h"
+#include "platform/ui/Controls.h"
 #include "spectrum/MouseOverS.h"
 #include "spectrum/ReadoutTable.h"
 #include "spectrum/TuningNow.h"
@@ -223,8 +224,8 @@ void frmMain::WireScopeMouse() {
         P.OnKeyDown = [this](int KeyCode, int) {
             clsVFO* V = ReceiverObjects::VFO.get();
             if ((KeyCode == KeyLeft || KeyCode == KeyRight) && V) {
-                TuneDownRequest = KeyCode == KeyLeft;
-                TuneUpRequest = KeyCode == KeyRight;
+                // Each press is a step of its own, however late the tuning timer runs.
+                (KeyCode == KeyLeft ? TuneDownRequest : TuneUpRequest).Press(ui::KeyRepeated());
                 TuneRequestStep = static_cast<float>(V->TuneStep());
                 V->LetTuneStepLSD(V->TuneStep());
             }
