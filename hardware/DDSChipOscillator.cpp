@@ -321,11 +321,11 @@ DDSChipOscillator::Reply<> DDSChipOscillator::RestoreSettings() {
     }
     if (KeepsAutoRefresh_) {
         const std::string Refresh = plat::GetSetting(App, RxName_, "AutoRefresh", BoolText(AutoRefresh_));
-        if (auto V = ToBool(Refresh)) AutoRefresh_ = *V;
+        if (auto Value = ToBool(Refresh)) AutoRefresh_ = *Value;
         else Unreadable("AutoRefresh", Refresh);
     }
     const std::string Base = plat::GetSetting(App, RxName_, "BaseFrequency", Str(BaseFrequency_));
-    if (auto V = ToLong(Base)) LetBaseFrequency(*V);
+    if (auto Value = ToLong(Base)) LetBaseFrequency(*Value);
     else Unreadable("BaseFrequency", Base);
     return AllRead ? Member::Done() : Member::Failed();
 }

@@ -133,7 +133,7 @@ Tuning clsVFO::Relation() const {
     T.TunedDeci = Tuned_;
     T.OscOutDeci = OscOut();
     T.IF = IFFrequency();
-    T.VFOControl = ::VFOControl;
+    T.VFOControl = !FixedLO;
     T.HiSideLo = HiSideLo;
     T.CoreHiSide = HiSideLo;
     // The ratio is held in single precision, as the oscillators receive it.
@@ -145,13 +145,18 @@ Tuning clsVFO::Relation() const {
     if (OscType != nullptr) {
         if (auto Max = OscType->MaxFreq(); Max.Ok()) T.OscMaxDeci = Max.Value();
         if (auto Min = OscType->MinFreq(); Min.Ok()) T.OscMinDeci = Min.Value();
-        // A fixed LO: the oscillator's base over the multiplier, as the software oscillator
-        // makes its offsets from it.
-        if (!::VFOControl && OscMultiplier_ != 0)
-            if (const auto Base = OscType->BaseFrequency(); Base.Ok())
-                T.FixedLO = static_cast<double>(Base.Value()) / OscMultiplier_;
     }
+    if (FixedLO) T.FixedLO = FixedLOHz();
     return T;
+}
+
+std::optional<double> clsVFO::FixedLOHz() const {
+    // The oscillator's base over the multiplier, as the software oscillator makes its offsets
+    // from it; nothing when it cannot be read or the multiplier is 0.
+    if (OscType == nullptr || OscMultiplier_ == 0) return std::nullopt;
+    const auto Base = OscType->BaseFrequency();
+    if (!Base.Ok()) return std::nullopt;
+    return static_cast<double>(Base.Value()) / OscMultiplier_;
 }
 
 void clsVFO::Refresh() {
@@ -162,9 +167,9 @@ void clsVFO::Refresh() {
     // oscillator frequency is worked out from it (the chain keeps to the same rule).
     // Whatever side was set meanwhile (the LO-side box) gives way; on the LO itself the side
     // stays as it was.
-    if (!::VFOControl) {
+    if (FixedLO) {
         const int64_t Previous = Tuned_ != SideTuned_ ? SideTuned_ : HiSideLo ? int64_t{Tuned_} + 1 : int64_t{Tuned_} - 1;
-        HiSideLo = Tuning::FixedLOSideFor(Tuned_, Relation().FixedLO, Previous);
+        HiSideLo = Tuning::FixedLOSideFor(Tuned_, FixedLOHz(), Previous);
         SideTuned_ = Tuned_;
     }
     const Tuning T = Relation();

@@ -9,6 +9,7 @@
 // plain values are public fields. Construction touches no hardware and reads no settings.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -43,6 +44,9 @@ public:
     std::string Name;                       // settings section: "RXModel." and the model name
     bool AutoUpdate = false;                // the periodic refresh re-sends only while set
     bool HiSideLo = true;                   // takes effect at the next Refresh
+    // The model's LO is fixed and tuned inside the chain, on both its sides: the side follows
+    // the tuned frequency (set by the set-up from the model's VFO control).
+    bool FixedLO = false;
     clsOscillator* OscType = nullptr;       // not owned
 
     int32_t RXMinFreq() const;  // Hz
@@ -86,6 +90,8 @@ public:
     // The tuning relation as this core holds it: tuned frequency, oscillator, multipliers,
     // calibration, IF, LO side and limits (the chain's part is left at its defaults).
     Tuning Relation() const;
+    // The LO a fixed-LO oscillator stands for, Hz; nothing when it cannot be read.
+    std::optional<double> FixedLOHz() const;
     // The lowest and highest tuned frequency reachable now: the model's limits, narrowed to
     // what the oscillator makes (on both sides of a fixed LO).
     std::pair<int32_t, int32_t> TunableRange() const;

@@ -205,6 +205,7 @@ bool InitialiseRX(int32_t ModelNo) {
 
     VFO->Name = RxSection;
     VFO->OscType = Osc;
+    VFO->FixedLO = !VFOControl;
     // A rig is kept open only while its model is in use.
     if (ReceiverObjects::Hamlib && Osc != AsMember<clsOscillator>(ReceiverObjects::Hamlib))
         ReceiverObjects::Hamlib->ReleaseRig();

@@ -101,6 +101,20 @@ void frmMain::FollowScaleWhileOff(const Tuning& T) {
     MouseOverS::ApplyScopeView();
 }
 
+void frmMain::ShowTuning() {
+    clsVFO* V = TuningCore();
+    if (!C || !V) return;
+    // A fixed LO's side is the one the tuned frequency lies on: the box shows it.
+    if (V->FixedLO && (C->chkTuneLo.Value() == ui::CheckBox::vbChecked) == V->HiSideLo)
+        C->chkTuneLo.SetValue(V->HiSideLo ? ui::CheckBox::vbUnchecked : ui::CheckBox::vbChecked);
+    const Tuning T = TuningNow();
+    if (const int64_t Shown = T.ShownDeci(); Shown >= INT32_MIN && Shown <= INT32_MAX) {
+        int32_t Value = static_cast<int32_t>(Shown);
+        Display7SegInt32(Value);
+    }
+    FollowScaleWhileOff(T);
+}
+
 void frmMain::tmrTune_Timer() {
     if (!C) return;
     C->tmrTune.SetEnabled(false);
@@ -119,14 +133,7 @@ void frmMain::tmrTune_Timer() {
     }
     // A retune lower down the stack (this tick ran inside a box's or a pump's event loop) has
     // not finished: the next tick shows the result whole.
-    if (V && C && !ui::NoticeHold::Held()) {
-        const Tuning T = TuningNow();
-        if (const int64_t Shown = T.ShownDeci(); Shown >= INT32_MIN && Shown <= INT32_MAX) {
-            int32_t Value = static_cast<int32_t>(Shown);
-            Display7SegInt32(Value);
-        }
-        FollowScaleWhileOff(T);
-    }
+    if (!ui::NoticeHold::Held()) ShowTuning();
     if (!C) return;
     C->lblTuneDialRate.SetCaption(C->lblTuningRate.Caption());
     C->tmrTune.SetInterval(HalfBlockPeriodMs());

@@ -159,6 +159,9 @@ void frmMain::Form_Load() {
     C = std::make_unique<frmMainControls>(*this);
     // From the first retune of the set-up on, what the tuning came to is told by the window.
     clsVFO::TellUser = clsVFO::ShowOutcome;
+    // A box speaks of the tuning as it now stands: the digits behind it show that, not the
+    // last tick's.
+    ui::SetBeforePostedBoxes([this] { ShowTuning(); });
     SerialControl = std::make_unique<MSComm>();
     ResetTimer = std::make_unique<UiResetTimer>(C->tmrRxReset);
     modSetupRX::MSComm1 = SerialControl.get();
@@ -524,6 +527,7 @@ void frmMain::Form_Load() {
     if (clsLMSFilter_S* NR = ProcessingObjects::LMSNoiseReducer.get())
         C->frNoiseReducer.SetCaption(NR->Algorithm == 0 ? "NR(a)" : NR->Algorithm == 1 ? "NR(b)" : "NR");
 
+    ShowTuning();
     // What the load put on the receiver is nobody's change: records follow only later moves.
     PresetsPanel::NoteLiveState();
     LoadRunning = false;
@@ -1112,6 +1116,7 @@ void frmMain::RemoveHooks() {
     CY27EE16Hooks::SetScopeTuneValue = nullptr;
     CY27EE16Hooks::BFOForRITLine = nullptr;
     clsVFO::TellUser = nullptr;
+    ui::SetBeforePostedBoxes(nullptr);
     CY27EE16Hooks::UpdateShpScopeTune = nullptr;
 }
 

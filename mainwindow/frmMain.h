@@ -51,6 +51,8 @@ public:
     // The periodic timers' routines.
     void tmrTune_Timer();
     void FollowScaleWhileOff(const Tuning& T);
+    // The digits, and while off the spectrum's scale, as the tuning now stands.
+    void ShowTuning();
     void KeepTuningNearActivePreset(int32_t StoredTuned);
     void tmrClock_Timer();
     void tmrSubBands_Timer();

@@ -108,10 +108,10 @@ void SetUpNCO(std::unique_ptr<clsNCO>& NCO) {
     NCO->init();
 }
 
-// The fixed LO in Hz, as the tuning relation has it; nothing without one.
+// The fixed LO in Hz, as the tuning core has it; nothing without one.
 std::optional<double> FixedLoHz() {
     const clsVFO* V = ReceiverObjects::VFO.get();
-    return V ? V->Relation().FixedLO : std::nullopt;
+    return V ? V->FixedLOHz() : std::nullopt;
 }
 
 // A receiver with a fixed LO is tuned inside the chain: the LO side follows the tuned

@@ -18,6 +18,7 @@
 #include "hardware/tests/ReceiverTestFixture.h"
 #include "platform/serial/MSComm.h"
 #include "platform/serial/SerialSim.h"
+#include "platform/ui/MsgBox.h"
 
 namespace {
 
@@ -331,10 +332,11 @@ TEST_F(SerialTransportTest, APortThatWillNotOpenIsToldOncePerPortWithItsReason) 
 
     // Poll mode, no such port, failing during the main window's load.
     Sim::SetAbsent(Com1, true);
-    FormLoading = true;
-    EXPECT_EQ(T->OpenPort(false).Value(), 0);
-    EXPECT_EQ(Settle(), 0u) << "not while the window loads";
-    FormLoading = false;
+    {
+        const ui::NoticeHold Loading;  // as the main window's load holds posted boxes back
+        EXPECT_EQ(T->OpenPort(false).Value(), 0);
+        EXPECT_EQ(Settle(), 0u) << "not while the window loads";
+    }
     ASSERT_EQ(Settle(), 1u);
     EXPECT_EQ(Boxes[0].Prompt.rfind("clsDDSSerialIF:clsDDSSerialIF:OpenPort : PollMode : Unable to Open COM1\n", 0), 0u)
         << Boxes[0].Prompt;

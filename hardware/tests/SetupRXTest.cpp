@@ -100,8 +100,9 @@ TEST_F(SetupRXTest, TuningTheCrystalModelMovesTheBFOReadout) {
         {70430000, 0, 70430000},         // the crystal's own frequency lands on the IF
         {70480000, 5000, 70480000},      // 5 kHz up
         {70340000, -9000, 70340000},     // 9 kHz down
-        {70550000, 12000, 70550000},     // Fs/4 above: the edge
-        {71000000, 12000, 70550000},     // beyond it: held at the edge
+        {70550000, -12000, 70550000},    // onto the LO from below: the LO on the low side
+        {70610000, -6000, 70610000},     // above the LO: tuned with the LO on the low side
+        {71000000, 12000, 70790000},     // beyond the upper side: held at its edge
         {69000000, -12000, 70310000},    // below: held at the lower edge
     };
     for (const auto& C : Cases) {

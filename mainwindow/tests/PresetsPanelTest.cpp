@@ -928,8 +928,10 @@ TEST_F(PresetsOnFixedLO, ShiftRightClickBringsBackTheOffsetsAndIFEdges) {
     for (const auto& C : Cases) {
         K().optMode.Item(C.Mode).SetValue(true);
         K().chkTuneLo.SetValue(C.LowSide ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
-        // A fixed LO has no RIT: the offset in its band is where the tuning puts it.
-        ReceiverObjects::VFO->LetTunedFrequency(70430000 + static_cast<int32_t>(C.Rit * 10));
+        // A fixed LO has no RIT: the offset in its band is where the tuning puts it, and its
+        // side is the one the frequency lies on (low: above the 7,055,000 Hz LO).
+        ReceiverObjects::VFO->LetTunedFrequency((C.LowSide ? 70670000 : 70430000) + static_cast<int32_t>(C.Rit * 10));
+        Main.ShowTuning();
         const std::vector<std::string> Stored = Readouts();
         const int32_t Rit = RITOffset;
         PresetsPanel::optPreset_MouseUp(0, 2, 1);

@@ -185,6 +185,8 @@ TEST_F(MainWindowTest, AResettableModelArmsItsResetTimer) {
     EXPECT_EQ(K().tmrRxReset.Interval(), 1234);
 }
 
+// Model 13's LO is fixed: the side is the one the tuned frequency lies on (7,043,000 Hz is
+// below the 7,055,000 Hz LO, so the LO is above it), whatever was stored, and the box shows it.
 TEST_F(MainWindowTest, LowSideLOBoxFollowsTheTuningCoreAndKeepsItsSide) {
     for (const char* HiSide : {"True", "False"}) {
         Store("SDRModelNo", "13");
@@ -192,7 +194,7 @@ TEST_F(MainWindowTest, LowSideLOBoxFollowsTheTuningCoreAndKeepsItsSide) {
         Main.Show();
         ASSERT_NE(ReceiverObjects::VFO, nullptr);
         const bool High = ReceiverObjects::VFO->HiSideLo;
-        EXPECT_EQ(std::string(High ? "True" : "False"), HiSide);
+        EXPECT_TRUE(High) << HiSide;
         EXPECT_EQ(K().chkTuneLo.Value() == ui::CheckBox::vbChecked, !High) << HiSide;
         EXPECT_EQ(HiSideLoFlag, High);
         Main.Unload();

@@ -320,14 +320,17 @@ struct MainWindowOnX::ModalClick::State {
         Busy = true;
         Poll.stop();
         Owner.Seen = true;
-        const QPointer<QWidget> Window = Button->window();
-        auto Closed = [&] { return !Window || !Window->isVisible(); };
+        const QPointer<QWidget> Dialog = Button->window();
+        auto Closed = [&] { return !Dialog || !Dialog->isVisible(); };
         Owner.Answered = Button && Test.ClickUntil(Button, Closed, Timeout);
         if (!Closed()) {
             // Nobody would answer it: end the program's wait, or the test would never end.
-            if (auto* D = qobject_cast<QDialog*>(Window.data())) D->reject();
-            else Window->close();
-            if (!PumpUntil(Closed, std::chrono::seconds(2)) && Window) Window->hide();
+            if (auto* D = qobject_cast<QDialog*>(Dialog.data())) {
+                D->reject();
+            } else {
+                Dialog->close();
+            }
+            if (!PumpUntil(Closed, std::chrono::seconds(2)) && Dialog) Dialog->hide();
         }
         Busy = false;
     }

@@ -3,6 +3,7 @@
 // click on a station all agree with the station heard.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -252,13 +253,20 @@ TEST_F(PluginLOOnX, TheDisplayTheScaleAndAClickAgreeWithTheStationHeard) {
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
-// 7,050,000 Hz needs the LO at 7,062,000 Hz; the nearest grid points, 7,031,250 and
-// 7,104,492 Hz, are both beyond the 12 kHz the receiver makes up. The window says so, once,
-// and not again for a step that stays out of reach.
+// On the plug-in's 73 kHz LO step, 7,050,000 Hz needs the LO at 7,062,000 Hz; the nearest grid
+// points, 7,031,250 and 7,104,492 Hz, are both beyond the 12 kHz the receiver makes up. The
+// window says so, once, and not again for a step that stays out of reach.
 TEST_F(PluginLOOnX, AFrequencyOutOfReachIsToldOnce) {
     ShowWithRadio();
     if (HasFatalFailure()) return;
     ChooseDisplaySize(3);
+    QAction* Coarse = nullptr;  // "73 kHz" of the plug-in window's "LO Step" menu
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->objectName() == "TZ4ControlWindow")
+            for (QAction* A : W->findChildren<QAction*>())
+                if (A->text() == "73 kHz") Coarse = A;
+    ASSERT_NE(Coarse, nullptr) << "the plug-in's window has no \"73 kHz\" LO step";
+    Coarse->trigger();
     clsVFO& V = *ReceiverObjects::VFO;
     V.TuneStepLock = false;
     Click(K().lbl7Seg.Item(5));  // a 100 Hz step

@@ -163,6 +163,10 @@ void CloseMessageBoxesForExit() {
 namespace {
 
 int NoticeHolds = 0;
+std::function<void()>& BeforePostedBoxes() {
+    static std::function<void()> Hook;
+    return Hook;
+}
 
 struct PostedBox {
     std::string Prompt;
@@ -189,12 +193,15 @@ void ShowWhenFree(PostedBox Box, int Delay = 0) {
             ShowWhenFree(std::move(Box), 20);
             return;
         }
+        if (const std::function<void()> Before = BeforePostedBoxes()) Before();
         if (Box.BeforeShowing) Box.BeforeShowing();
         MsgBox(Box.Prompt, Box.Buttons, Box.Title);
     });
 }
 
 }  // namespace
+
+void SetBeforePostedBoxes(std::function<void()> Hook) { BeforePostedBoxes() = std::move(Hook); }
 
 NoticeHold::NoticeHold() { ++NoticeHolds; }
 NoticeHold::~NoticeHold() { --NoticeHolds; }

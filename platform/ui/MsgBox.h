@@ -69,6 +69,10 @@ void SetMsgBoxResponder(MsgBoxResponder Responder);
 void PostMsgBox(std::string Prompt, int Buttons = vbOKOnly, std::string Title = {}, QObject* Context = nullptr,
                 std::function<void()> BeforeShowing = {});
 
+// Runs before every posted box shows (the main window puts the state the box speaks of on
+// the screen first); empty, nothing runs.
+void SetBeforePostedBoxes(std::function<void()> Hook);
+
 // Held while a change that a box's event loop must not see half made is under way (a
 // retune); posted boxes wait until the last hold has gone. GUI thread only.
 class NoticeHold {
