@@ -76,8 +76,8 @@ public:
 
     // The rig's frequency in hertz as rigctld reports it; nothing when it did not answer a
     // whole number.
-    std::optional<int64_t> Frequency() const {
-        const auto Answer = Ask(PortNo, "f\n");
+    std::optional<int64_t> Frequency(std::chrono::milliseconds Limit = std::chrono::seconds(2)) const {
+        const auto Answer = Ask(PortNo, "f\n", Limit);
         if (!Answer || Answer->empty() || Answer->find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         return std::stoll(*Answer);
