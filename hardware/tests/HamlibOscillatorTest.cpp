@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,28 @@ private:
         return Member::Done();
     }
 };
+
+// Rig numbers (the catalogue's numbering) of models the installed library does not have, from
+// its own list: one past its last maker, and the first gap among the models of maker 1.
+std::vector<int32_t> RigNumbersTheLibraryLacks() {
+    HamlibRig::Library();  // loads the back ends
+    std::set<int32_t> Models;
+    rig_list_foreach(
+        [](const rig_caps* Caps, rig_ptr_t Data) {
+            static_cast<std::set<int32_t>*>(Data)->insert(static_cast<int32_t>(Caps->rig_model));
+            return 1;  // go on
+        },
+        &Models);
+    std::vector<int32_t> Lacking;
+    if (Models.empty()) return Lacking;
+    Lacking.push_back((*Models.rbegin() / 1000 + 1) * 100 + 1);
+    for (int32_t Model = 1001; Model < 1100; ++Model)
+        if (!Models.count(Model)) {
+            Lacking.push_back(100 + Model % 1000);
+            break;
+        }
+    return Lacking;
+}
 
 class HamlibOscillatorTest : public ReceiverTest {
 protected:
@@ -357,7 +380,9 @@ TEST_F(HamlibOscillatorTest, FailuresAreTracedAndTheRigIsStillFreed) {
 }
 
 TEST_F(HamlibOscillatorTest, UnknownOrUnbuiltRigsNeverReachRigInit) {
-    std::vector<int32_t> Numbers = {999, 102, 0, -3, 2504, INT32_MAX};
+    std::vector<int32_t> Numbers = RigNumbersTheLibraryLacks();
+    ASSERT_GE(Numbers.size(), 2u);
+    Numbers.insert(Numbers.end(), {0, -3, INT32_MAX});
     modRigList::InitRigList();
     for (const RigListEntry& E : modRigList::RigList)
         if (!HamlibRig::Library().ModelAvailable(*HamlibRig::ToHamlibModel(E.ModelNumber))) Numbers.push_back(E.ModelNumber);
