@@ -1,7 +1,7 @@
 #pragma once
 // Sends the wanted frequency to a Hamlib rig from a thread of its own, so the window never
-// waits on the rig (a step against rigctld takes tens of milliseconds, a silent rig up to a
-// second). The GUI thread hands over only what one step needs, by value; everything else of
+// waits on the rig (a step against rigctld takes tens of milliseconds, a silent rig up to two
+// seconds). The GUI thread hands over only what one step needs, by value; everything else of
 // the program stays on the GUI thread. The rig stays open between steps and is opened again
 // after a failure. Steps that come faster than the rig takes them are merged: the newest
 // wanted frequency is always the last one sent. A step the rig did not take is sent again

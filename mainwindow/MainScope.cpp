@@ -1,4 +1,5 @@
 // The spectrum panel's controls, and the mouse and keys over the view and the tuning strip.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
