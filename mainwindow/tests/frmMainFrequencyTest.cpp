@@ -263,8 +263,12 @@ TEST_F(FrequencyPanel, KeypadEntryBeyondAFixedLOSaysWhy) {
         EXPECT_NE(Boxes[0].find("The receiver is tuned to " + Format(V().TunedFrequency() / 10.0, "#,##0") + " Hz."),
                   std::string::npos)
             << Boxes[0];
-        if (C.Keys == "7056k") EXPECT_EQ(Boxes[0].rfind("7,056,000 Hz is outside", 0), 0u) << Boxes[0];
-        if (C.Keys == "99999999999k") EXPECT_EQ(V().TunedFrequency(), Before) << "kept";
+        if (C.Keys == "7056k") {
+            EXPECT_EQ(Boxes[0].rfind("7,056,000 Hz is outside", 0), 0u) << Boxes[0];
+        }
+        if (C.Keys == "99999999999k") {
+            EXPECT_EQ(V().TunedFrequency(), Before) << "kept";
+        }
     }
 }
 
