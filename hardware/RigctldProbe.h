@@ -41,7 +41,7 @@ public:
 
     // rigctld's port when the address names none, and its host when it is empty.
     static constexpr int DefaultPort = 4532;
-    static constexpr const char* DefaultHost = "localhost";
+    static constexpr const char* DefaultHost = "127.0.0.1";
 
 private:
     bool Connect(const std::string& Address);
