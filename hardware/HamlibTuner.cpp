@@ -219,11 +219,9 @@ void HamlibTuner::State::CloseOpenRig(bool Quick) {
 }
 
 bool HamlibTuner::State::Answers(const Step& Wanted, Report& Result, const char* Call, bool Quick) {
-    // A held rig that answered within the last second is not asked again at every step.
-    const auto Fresh = Rig != nullptr ? std::chrono::duration_cast<RigctldProbe::Clock::duration>(RetryEvery)
-                                      : RigctldProbe::Clock::duration::zero();
-    const auto Outcome =
-        Probe.Ask(Wanted.RigPort, RigctldProbe::Clock::now() + (Quick ? QuickAnswerLimit : AnswerLimit), Fresh);
+    // Asked right before each use: some library versions wait far longer than the time-out
+    // they were given on a rigctld that stopped answering.
+    const auto Outcome = Probe.Ask(Wanted.RigPort, RigctldProbe::Clock::now() + (Quick ? QuickAnswerLimit : AnswerLimit));
     if (Outcome == RigctldProbe::Outcome::Answered) return true;
     RigLost = true;
     // The library's own connection is as stuck or gone as ours: closed with a short time-out.
