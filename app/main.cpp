@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
     QApplication App(argc, argv);
     // The application object takes the user's locale for everything; numbers (settings, typed
     // values, the rig library's protocol) are read and written with a point whatever it is.
-    // Set once, before any thread starts: setlocale is not safe beside running threads.
+    // Set once, before the program starts any thread of its own: setlocale is not safe beside
+    // threads that use the locale. (The application object may already run Qt's event thread
+    // for the display, which reads and writes no numbers.)
     std::setlocale(LC_NUMERIC, "C");
     App.setApplicationName("OrvikSDR");
     ui::InstallStyle();

@@ -4,7 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <atomic>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,7 +27,9 @@ std::optional<int32_t> ToHamlibModel(int32_t RigNo) {
 
 namespace {
 
-std::thread::id TraceThread;
+// Set when the application object is made, before any tuner's thread; read on every thread
+// the library reports from.
+std::atomic<std::thread::id> TraceThread;
 thread_local std::vector<std::string>* DebugSink = nullptr;
 thread_local bool CollectingOnThisThread = false;
 
@@ -36,8 +40,8 @@ int DebugToTrace(enum rig_debug_level_e, rig_ptr_t, const char* Format, va_list 
     if (Format == nullptr) return 0;
     if (CollectingOnThisThread) {
         if (DebugSink == nullptr) return 0;
-    } else if (!TraceOn || std::this_thread::get_id() != TraceThread) {
-        return 0;
+    } else if (std::this_thread::get_id() != TraceThread.load() || !TraceOn) {
+        return 0;  // TraceOn belongs to the user-interface thread: read only there
     }
     char Text[1024];
     const int Length = std::vsnprintf(Text, sizeof Text, Format, Args);
@@ -59,8 +63,10 @@ int DebugToTrace(enum rig_debug_level_e, rig_ptr_t, const char* Format, va_list 
 
 // Several library calls keep the name of the numeric locale, switch it to "C" and back; that
 // is harmless only while the locale already is "C" (the switch would free the kept name, and
-// setlocale is unsafe beside other threads). The program sets LC_NUMERIC to "C" once at
-// start-up, before any thread, so no call here touches the locale.
+// setlocale is unsafe beside other threads). The program sets LC_NUMERIC to "C" once, right
+// after making the application object and before it starts any thread of its own (Qt's
+// event thread for the display may already run; it reads no numbers), so no call here
+// changes the locale.
 class RealLibrary final : public Api {
 public:
     RealLibrary() {
@@ -70,18 +76,26 @@ public:
     }
 
     bool ModelAvailable(int32_t HamlibModel) override {
+        std::lock_guard Guard(OneCall);
         return HamlibModel > 0 && rig_get_caps(static_cast<rig_model_t>(HamlibModel)) != nullptr;
     }
 
-    void SetDebug(int32_t Level) override { rig_set_debug(static_cast<rig_debug_level_e>(Level)); }
+    bool SpeaksRigctld(int32_t HamlibModel) override { return HamlibModel == RIG_MODEL_NETRIGCTL; }
+
+    void SetDebug(int32_t Level) override {
+        std::lock_guard Guard(OneCall);
+        rig_set_debug(static_cast<rig_debug_level_e>(Level));
+    }
 
     RigHandle Init(int32_t HamlibModel) override {
         if (!ModelAvailable(HamlibModel)) return nullptr;
+        std::lock_guard Guard(OneCall);
         return rig_init(static_cast<rig_model_t>(HamlibModel));
     }
 
     int32_t SetConf(RigHandle Rig, const std::string& Name, const std::string& Value) override {
         if (Rig == nullptr) return -RIG_EINVAL;
+        std::lock_guard Guard(OneCall);
         const token_t Token = rig_token_lookup(Rig, Name.c_str());
         if (Token == RIG_CONF_END) return -RIG_EINVAL;
         return rig_set_conf(Rig, Token, Value.c_str());
@@ -89,21 +103,25 @@ public:
 
     int32_t Open(RigHandle Rig) override {
         if (Rig == nullptr) return -RIG_EINVAL;
+        std::lock_guard Guard(OneCall);
         return rig_open(Rig);
     }
 
     int32_t SetFreq(RigHandle Rig, int32_t Vfo, double FrequencyHz) override {
         if (Rig == nullptr) return -RIG_EINVAL;
+        std::lock_guard Guard(OneCall);
         return rig_set_freq(Rig, static_cast<vfo_t>(Vfo), FrequencyHz);
     }
 
     int32_t Close(RigHandle Rig) override {
         if (Rig == nullptr) return -RIG_EINVAL;
+        std::lock_guard Guard(OneCall);
         return rig_close(Rig);
     }
 
     int32_t Cleanup(RigHandle Rig) override {
         if (Rig == nullptr) return -RIG_EINVAL;
+        std::lock_guard Guard(OneCall);
         return rig_cleanup(Rig);
     }
 
@@ -115,13 +133,20 @@ public:
         Result = Result.substr(0, Result.find_first_of("\r\n"));
         return std::string(Result);
     }
+
+private:
+    // The library keeps global state (debug level, back-end tables): a tuner's thread left to
+    // finish a hung call must not run beside the next tuner's calls.
+    std::mutex OneCall;
 };
 
 }  // namespace
 
 Api& Library() {
-    static RealLibrary Instance;
-    return Instance;
+    // Never destroyed: a tuner's thread left to finish on its own may still call it while
+    // the process ends.
+    static RealLibrary* const Instance = new RealLibrary;
+    return *Instance;
 }
 
 CollectDebugLines::CollectDebugLines(std::vector<std::string>* Sink) : Previous(DebugSink) {
@@ -135,7 +160,7 @@ CollectDebugLines::~CollectDebugLines() {
 }
 
 // The thread that makes the application object owns the trace log.
-static void NoteTraceThread() { TraceThread = std::this_thread::get_id(); }
+static void NoteTraceThread() { TraceThread.store(std::this_thread::get_id()); }
 Q_COREAPP_STARTUP_FUNCTION(NoteTraceThread)
 
 }  // namespace HamlibRig

@@ -27,6 +27,8 @@ public:
     // True when the library holds a back end for the model. A model it does not hold must
     // never reach Init: the library ends the process instead of failing the call.
     virtual bool ModelAvailable(int32_t HamlibModel) = 0;
+    // True for a model the library reaches through rigctld's network protocol.
+    virtual bool SpeaksRigctld(int32_t /*HamlibModel*/) { return false; }
     virtual void SetDebug(int32_t Level) = 0;
     // nullptr when the rig cannot be created.
     virtual RigHandle Init(int32_t HamlibModel) = 0;

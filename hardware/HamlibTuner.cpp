@@ -1,5 +1,11 @@
 #include "hardware/HamlibTuner.h"
 
+#include <hamlib/rig.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "frame/core/Convert.h"
@@ -19,10 +25,31 @@ constexpr const char* QuickTimeoutMs = "150";
 constexpr auto RetryEvery = std::chrono::seconds(1);
 // The most the owner waits for the thread at its end.
 constexpr auto StopLimit = std::chrono::milliseconds(500);
+// How long rigctld has to answer our own question (connection included), and at the end.
+constexpr auto AnswerLimit = std::chrono::milliseconds(1500);
+constexpr auto QuickAnswerLimit = std::chrono::milliseconds(150);
 
 std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
+// The wake-up of the tuner's waits for rigctld: set once the owner goes, cleared for the
+// short waits of the end.
+void SetWake(int Fd) {
+    const uint64_t One = 1;
+    if (Fd >= 0 && ::write(Fd, &One, sizeof One) != static_cast<ssize_t>(sizeof One)) return;
+}
+void ClearWake(int Fd) {
+    uint64_t Count = 0;
+    if (Fd >= 0 && ::read(Fd, &Count, sizeof Count) != static_cast<ssize_t>(sizeof Count)) return;
+}
+
 }  // namespace
+
+HamlibTuner::State::State() : WakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), Probe(WakeFd) {}
+
+HamlibTuner::State::~State() {
+    Probe.Drop();
+    if (WakeFd >= 0) ::close(WakeFd);
+}
 
 HamlibTuner::HamlibTuner(std::function<void()> Ready) : Shared(std::make_shared<State>()) {
     Shared->ReportReady = std::move(Ready);
@@ -34,6 +61,7 @@ HamlibTuner::~HamlibTuner() {
     Shared->Stopping = true;
     Shared->ReportReady = nullptr;  // its target goes with the owner
     Shared->Changed.notify_all();
+    SetWake(Shared->WakeFd);
     const bool Ended = Shared->Changed.wait_for(Guard, StopLimit, [this] { return Shared->Ended; });
     Guard.unlock();
     // A call into the library that does not return in time (a rig that takes connections and
@@ -114,6 +142,11 @@ void HamlibTuner::State::Run() {
                 Unsent.reset();
             }
             Changed.notify_all();
+        } else if (Rig != nullptr && Networked && Holding) {
+            // A held rig behind rigctld is asked now and then, so an outage is noticed also
+            // when no step comes.
+            if (Changed.wait_for(Guard, RetryEvery, SomethingNew)) continue;
+            Watch(Guard);
         } else {
             Changed.wait(Guard, [this] { return Pending || CloseWanted || Stopping || Unsent; });
         }
@@ -125,8 +158,10 @@ void HamlibTuner::State::Run() {
     Unsent.reset();
     Busy = true;
     Guard.unlock();
+    ClearWake(WakeFd);  // the short waits below run their time
     if (Last && !Unreachable) Send(*Last, true);
     CloseOpenRig(true);
+    Probe.Drop();
     Guard.lock();
     Busy = false;
     Ended = true;
@@ -140,6 +175,8 @@ bool HamlibTuner::State::Open(const Step& Wanted, Report& Result, bool Quick) {
         Result.Failures.push_back("RigNo " + Str(Wanted.RigNo) + " is not available in Hamlib");
         return false;
     }
+    const bool ThroughRigctld = Api.SpeaksRigctld(*Model);
+    if (ThroughRigctld && !Answers(Wanted, Result, "rig_open", Quick)) return false;
     const HamlibRig::RigHandle Created = Api.Init(*Model);
     if (Created == nullptr) {
         Result.Failures.push_back("rig_init failed for RigNo " + Str(Wanted.RigNo));
@@ -163,6 +200,7 @@ bool HamlibTuner::State::Open(const Step& Wanted, Report& Result, bool Quick) {
         return false;
     }
     Rig = Created;
+    Networked = ThroughRigctld;
     RigLibrary = &Api;
     RigNo = Wanted.RigNo;
     RigPort = Wanted.RigPort;
@@ -176,6 +214,39 @@ void HamlibTuner::State::CloseOpenRig(bool Quick) {
     RigLibrary->Cleanup(Rig);
     Rig = nullptr;
     RigLibrary = nullptr;
+    Networked = false;
+    Holding.reset();
+}
+
+bool HamlibTuner::State::Answers(const Step& Wanted, Report& Result, const char* Call, bool Quick) {
+    // Asked right before each use: some library versions wait far longer than the time-out
+    // they were given on a rigctld that stopped answering.
+    const auto Outcome = Probe.Ask(Wanted.RigPort, RigctldProbe::Clock::now() + (Quick ? QuickAnswerLimit : AnswerLimit));
+    if (Outcome == RigctldProbe::Outcome::Answered) return true;
+    RigLost = true;
+    // The library's own connection is as stuck or gone as ours: closed with a short time-out.
+    CloseOpenRig(true);
+    int32_t Status = -RIG_ETIMEOUT;
+    if (Outcome == RigctldProbe::Outcome::Unreachable) Status = -RIG_EIO;
+    else if (Outcome == RigctldProbe::Outcome::NotRigctld) Status = -RIG_EPROTO;
+    Result.Failures.push_back(std::string(Call) + " failed for RigNo " + Str(Wanted.RigNo) + ", RigPort " +
+                              Quoted(Wanted.RigPort) + ": " + Wanted.Library->ErrorText(Status));
+    return false;
+}
+
+void HamlibTuner::State::Watch(std::unique_lock<std::mutex>& Guard) {
+    const Step Held = *Holding;
+    Busy = true;
+    Guard.unlock();
+    const auto Outcome = Probe.Ask(RigPort, RigctldProbe::Clock::now() + AnswerLimit,
+                                   std::chrono::duration_cast<RigctldProbe::Clock::duration>(RetryEvery));
+    const bool Lost = Outcome != RigctldProbe::Outcome::Answered && Outcome != RigctldProbe::Outcome::Woken;
+    if (Lost) CloseOpenRig(true);
+    Guard.lock();
+    Busy = false;
+    // Sent again once it answers, unless something newer is wanted by then.
+    if (Lost && !Pending && !CloseWanted && !Stopping) Unsent = Held;
+    Changed.notify_all();
 }
 
 // Every result is checked: the library crashes on a null rig.
@@ -189,6 +260,7 @@ HamlibTuner::Report HamlibTuner::State::Send(const Step& Wanted, bool Quick) {
     Api.SetDebug(Wanted.DebugLevel);
     // Another rig, port or library than the open one: that one goes first.
     if (Rig != nullptr && (RigLibrary != &Api || RigNo != Wanted.RigNo || RigPort != Wanted.RigPort)) CloseOpenRig();
+    if (Rig != nullptr && Networked && !Answers(Wanted, Result, "rig_set_freq", Quick)) return Result;
     const bool HeldOpen = Rig != nullptr;
     if (Quick && HeldOpen) Api.SetConf(Rig, "timeout", QuickTimeoutMs);
     if (Rig == nullptr && !Open(Wanted, Result, Quick)) return Result;
@@ -210,5 +282,6 @@ HamlibTuner::Report HamlibTuner::State::Send(const Step& Wanted, bool Quick) {
         }
     }
     Result.Reached = true;
+    Holding = Wanted;
     return Result;
 }

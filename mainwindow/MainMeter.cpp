@@ -1,4 +1,5 @@
 // The S-meter, the two sliders that mirror readouts, the statistics switch and "Config".
+#include <algorithm>
 #include <cmath>
 #include <string>
 

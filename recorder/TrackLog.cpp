@@ -140,7 +140,7 @@ std::string FormatDate(double Date) {
     int64_t Y = 0;
     unsigned M = 0, D = 0;
     CivilFromDays(Days + UnixDayOfDate0, Y, M, D);
-    char Out[40];
+    char Out[96];  // room for any values the format can take
     std::snprintf(Out, sizeof Out, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(Y), M, D,
                   static_cast<long long>(Secs / 3600), static_cast<long long>(Secs / 60 % 60),
                   static_cast<long long>(Secs % 60));

@@ -65,6 +65,12 @@ apt_get() {
       continue
     fi
     echo "Installing the packages failed (apt-get $1, status $Status)." >&2
+    if [ "$(id -u)" -ne 0 ]; then
+      # Most often sudo refused: the user may not install. Someone who may can run this.
+      echo "If you may not use sudo here, ask an administrator to run, as root:" >&2
+      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+      echo "then run this command again." >&2
+    fi
     return 1
   done
 }

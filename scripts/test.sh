@@ -22,6 +22,10 @@ ownFiles() {
   done | sort
 }
 Before=$(ownFiles)
+# Shared memory outlives the processes that make it: the tests must leave none behind.
+Shm=${ORVIKSDR_SHM_DIR:-/dev/shm}
+shmEntries() { find "$Shm" -mindepth 1 -maxdepth 1 -uid "$EUID" -printf '%f\n' 2>/dev/null | sort; }
+ShmBefore=$(shmEntries)
 
 Status=0
 env -u ORVIKSDR_CONFIG_DIR HOME="$Guard" XDG_CONFIG_HOME="$Guard/.config" \
@@ -33,6 +37,17 @@ Leaked=$(find "$Guard" -mindepth 1 2>/dev/null | sed -n '1,20p')
 if [ -n "$Leaked" ]; then
   echo "Tests wrote outside their own homes ($(find "$Guard" -mindepth 1 2>/dev/null | wc -l) entries; the first ones):" >&2
   echo "$Leaked" >&2
+  Status=1
+fi
+# The JACK library's database folder, made when PortAudio probes for a JACK server: each test
+# process removes the one it made, but one that started while another's was there leaves its
+# own; a folder that was not there before the run is the run's.
+JackDb="jack_db-$EUID"
+if ! grep -qx "$JackDb" <<<"$ShmBefore"; then rm -rf "${Shm:?}/$JackDb"; fi
+ShmLeaked=$(comm -13 <(echo "$ShmBefore") <(shmEntries) | sed -n '1,20p')
+if [ -n "$ShmLeaked" ]; then
+  echo "Tests left shared memory behind in $Shm:" >&2
+  echo "$ShmLeaked" >&2
   Status=1
 fi
 if [ "$(ownFiles)" != "$Before" ]; then

@@ -142,9 +142,10 @@ TEST_F(TraceLogTest, ANameThatIsNoRegularFileIsToldOnceAndTheListGoesOn) {
         const std::vector<std::string> Expected = {
             "The trace log " + LogFile().string() + " " + C.Why + "; tracing goes on in this window only", "first", "second"};
         EXPECT_EQ(Listed, Expected);
-        if (C.Why == std::string("is not a regular file"))
+        if (C.Why == std::string("is not a regular file")) {
             EXPECT_TRUE(testsupport::SaveWindowPicture(frmLog::Instance().Widget(),
                                                        testsupport::ScreenshotDir() / "trace-log-not-a-file.png"));
+        }
         if (Reader >= 0) {
             char Buffer[64];
             EXPECT_LE(::read(Reader, Buffer, sizeof Buffer), 0) << "lines went into the FIFO";

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,7 @@ public:
         Calls.push_back("rig_get_caps(" + Str(Model) + ")");
         return Real().ModelAvailable(Model);
     }
+    bool SpeaksRigctld(int32_t Model) override { return Real().SpeaksRigctld(Model); }
     void SetDebug(int32_t Level) override {
         Calls.push_back("rig_set_debug(" + Str(Level) + ")");
         Real().SetDebug(Level);
@@ -131,6 +133,28 @@ private:
         return Member::Done();
     }
 };
+
+// Rig numbers (the catalogue's numbering) of models the installed library does not have, from
+// its own list: one past its last maker, and the first gap among the models of maker 1.
+std::vector<int32_t> RigNumbersTheLibraryLacks() {
+    HamlibRig::Library();  // loads the back ends
+    std::set<int32_t> Models;
+    rig_list_foreach(
+        [](const rig_caps* Caps, rig_ptr_t Data) {
+            static_cast<std::set<int32_t>*>(Data)->insert(static_cast<int32_t>(Caps->rig_model));
+            return 1;  // go on
+        },
+        &Models);
+    std::vector<int32_t> Lacking;
+    if (Models.empty()) return Lacking;
+    Lacking.push_back((*Models.rbegin() / 1000 + 1) * 100 + 1);
+    for (int32_t Model = 1001; Model < 1100; ++Model)
+        if (!Models.count(Model)) {
+            Lacking.push_back(100 + Model % 1000);
+            break;
+        }
+    return Lacking;
+}
 
 class HamlibOscillatorTest : public ReceiverTest {
 protected:
@@ -356,7 +380,9 @@ TEST_F(HamlibOscillatorTest, FailuresAreTracedAndTheRigIsStillFreed) {
 }
 
 TEST_F(HamlibOscillatorTest, UnknownOrUnbuiltRigsNeverReachRigInit) {
-    std::vector<int32_t> Numbers = {999, 102, 0, -3, 2504, INT32_MAX};
+    std::vector<int32_t> Numbers = RigNumbersTheLibraryLacks();
+    ASSERT_GE(Numbers.size(), 2u);
+    Numbers.insert(Numbers.end(), {0, -3, INT32_MAX});
     modRigList::InitRigList();
     for (const RigListEntry& E : modRigList::RigList)
         if (!HamlibRig::Library().ModelAvailable(*HamlibRig::ToHamlibModel(E.ModelNumber))) Numbers.push_back(E.ModelNumber);
@@ -535,11 +561,11 @@ TEST_F(RigctldTest, AnUnreachableRigctldIsTracedAndSurvived) {
         EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
         ASSERT_TRUE(Osc->WaitForRig());
     }
-    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(2)", "rig_init(2)",
-                                           "rig_set_conf(rig_pathname=" + Osc->RigPort() + ")",
-                                           "rig_set_conf(timeout=400)", "rig_set_conf(retry=1)", "rig_open",
-                                           "rig_cleanup"};
-    EXPECT_EQ(std::vector<std::string>(Recorder.Calls.begin(), Recorder.Calls.begin() + 8), Want);
+    // Our own connection is refused: the library is never asked to open it.
+    const std::vector<std::string> Want = {"rig_set_debug(3)", "rig_get_caps(2)"};
+    ASSERT_GE(Recorder.Calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(Recorder.Calls.begin(), Recorder.Calls.begin() + 2), Want);
+    EXPECT_EQ(std::count(Recorder.Calls.begin(), Recorder.Calls.end(), "rig_open"), 0);
     const auto Lines = TraceLines();
     EXPECT_NE(std::find(Lines.begin(), Lines.end(),
                         "clsHamlib.SetFrequency: rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() + "\": IO error"),
@@ -606,31 +632,129 @@ TEST_F(RigctldTest, ARigThatGoesIsToldOnceAndFollowedWhenBack) {
     EXPECT_EQ(Boxes.size(), 2u) << "failed again after it was reached";
 }
 
-// A peer that takes the connection and never answers: the step gives up within about a
-// second instead of the library's default of about twenty.
-TEST_F(HamlibOscillatorTest, ASilentNetworkRigCostsAboutASecondPerStep) {
-    const int Listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Len = sizeof A;
-    ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
-    ASSERT_EQ(::listen(Listener, 8), 0);  // the kernel completes the connections; nobody reads
-    ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len), 0);
-    TraceOn = true;
-    auto Osc = Ready(2);
-    Osc->LetRigPort("127.0.0.1:" + Str(ntohs(A.sin_port)));
+// Waits until rigctld reports Hz; how long that took, or nothing within Limit.
+std::optional<std::chrono::milliseconds> TimeUntilRigOn(testsupport::Rigctld& Rig, int64_t Hz,
+                                                        std::chrono::milliseconds Limit) {
     const auto Begin = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
-    EXPECT_TRUE(Osc->WaitForRig());
-    const auto Took = std::chrono::steady_clock::now() - Begin;
-    ::close(Listener);
-    EXPECT_LT(Took, std::chrono::milliseconds(1500));
-    const auto Lines = TraceLines();
-    EXPECT_NE(std::find(Lines.begin(), Lines.end(),
-                        "clsHamlib.SetFrequency: rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() +
-                            "\": Communication timed out"),
-              Lines.end());
+    while (std::chrono::steady_clock::now() - Begin < Limit) {
+        if (Rig.Frequency(200ms) == std::optional<int64_t>(Hz))
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin);
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+// rigctld paused long (connections are taken by the kernel and never answered) while the user
+// goes on stepping: once it wakes, the rig is on the newest step within two seconds, however
+// long the pause was. Retries that each opened a new connection used to fill its listen
+// queue, and the rig came minutes late after a long pause.
+TEST_F(RigctldTest, APausedRigctldIsOnTheShownFrequencySoonAfterItWakes) {
+    constexpr auto Pause = 20s;  // the old retries were 7 to 8 s late after this
+    auto Osc = Ready(2);
+    Osc->LetRigPort("127.0.0.1:" + Str(Port));
+    Osc->SetFrequency(70000000);
+    ASSERT_TRUE(Osc->WaitForRig());
+    ASSERT_EQ(Rig.Frequency(), std::optional<int64_t>(7000000));
+    ASSERT_TRUE(Rig.Pause());
+    const auto Begin = std::chrono::steady_clock::now();
+    int32_t F = 70000000;
+    while (std::chrono::steady_clock::now() - Begin < Pause) {
+        F += 1000;
+        EXPECT_TRUE(Osc->SetFrequency(F).Ok());  // never waits for the rig
+        std::this_thread::sleep_for(4s);
+    }
+    ASSERT_TRUE(Rig.Resume());
+    const auto Took = TimeUntilRigOn(Rig, F / 10, 30s);
+    ASSERT_TRUE(Took.has_value()) << "the rig never reached the shown frequency";
+    RecordProperty("MillisecondsAfterWaking", static_cast<int>(Took->count()));
+    EXPECT_LT(*Took, 2s) << Took->count() << " ms after it woke";
+    ASSERT_TRUE(Osc->WaitForRig());
+    EXPECT_EQ(Boxes.size(), 1u) << "told once while it was silent";
+}
+
+// rigctld goes away and comes back (its rig on its own frequency again) while nobody steps:
+// the rig is put back on the shown frequency within two seconds, without a step.
+TEST_F(RigctldTest, ARigctldThatComesBackWithoutAStepIsPutOnTheShownFrequency) {
+    auto Osc = Ready(2);
+    Osc->LetRigPort("127.0.0.1:" + Str(Port));
+    Osc->SetFrequency(70005000);
+    ASSERT_TRUE(Osc->WaitForRig());
+    ASSERT_EQ(Rig.Frequency(), std::optional<int64_t>(7000500));
+    for (const bool Restart : {false, true}) {
+        SCOPED_TRACE(Restart ? "ended and started again" : "paused 5 s");
+        if (Restart) {
+            Rig.Stop();
+            std::this_thread::sleep_for(3s);
+            ASSERT_TRUE(Rig.Start()) << Rig.Why();
+        } else {
+            ASSERT_TRUE(Rig.Pause());
+            std::this_thread::sleep_for(5s);
+            ASSERT_TRUE(Rig.Resume());
+        }
+        const auto Took = TimeUntilRigOn(Rig, 7000500, 10s);
+        ASSERT_TRUE(Took.has_value()) << "the rig stays where it came back on";
+        RecordProperty(Restart ? "MillisecondsAfterRestart" : "MillisecondsAfterPause", static_cast<int>(Took->count()));
+        EXPECT_LT(*Took, 2s) << Took->count() << " ms";
+    }
+    ASSERT_TRUE(Osc->WaitForRig());
+    EXPECT_TRUE(Boxes.empty()) << "no step failed";
+}
+
+// A peer that takes the connection and never answers, or one that answers as something else
+// does: told within about two seconds, whatever the library's own time-outs (some versions
+// wait twenty seconds per command there); the library never opens it.
+TEST_F(HamlibOscillatorTest, ASilentOrWrongNetworkRigIsToldWithinAboutTwoSeconds) {
+    struct Case {
+        const char* Name;
+        std::string Says;  // sent to each connection at once; empty: nothing, ever
+        std::string Reason;
+    };
+    for (const Case& C : {Case{"silent", "", "Communication timed out"},
+                          Case{"another service", "SSH-2.0-OpenSSH_9.2\r\n", "Protocol error"}}) {
+        SCOPED_TRACE(C.Name);
+        const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t Len = sizeof A;
+        ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+        ASSERT_EQ(::listen(Listener, 8), 0);  // the kernel completes the connections
+        ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len), 0);
+        std::thread Peer;
+        if (!C.Says.empty())
+            Peer = std::thread([&] {
+                const int S = ::accept(Listener, nullptr, nullptr);
+                if (S < 0) return;
+                ::send(S, C.Says.data(), C.Says.size(), MSG_NOSIGNAL);
+                std::this_thread::sleep_for(3s);
+                ::close(S);
+            });
+        TraceOn = true;
+        Recorder.Calls.clear();
+        auto Osc = Ready(2);
+        Osc->LetRigPort("127.0.0.1:" + Str(ntohs(A.sin_port)));
+        const auto Begin = std::chrono::steady_clock::now();
+        EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
+        EXPECT_TRUE(Osc->WaitForRig());
+        const auto Took = std::chrono::steady_clock::now() - Begin;
+        RecordProperty(std::string("MillisecondsUntilTold-") + (C.Says.empty() ? "silent" : "wrong"),
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Took).count()));
+        EXPECT_LT(Took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(Took).count() << " ms";
+        EXPECT_EQ(std::count(Recorder.Calls.begin(), Recorder.Calls.end(), "rig_open"), 0);
+        const std::string Failure = "rig_open failed for RigNo 2, RigPort \"" + Osc->RigPort() + "\": " + C.Reason;
+        const auto Lines = TraceLines();
+        EXPECT_NE(std::find(Lines.begin(), Lines.end(), "clsHamlib.SetFrequency: " + Failure), Lines.end());
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Prompt.rfind("The rig cannot be tuned: " + Failure, 0), 0u) << Boxes[0].Prompt;
+        Boxes.clear();
+        // The owner goes at once, though the peer still holds the connection.
+        const auto End = std::chrono::steady_clock::now();
+        Osc.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - End, 1s);
+        ::shutdown(Listener, SHUT_RDWR);
+        if (Peer.joinable()) Peer.join();
+        ::close(Listener);
+    }
 }
 
 TEST_F(HamlibOscillatorTest, DebugLevelComesFromTheRigSectionWithinTheLibrarysRange) {

@@ -143,6 +143,24 @@ TEST(RigctldAsk, TheHelperOwnsTheRigctldItReads) {
     EXPECT_EQ(Second.Port(), 0);
     EXPECT_NE(Second.Why().find("port " + std::to_string(Port)), std::string::npos) << Second.Why();
     EXPECT_EQ(Second.Pid(), -1);
+
+    // A port another process listens on with SO_REUSEPORT, as some rigctld versions do: a
+    // rigctld started there may listen too, and is still not taken for the helper's own.
+    Rig.Stop();
+    const int Sharer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int On = 1;
+    ASSERT_EQ(::setsockopt(Sharer, SOL_SOCKET, SO_REUSEPORT, &On, sizeof On), 0);
+    ASSERT_EQ(::setsockopt(Sharer, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On), 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = htons(static_cast<uint16_t>(Port));
+    ASSERT_EQ(::bind(Sharer, reinterpret_cast<const sockaddr*>(&A), sizeof A), 0);
+    ASSERT_EQ(::listen(Sharer, 4), 0);
+    testsupport::Rigctld Third(Port);
+    EXPECT_EQ(Third.Port(), 0);
+    EXPECT_NE(Third.Why().find("port " + std::to_string(Port)), std::string::npos) << Third.Why();
+    ::close(Sharer);
 }
 
 }  // namespace

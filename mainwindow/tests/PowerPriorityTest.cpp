@@ -78,8 +78,12 @@ TEST(PowerPriority, OnOffOnEndsWhereTheFirstOnWasAndNeverRealTime) {
             ASSERT_TRUE(O.Ran) << C.Stored;
             EXPECT_TRUE(O.AllOther) << C.Stored;
             EXPECT_EQ(O.Last, O.FirstOn) << C.Stored << (Drop ? " unprivileged" : " as started");
-            if (::geteuid() == 0 && !Drop && Start == 0) EXPECT_EQ(O.FirstOn, C.PrivilegedNice) << C.Stored;
-            if (Drop || ::geteuid() != 0) EXPECT_GE(O.FirstOn, Start) << "an ordinary user cannot lower nice";
+            if (::geteuid() == 0 && !Drop && Start == 0) {
+                EXPECT_EQ(O.FirstOn, C.PrivilegedNice) << C.Stored;
+            }
+            if (Drop || ::geteuid() != 0) {
+                EXPECT_GE(O.FirstOn, Start) << "an ordinary user cannot lower nice";
+            }
         }
     }
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), Start) << "the test's own process is untouched";

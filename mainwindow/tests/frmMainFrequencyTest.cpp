@@ -319,7 +319,9 @@ TEST_F(FrequencyPanel, KeypadEntryBeyondAFixedLOSaysWhy) {
             << Boxes[0];
         EXPECT_NE(Boxes[0].find("The receiver stays at " + Format(Before / 10.0, "#,##0.0") + " Hz."), std::string::npos)
             << Boxes[0];
-        if (C.Keys == "7080k") EXPECT_EQ(Boxes[0].rfind("7,080,000.0 Hz is outside", 0), 0u) << Boxes[0];
+        if (C.Keys == "7080k") {
+            EXPECT_EQ(Boxes[0].rfind("7,080,000.0 Hz is outside", 0), 0u) << Boxes[0];
+        }
     }
 }
 

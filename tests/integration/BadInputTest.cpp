@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -69,9 +70,10 @@ public:
         ::close(Listener);
     }
     int Port() const { return PortNo; }
-    std::vector<std::chrono::milliseconds> Steps() {
+    // The most connections open at once.
+    int MostAtOnce() {
         std::lock_guard Lock(Guard);
-        return Closed;
+        return Most;
     }
     int Open() {
         std::lock_guard Lock(Guard);
@@ -95,12 +97,12 @@ private:
             if (Fds[0].revents & POLLIN)
                 if (const int Fd = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC); Fd >= 0)
                     Clients.push_back({Fd, std::chrono::steady_clock::now()});
+            Most = std::max(Most, static_cast<int>(Clients.size()));
             for (size_t I = 1; I < Fds.size(); ++I) {
                 if (!(Fds[I].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 char Buffer[256];
                 if (::recv(Fds[I].fd, Buffer, sizeof Buffer, MSG_DONTWAIT) > 0) continue;  // a command: ignored
                 auto It = std::find_if(Clients.begin(), Clients.end(), [&](const Client& C) { return C.Fd == Fds[I].fd; });
-                Closed.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - It->Since));
                 ::close(It->Fd);
                 Clients.erase(It);
             }
@@ -113,7 +115,7 @@ private:
     std::atomic<bool> Stop{false};
     std::mutex Guard;
     std::vector<Client> Clients;
-    std::vector<std::chrono::milliseconds> Closed;
+    int Most = 0;
     std::thread Worker;
 };
 
@@ -279,10 +281,11 @@ std::vector<FaultCase> HangCases() {
                      {},
                      // Without a periodic refresh the headless program tunes only on user input, so
                      // the rig may see no step here (hardware_tests time one against a silent peer);
-                     // a silent rig must hold up neither start nor close, and no connection linger.
+                     // a silent rig must hold up neither start nor close, its retries wait on one
+                     // connection, and none lingers after the close.
                      [](BadInput& T) {
                          EXPECT_TRUE(WaitFor([&] { return T.Rig->Open() == 0; }, 3s)) << "a connection to the rig stayed open";
-                         for (const auto Took : T.Rig->Steps()) EXPECT_LT(Took, 1500ms) << "a tuning step waited on the rig";
+                         EXPECT_LE(T.Rig->MostAtOnce(), 1) << "retries opened connections beside the one waiting";
                          const std::string Port = "127.0.0.1:" + std::to_string(T.Rig->Port());
                          EXPECT_NE(T.SettingsText().find("RigPort=" + Port), std::string::npos);
                      }});

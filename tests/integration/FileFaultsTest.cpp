@@ -4,6 +4,7 @@
 // their pitch, a recording states the rate it was written at, and "No" at Close discards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>

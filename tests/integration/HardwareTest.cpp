@@ -3,6 +3,10 @@
 // the tuning core stores at exit.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -432,6 +436,40 @@ TEST_F(HardwareTest, ThePluginsOwnLOIsFollowedSoTheShownStationIsHeard) {
     EXPECT_GT(Tone, 20.0 * std::log10(5000.0)) << "the station at the shown frequency is not heard";
     for (double Other : {500.0, 1500.0, 3000.0})
         EXPECT_GT(Tone - testsupport::PowerDbAt(Left, Rate, Other), 20.0) << Other << " Hz";
+}
+
+// A network rig whose port takes the connection and never answers (a hung rigctld, a wrong
+// RigPort): the user is told within about two seconds, whatever the library's own time-outs
+// (some versions wait a minute there).
+TEST_F(HardwareTest, ASilentNetworkRigIsToldWithinAboutTwoSeconds) {
+    const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Len = sizeof A;
+    ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+    ASSERT_EQ(::listen(Listener, 8), 0);  // the kernel takes the connections; nobody answers
+    ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len), 0);
+    const std::string Port = "127.0.0.1:" + std::to_string(ntohs(A.sin_port));
+    Configure(18, 7000000, "[RXModel.Hamlib]\r\nRigNo=2\r\nRigPort=" + Port + "\r\n");
+    Pid = Box.Start({"trace"});
+    ASSERT_GT(Pid, 0);
+    const std::string Loaded = "frmMain.frm:frmMain:Form_Load:End";
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Trace().find(Loaded) != std::string::npos || !testsupport::IsRunning(Pid); }, 30s));
+    ASSERT_NE(Trace().find(Loaded), std::string::npos) << Trace();
+    const auto Begin = std::chrono::steady_clock::now();  // the rig's first step is under way
+    const auto Told = [&] { return !BoxesAbout(Box.MsgBoxLog(), "The rig cannot be tuned").empty(); };
+    ASSERT_TRUE(testsupport::WaitFor(Told, 90s)) << "never told";
+    const auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin);
+    RecordProperty("MillisecondsUntilTold", static_cast<int>(Took.count()));
+    EXPECT_LT(Took, 2s) << Took.count() << " ms";
+    const auto About = BoxesAbout(Box.MsgBoxLog(), "The rig cannot be tuned");
+    ASSERT_EQ(About.size(), 1u);
+    EXPECT_NE(About[0].find("RigPort \"" + Port + "\": Communication timed out"), std::string::npos) << About[0];
+    ::kill(Pid, SIGTERM);
+    EXPECT_EQ(testsupport::WaitForExit(Pid, 15s), 0);
+    Pid = -1;
+    ::close(Listener);
 }
 
 // A Hamlib rig behind rigctld that goes silent (paused: connections are taken and never

@@ -3,6 +3,7 @@
 // a person ends the program at once with the settings saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <thread>

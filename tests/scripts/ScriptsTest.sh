@@ -11,7 +11,7 @@ Case=$2
 Work=$(mktemp -d "${TMPDIR:-/tmp}/orvik-scripts.XXXXXX")
 trap 'rm -rf "$Work"' EXIT
 Stubs=$Work/stubs Tools=$Work/tools State=$Work/state Repo=$Work/repo
-mkdir -p "$Stubs" "$Tools" "$State" "$Repo/scripts" "$Work/home"
+mkdir -p "$Stubs" "$Tools" "$State" "$Repo/scripts" "$Work/home" "$Work/shm"
 cp "$Scripts"/*.sh "$Repo/scripts/"
 : >"$State/installed"
 : >"$State/apt.log"
@@ -29,6 +29,8 @@ stub id 'if [ "${1:-}" = -u ]; then cat "$State/uid"; else echo "uid=$(cat "$Sta
 stub sleep 'echo "sleep $*" >>"$State/apt.log"'
 stub dpkg-query 'P=${!#}; grep -qx "$P" "$State/installed" && printf "install ok installed"; exit 0'
 stub sudo 'echo "sudo $*" >>"$State/apt.log"
+# A user not in sudoers: refused before anything runs.
+[ -e "$State/sudo-refuses" ] && { echo "user is not in the sudoers file." >&2; exit 1; }
 # As Debian'"'"'s sudoers does: a fresh environment; the command runs as root.
 Was=$(cat "$State/uid"); echo 0 >"$State/uid"
 env -i PATH="$PATH" "$@"; Status=$?
@@ -58,13 +60,16 @@ case "$Mode" in
   pass) exit 0 ;;
   fail) exit 8 ;;
   leak) for I in $(seq "$Count"); do mkdir -p "$HOME/leak-$I"; done; exit 0 ;;
+  # What PortAudio probing JACK leaves, and a segment a test forgot.
+  jack) mkdir -p "$ORVIKSDR_SHM_DIR/jack_db-$EUID"; exit 0 ;;
+  shm) mkdir -p "$ORVIKSDR_SHM_DIR/jack_db-$EUID"; : >"$ORVIKSDR_SHM_DIR/orvik-leftover"; exit 0 ;;
 esac'
 
 Failures=0
 fail() { echo "FAILED: $*" >&2; Failures=$((Failures + 1)); }
 # Runs a script of the scratch checkout with the stubs; its output is in $Work/out.
 run() {
-  (cd "$Repo" && env -i PATH="$Stubs:$Tools" HOME="$Work/home" bash "$@") >"$Work/out" 2>&1
+  (cd "$Repo" && env -i PATH="$Stubs:$Tools" HOME="$Work/home" ORVIKSDR_SHM_DIR="$Work/shm" bash "$@") >"$Work/out" 2>&1
 }
 installedSet() { sort -u "$State/installed"; }
 # The package names a deps.sh set lists, read from the script itself.
@@ -125,7 +130,7 @@ case "$Case" in
     ;;
   DepsFailuresAreTold)
     # A user without sudo is told what to run as root; nothing is tried.
-    echo 1000 >"$State/uid"; rm "$Stubs/sudo"
+    echo 1000 >"$State/uid"; mv "$Stubs/sudo" "$Work/sudo"
     run scripts/deps.sh; expectStatus $? 1 "no sudo"
     expectOut "sudo is not installed" "no sudo"
     expectOut "apt-get install --no-install-recommends .*qt6-base-dev" "no sudo"
@@ -135,6 +140,15 @@ case "$Case" in
     run scripts/deps.sh; expectStatus $? 1 "apt-get fails"
     expectNoLog "^sleep" "apt-get fails"
     expectOut "Installing the packages failed" "apt-get fails"
+    # A user whom sudo refuses is given the line to hand to an administrator.
+    mv "$Work/sudo" "$Stubs/sudo"
+    echo 1000 >"$State/uid"; rm "$State/apt-broken"; touch "$State/sudo-refuses"; : >"$State/apt.log"
+    run scripts/deps.sh; expectStatus $? 1 "sudo refuses"
+    expectOut "Installing the packages failed" "sudo refuses"
+    expectOut "ask an administrator to run, as root:" "sudo refuses"
+    expectOut "^  apt-get update && apt-get install --no-install-recommends .*qt6-base-dev" "sudo refuses"
+    expectNoLog "^apt-get" "sudo refuses"
+    expectNoLog "^sleep" "sudo refuses"
     ;;
   TestCommandReportsLeaksAndFailures)
     run scripts/test.sh; expectStatus $? 0 "clean run"
@@ -146,6 +160,23 @@ case "$Case" in
     run scripts/test.sh; expectStatus $? 1 "leaks"
     expectOut "Tests wrote outside their own homes (3000 entries" "leaks"
     [ "$(grep -c 'test-guard-home/leak-' "$Work/out")" -eq 20 ] || fail "leaks: the list is not the first 20"
+    # Shared memory: the JACK folder the run made is removed; anything else new fails the run,
+    # and what was there before is left alone.
+    mkdir -p "$Work/shm/someone-elses"
+    echo jack >"$State/ctest"
+    run scripts/test.sh; expectStatus $? 0 "JACK folder"
+    [ ! -e "$Work/shm/jack_db-$EUID" ] || fail "JACK folder: left in shared memory"
+    echo shm >"$State/ctest"
+    run scripts/test.sh; expectStatus $? 1 "shared memory left"
+    expectOut "Tests left shared memory behind" "shared memory left"
+    expectOut "^orvik-leftover" "shared memory left"
+    grep -q "jack_db\|someone-elses" "$Work/out" && fail "shared memory left: names what is not the run's"
+    [ -e "$Work/shm/someone-elses" ] || fail "shared memory left: removed what was there before"
+    rm -f "$Work/shm/orvik-leftover"
+    mkdir -p "$Work/shm/jack_db-$EUID"
+    echo pass >"$State/ctest"
+    run scripts/test.sh; expectStatus $? 0 "JACK folder there before"
+    [ -e "$Work/shm/jack_db-$EUID" ] || fail "JACK folder there before the run was removed"
     ;;
   RunCommandInstallsOnlyWhatRunningNeeds)
     run scripts/run.sh trace; expectStatus $? 0 "run"
@@ -154,6 +185,9 @@ case "$Case" in
       grep 'install -y' "$State/apt.log" | grep -qw $P && fail "run installed the test tool $P"
     done
     expectLog "install -y .*qt6-base-dev" "run"
+    # Only what running needs is built: not the tests and benchmarks.
+    expectLog "^cmake --build build --parallel [0-9]* --target program$" "run"
+    [ "$(grep -c '^cmake --build' "$State/apt.log")" -eq 1 ] || fail "run: built more than the program"
     ;;
   *) echo "no case $Case" >&2; exit 2 ;;
 esac

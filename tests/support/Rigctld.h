@@ -1,8 +1,9 @@
 #pragma once
 // A real rigctld (Hamlib's dummy rig) on a free loopback port, for tests and benchmarks that
 // tune a rig through the network rig; ended with the object. The object owns its child: a port
-// is used only while that child is alive and is the process listening on it, never a rigctld
-// of another test that happens to answer there. Header only: benchmarks use it without the
+// is used only while that child is alive and is the only process listening on it (rigctld may
+// share its port with another through SO_REUSEPORT), never a rigctld of another test that
+// happens to answer there. Header only: benchmarks use it without the
 // test support library.
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -76,8 +77,8 @@ public:
 
     // The rig's frequency in hertz as rigctld reports it; nothing when it did not answer a
     // whole number.
-    std::optional<int64_t> Frequency() const {
-        const auto Answer = Ask(PortNo, "f\n");
+    std::optional<int64_t> Frequency(std::chrono::milliseconds Limit = std::chrono::seconds(2)) const {
+        const auto Answer = Ask(PortNo, "f\n", Limit);
         if (!Answer || Answer->empty() || Answer->find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
         return std::stoll(*Answer);
@@ -136,27 +137,22 @@ public:
         return 0;
     }
 
-    // True when Pid holds the socket listening on 127.0.0.1:Port (from /proc/net/tcp and the
-    // process's descriptors).
+    // True when Pid holds a socket listening on Port (from /proc/net/tcp{,6} and the process's
+    // descriptors).
     static bool Listens(pid_t Pid, int Port) {
-        const std::string Inode = ListeningInode(Port);
-        if (Inode.empty()) return false;
-        const std::string Want = "socket:[" + Inode + "]";
-        const std::string Fds = "/proc/" + std::to_string(Pid) + "/fd";
-        DIR* Dir = ::opendir(Fds.c_str());
-        if (Dir == nullptr) return false;
-        bool Found = false;
-        while (const dirent* E = ::readdir(Dir)) {
-            char Target[128] = {};
-            const std::string Link = Fds + "/" + E->d_name;
-            const ssize_t N = ::readlink(Link.c_str(), Target, sizeof Target - 1);
-            if (N > 0 && Want == std::string(Target, static_cast<size_t>(N))) {
-                Found = true;
-                break;
-            }
-        }
-        ::closedir(Dir);
-        return Found;
+        const std::vector<std::string> Inodes = ListeningInodes(Port);
+        for (const std::string& Inode : Inodes)
+            if (Holds(Pid, Inode)) return true;
+        return false;
+    }
+    // True when Pid holds every socket listening on Port, on any address: a listener that
+    // shares the port (SO_REUSEPORT) would take some of the connections meant for it.
+    static bool ListensAlone(pid_t Pid, int Port) {
+        const std::vector<std::string> Inodes = ListeningInodes(Port);
+        if (Inodes.empty()) return false;
+        for (const std::string& Inode : Inodes)
+            if (!Holds(Pid, Inode)) return false;
+        return true;
     }
 
 private:
@@ -207,20 +203,44 @@ private:
         return Answer;
     }
 
-    // The inode of the socket listening on 127.0.0.1:Port; empty when none.
-    static std::string ListeningInode(int Port) {
-        char Local[16];
-        std::snprintf(Local, sizeof Local, "0100007F:%04X", Port);
-        std::ifstream Table("/proc/net/tcp");
-        std::string Line;
-        std::getline(Table, Line);  // heading
-        while (std::getline(Table, Line)) {
-            std::istringstream Fields(Line);
-            std::string Slot, LocalAddress, Remote, State, Queues, Timer, Retransmits, Uid, Timeout, Inode;
-            Fields >> Slot >> LocalAddress >> Remote >> State >> Queues >> Timer >> Retransmits >> Uid >> Timeout >> Inode;
-            if (LocalAddress == Local && State == "0A") return Inode;  // 0A: listening
+    // True when Pid has the socket Inode among its descriptors.
+    static bool Holds(pid_t Pid, const std::string& Inode) {
+        const std::string Want = "socket:[" + Inode + "]";
+        const std::string Fds = "/proc/" + std::to_string(Pid) + "/fd";
+        DIR* Dir = ::opendir(Fds.c_str());
+        if (Dir == nullptr) return false;
+        bool Found = false;
+        while (const dirent* E = ::readdir(Dir)) {
+            char Target[128] = {};
+            const std::string Link = Fds + "/" + E->d_name;
+            const ssize_t N = ::readlink(Link.c_str(), Target, sizeof Target - 1);
+            if (N > 0 && Want == std::string(Target, static_cast<size_t>(N))) {
+                Found = true;
+                break;
+            }
         }
-        return {};
+        ::closedir(Dir);
+        return Found;
+    }
+
+    // The inodes of the sockets listening on Port, on any IPv4 or IPv6 address.
+    static std::vector<std::string> ListeningInodes(int Port) {
+        char Suffix[8];
+        std::snprintf(Suffix, sizeof Suffix, ":%04X", Port);
+        std::vector<std::string> Inodes;
+        for (const char* Path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+            std::ifstream Table(Path);
+            std::string Line;
+            std::getline(Table, Line);  // heading
+            while (std::getline(Table, Line)) {
+                std::istringstream Fields(Line);
+                std::string Slot, LocalAddress, Remote, State, Queues, Timer, Retransmits, Uid, Timeout, Inode;
+                Fields >> Slot >> LocalAddress >> Remote >> State >> Queues >> Timer >> Retransmits >> Uid >> Timeout >> Inode;
+                const bool OnPort = LocalAddress.size() > 5 && LocalAddress.compare(LocalAddress.size() - 5, 5, Suffix) == 0;
+                if (OnPort && State == "0A") Inodes.push_back(Inode);  // 0A: listening
+            }
+        }
+        return Inodes;
     }
 
     // True once the child has ended and been reaped.
@@ -283,12 +303,18 @@ private:
                          "): " + ErrorOutput();
                 return false;
             }
-            if (Listens(Child, P) && Ask(P, "f\n")) {
+            if (Listens(Child, P) && !ListensAlone(Child, P)) {
+                Reason = "rigctld (pid " + std::to_string(Child) + ") shares port " + std::to_string(P) +
+                         " with another listener";
+                Stop();
+                return false;
+            }
+            if (ListensAlone(Child, P) && Ask(P, "f\n") && ListensAlone(Child, P)) {
                 PortNo = P;
                 return true;
             }
             if (std::chrono::steady_clock::now() >= Deadline) {
-                Reason = "rigctld (pid " + std::to_string(Child) + ") did not answer as the listener on port " +
+                Reason = "rigctld (pid " + std::to_string(Child) + ") did not answer as the only listener on port " +
                          std::to_string(P) + " within 10 s: " + ErrorOutput();
                 Stop();
                 return false;

@@ -22,7 +22,12 @@ namespace fs = std::filesystem;
 struct Sandbox {
     std::string Path;
     std::optional<std::set<std::string>> AtEnd;  // the home's files when the tests ended
+    std::string JackDb;  // made during this process's run (not there at its start)
 };
+
+// The JACK library makes its metadata database here when PortAudio probes for a JACK server,
+// server or not, and leaves it behind.
+fs::path JackDbFolder() { return fs::path("/dev/shm") / ("jack_db-" + std::to_string(::getuid())); }
 
 Sandbox& TheSandbox() {
     static auto* S = new Sandbox;
@@ -56,6 +61,7 @@ void AtExit() {
     }
     std::error_code Ec;
     fs::remove_all(S.Path, Ec);
+    if (!S.JackDb.empty()) fs::remove_all(S.JackDb, Ec);
     if (WrittenLate) ::_exit(1);
 }
 
@@ -73,6 +79,7 @@ void SealTestHome() {
         std::abort();  // no test may run against the real home
     }
     S.Path = Template;
+    if (!fs::exists(JackDbFolder(), Ec)) S.JackDb = JackDbFolder().string();
     const fs::path Home(Template);
     const struct {
         const char* Name;

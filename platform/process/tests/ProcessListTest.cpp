@@ -1,5 +1,6 @@
 #include "platform/process/Process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>

@@ -131,10 +131,12 @@ TEST_F(MSCommTest, EventsStopWithThePort) {
     ASSERT_TRUE(Other->SetCommPort(2));
     ASSERT_TRUE(Other->SetPortOpen(true));
     plat::SerialSim::SetModemStatus("/dev/ttyS1", plat::MS_DSR_ON);
-    const MSComm* Gone = Other.get();
-    EXPECT_TRUE(MSComm::Exists(Gone));
+    // Its address is kept as a number: a pointer to a destroyed object must not be used, and
+    // the registry compares addresses only.
+    const auto GoneAddress = reinterpret_cast<std::uintptr_t>(Other.get());
+    EXPECT_TRUE(MSComm::Exists(reinterpret_cast<const MSComm*>(GoneAddress)));
     Other.reset();
-    EXPECT_FALSE(MSComm::Exists(Gone));
+    EXPECT_FALSE(MSComm::Exists(reinterpret_cast<const MSComm*>(GoneAddress)));
     EXPECT_FALSE(plat::SerialSim::IsOpen("/dev/ttyS1"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Calls, 0);

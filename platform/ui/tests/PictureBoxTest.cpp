@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -629,7 +630,10 @@ TEST_F(PictureBoxTest, ADoubleBufferPairSwapsInsideOneWidgetThatKeepsTheFocus) {
     Back.SetVisible(false);
     ui::PictureBox::PairForDoubleBuffering(Pic, Back);
     F.Show();
-    QApplication::setActiveWindow(F.Widget());
+    F.Widget()->activateWindow();  // the window system's answer comes as an event
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!F.Widget()->isActiveWindow() && Waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     Pic.SetFocus();
     QWidget* Screen = Pic.Widget();
     ASSERT_EQ(QApplication::focusWidget(), Screen);
