@@ -346,7 +346,9 @@ MainWindowOnX::ModalClick::ModalClick(MainWindowOnX& Test, std::function<QWidget
 MainWindowOnX::ModalClick::~ModalClick() { delete S; }
 
 void MainWindowOnX::Key(unsigned long Sym, std::initializer_list<unsigned long> Modifiers) {
-    if (QWidget* Active = QApplication::activeWindow()) EXPECT_TRUE(Placed(Active)) << "the active window is not where Qt has it";
+    if (QWidget* Active = QApplication::activeWindow()) {
+        EXPECT_TRUE(Placed(Active)) << "the active window is not where Qt has it";
+    }
     XInput::Key(Sym, Modifiers);
     Pump(SettleMs);
 }

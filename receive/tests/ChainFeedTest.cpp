@@ -79,6 +79,7 @@ TEST_F(ChainFeed, IQChainSourcePoints) {
     for (const Row& r : Rows) {
         SCOPED_TRACE(r.What);
         VFOControl = r.Vfo;
+        ReceiverObjects::VFO->FixedLO = !r.Vfo;  // as the set-up wires the model
         Feed(true, r.Source, r.Active, r.IQModeBefore);
         EXPECT_EQ(Analyser->IQMode(), r.IQMode);
         EXPECT_EQ(Analyser->FOffset, r.FOffset);
