@@ -109,6 +109,12 @@ protected:
         testsupport::ProgramSandbox Box;
         Box.AddDspLibrary();
         Box.AddBandPlan("HF_Bands.bpl");
+        // The start's sub-band (MW) is where the station lies for this crystal receiver (LO
+        // 7,055,000 Hz): 999,000 Hz is out of its reach and would be held at its lower edge.
+        std::string Plan = testsupport::ReadFile(Box.ProgramDir() / "HF_Bands.bpl");
+        if (const size_t At = Plan.find("FreqCurrent=999000\r\n"); At != std::string::npos)
+            Plan.replace(At, 20, "FreqCurrent=7043000\r\n");
+        testsupport::WriteFile(Box.ProgramDir() / "HF_Bands.bpl", Plan);
         Box.ExtraEnv = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + X.Display};
         std::string Ini = "[frmMain]\r\nSDRModelNo=13\r\nAutoStartSDR=True\r\nCurrentPlaybackDevice=" +
                           std::to_string(PlayIndex) + "\r\n";
