@@ -6,14 +6,11 @@
 
 #include "frame/core/Format.h"
 
-namespace {
-
 int32_t Saturate(int64_t Value) {
     return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// Nearest integer (halves to even), held within 32 bits.
 int32_t RoundSaturate(double Value) {
     if (std::isnan(Value)) return 0;
     const double R = std::nearbyint(Value);
@@ -21,8 +18,6 @@ int32_t RoundSaturate(double Value) {
     if (R <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(R);
 }
-
-}  // namespace
 
 int32_t Tuning::BFOForReadout(double Readout) const { return RoundSaturate(HiSideLo ? Readout : -Readout); }
 

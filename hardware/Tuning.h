@@ -110,6 +110,11 @@ struct Tuning {
     std::pair<int32_t, int32_t> TunableRangeDeci() const;
 };
 
+// 32-bit arithmetic of the tuning core: a value held within 32 bits, and a double rounded to
+// the nearest (halves to even) and held so.
+int32_t Saturate(int64_t Value);
+int32_t RoundSaturate(double Value);
+
 // What one tuning action came to, told by the window once.
 struct TuneOutcome {
     enum Kind { Tuned, Held, Refused };

@@ -17,20 +17,6 @@ namespace {
 constexpr const char* App = "OrvikSDR";
 constexpr double MaxStepLSD = 10000;  // 1 kHz: coarser steps snap to a whole kilohertz
 
-int32_t Saturate(int64_t Value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-// Nearest integer (halves to even), held within 32 bits.
-int32_t RoundSaturate(double Value) {
-    if (std::isnan(Value)) return 0;
-    const double R = std::nearbyint(Value);
-    if (R >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (R <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(R);
-}
-
 // Hertz held as tenths, read back to the nearest hertz.
 int32_t TenthsToHz(int32_t Tenths) { return IntFloor(Tenths / 10.0 + 0.5); }
 

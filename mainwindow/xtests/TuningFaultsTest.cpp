@@ -63,20 +63,7 @@ protected:
     // The TZ-4 with its device chosen by a click on "OK" (when one is offered) and its own
     // window put away.
     void StartTZ4() {
-        auto* Poll = new QTimer;
-        QObject::connect(Poll, &QTimer::timeout, [Poll] {
-            auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!Dialog || Dialog->objectName() != "TZ4SelectDevice" || !Dialog->isVisible()) return;
-            auto* Ok = Dialog->findChild<QPushButton*>("cmdOK");
-            if (!Ok) return;
-            Poll->stop();
-            Poll->deleteLater();
-            XInput::MoveTo(Ok->mapToGlobal(Ok->rect().center()));
-            XInput::Button(1, true);
-            XInput::Button(1, false);
-        });
-        Poll->start(50);
-        QTimer::singleShot(20000, Poll, [Poll] { Poll->deleteLater(); });
+        const ModalClick Ok(*this, TZ4SelectDeviceOK);
         OpenWithPlans(QuillonTZ4);
         if (HasFatalFailure()) return;
         if (ReceiverObjects::EXTIODDS) ReceiverObjects::EXTIODDS->HideGUI();

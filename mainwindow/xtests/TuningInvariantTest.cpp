@@ -117,21 +117,9 @@ protected:
     }
     void Show() {
         const ModelClass& M = GetParam();
-        if (M.Lo == LoFrom::Plugin) {
-            auto* Poll = new QTimer;
-            QObject::connect(Poll, &QTimer::timeout, [Poll] {
-                auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                if (!Dialog || Dialog->objectName() != "TZ4SelectDevice" || !Dialog->isVisible()) return;
-                auto* Ok = Dialog->findChild<QPushButton*>("cmdOK");
-                if (!Ok) return;
-                Poll->stop();
-                Poll->deleteLater();
-                XInput::MoveTo(Ok->mapToGlobal(Ok->rect().center()));
-                XInput::Button(1, true);
-                XInput::Button(1, false);
-            });
-            Poll->start(50);
-        }
+        // Asked only when the plug-in finds its radio.
+        std::optional<ModalClick> Ok;
+        if (M.Lo == LoFrom::Plugin) Ok.emplace(*this, TZ4SelectDeviceOK);
         if (M.Lo != LoFrom::Plugin) {
             ShowMain(M.Model);
             return;

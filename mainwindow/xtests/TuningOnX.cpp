@@ -1,7 +1,10 @@
 #include "mainwindow/xtests/TuningOnX.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QDialog>
 #include <QImage>
+#include <QPushButton>
 #include <QWidget>
 #include <cmath>
 #include <cstring>
@@ -211,6 +214,12 @@ void TuningOnX::KeypadEntry(const std::string& Digits, char Unit) {
     for (char C : Digits) Key(static_cast<unsigned long>(C == '.' ? 0x2e : C));
     Key(static_cast<unsigned long>(Unit));
     Pump(200);
+}
+
+QWidget* TuningOnX::TZ4SelectDeviceOK() {
+    auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!Dialog || Dialog->objectName() != "TZ4SelectDevice" || !Dialog->isVisible()) return nullptr;
+    return Dialog->findChild<QPushButton*>("cmdOK");
 }
 
 void TuningOnX::Restart(int Model, const std::function<void()>& Show) {

@@ -44,6 +44,8 @@ class clsCY27EE16;
 
 class TuningOnX : public MainWindowOnX {
 protected:
+    // The "OK" of the TZ-4's "Select Device" window while it shows, for a ModalClick.
+    static QWidget* TZ4SelectDeviceOK();
     TuningOnX();
     ~TuningOnX() override;
     void SetUp() override;
