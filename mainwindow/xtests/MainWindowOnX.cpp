@@ -373,6 +373,21 @@ QPoint MainWindowOnX::CentreOf(const ui::Control& C) {
     return W ? W->mapToGlobal(W->rect().center()) : QPoint();
 }
 
+int MainWindowOnX::PeakColumn() {
+    const QImage Shot = Grab(K().picScope.Item(0));
+    int Best = -1, BestY = Shot.height();
+    for (int X = 0; X < Shot.width(); ++X)
+        for (int Y = 0; Y < BestY; ++Y) {
+            const QColor P = Shot.pixelColor(X, Y);
+            if (P.red() >= 0xF0 && P.green() >= 0xF0 && P.blue() <= 0x40) {
+                Best = X;
+                BestY = Y;
+                break;
+            }
+        }
+    return Best;
+}
+
 int MainWindowOnX::CountPixels(const QImage& Image, uint32_t Colour, int Tolerance) {
     const QColor Want = ui::ToQColor(Colour);
     int N = 0;

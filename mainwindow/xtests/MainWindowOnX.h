@@ -124,6 +124,9 @@ protected:
     static QWidget* WidgetAt(QPoint Global);
     // The centre of a control's widget on the screen.
     static QPoint CentreOf(const ui::Control& C);
+    // The column of the spectrum picture where the trace (drawn in full yellow at the test's
+    // level) reaches highest, in its pixels; -1 without a trace.
+    int PeakColumn();
     // Pixels of Image in the colour 0x00BBGGRR (exactly, or within Tolerance per channel).
     static int CountPixels(const QImage& Image, uint32_t Colour, int Tolerance = 0);
     // Pixels that differ from the colour 0x00BBGGRR.

@@ -159,23 +159,6 @@ protected:
         return Digits();
     }
 
-    // The column of the spectrum picture where the trace (drawn in full yellow at this level)
-    // reaches highest, in its pixels; -1 without a trace.
-    int PeakColumn() {
-        const QImage Shot = Grab(K().picScope.Item(0));
-        int Best = -1, BestY = Shot.height();
-        for (int X = 0; X < Shot.width(); ++X)
-            for (int Y = 0; Y < BestY; ++Y) {
-                const QColor P = Shot.pixelColor(X, Y);
-                if (P.red() >= 0xF0 && P.green() >= 0xF0 && P.blue() <= 0x40) {
-                    Best = X;
-                    BestY = Y;
-                    break;
-                }
-            }
-        return Best;
-    }
-
     fs::path CaptureWav = Config.Path() / "carrier.wav";
     fs::path PlayedWav = Config.Path() / "played.wav";
     testsupport::ScopedEnv Devices{"ORVIKSDR_SIMULATE", "serial,parport,ftdi,tinyscr,sound,usbxpress"};

@@ -150,21 +150,6 @@ double TuningOnX::ShownHz() {
     return static_cast<double>(tuningx::DigitsOf(Text)) / 10.0;
 }
 
-int TuningOnX::PeakColumn() {
-    const QImage Shot = Grab(K().picScope.Item(0));
-    int Best = -1, BestY = Shot.height();
-    for (int X = 0; X < Shot.width(); ++X)
-        for (int Y = 0; Y < BestY; ++Y) {
-            const QColor P = Shot.pixelColor(X, Y);
-            if (P.red() >= 0xF0 && P.green() >= 0xF0 && P.blue() <= 0x40) {
-                Best = X;
-                BestY = Y;
-                break;
-            }
-        }
-    return Best;
-}
-
 int64_t TuningOnX::LabelAt(int Column) {
     ui::PictureBox& Scope = K().picScope.Item(0);
     MoveTo(Scope, QPoint(Column, Scope.Widget()->height() / 2));

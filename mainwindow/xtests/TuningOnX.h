@@ -55,9 +55,6 @@ protected:
 
     // The frequency the display's digits show, in hertz (the tenth kept).
     double ShownHz();
-    // The column of the spectrum picture where the trace (full yellow) reaches highest; -1
-    // without a trace.
-    int PeakColumn();
     // What the spectrum's pointer label reads with the pointer at Column (mid height), hertz;
     // -1 when it reads no number.
     int64_t LabelAt(int Column);
