@@ -349,8 +349,7 @@ const ModelClass Classes[] = {
     {"FixedLOLowSide", SoftRock40, true, LoFrom::Crystal, 7060000, 6000.0, true, true,
      "the spectrum of a fixed LO's low side is drawn mirrored about the LO, and a click there tunes the mirror"},
     // The TZ-4 tuned to 1,007,000 Hz makes its LO at 1,025,390.625 Hz.
-    {"PluginLOGrid", QuillonTZ4, true, LoFrom::Plugin, 1007000, 1008000.0 - 1025390.625, false, false,
-     "after a restart in the same process the plug-in's LO error is not made up"},
+    {"PluginLOGrid", QuillonTZ4, true, LoFrom::Plugin, 1007000, 1008000.0 - 1025390.625, false, false},
     {"Hamlib", HamlibModel, false, LoFrom::Rig, 7050000, 12000.0 + 1000.0, false, false},
     {"CY27EE16", CY27EE16, true, LoFrom::ClockGen, 7050000, 1000.0 - 12000.0, false, false,
      "the clock generator's fine tuning below its resolution is shown twice in the digits and missing from the scale"},

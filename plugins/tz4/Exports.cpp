@@ -18,7 +18,13 @@ Result Guarded(Result Fallback, Work&& Run) noexcept {
 }  // namespace
 
 bool InitHW(char* Name, char* Model, int32_t* Type) {
-    return Guarded(false, [&](CExtIOTZ4App& A) { return A.InitHW(Name, Model, Type); });
+    // A host that keeps the library loaded after CloseHW and starts it again gets a fresh
+    // plug-in, as it would from a new load.
+    return Guarded(false, [&](CExtIOTZ4App& A) {
+        if (!A.Closed()) return A.InitHW(Name, Model, Type);
+        tz4::ReloadApp();
+        return tz4::App().InitHW(Name, Model, Type);
+    });
 }
 bool OpenHW() { return Guarded(false, [](CExtIOTZ4App& A) { return A.OpenHW(); }); }
 int32_t StartHW(int32_t LOFreq) { return Guarded(0, [&](CExtIOTZ4App& A) { return A.StartHW(LOFreq); }); }

@@ -173,7 +173,7 @@ public:
     void NotifyHost();
     // The plug-in's record; null once CloseHW released it.
     TZ4_iobuf* Record();
-    // Whether CloseHW has run: one open span per load.
+    // Whether CloseHW has run: one open span until InitHW starts the next.
     bool Closed() const { return Closed_; }
 
     std::unique_ptr<CMyClassInterface> Interface;
@@ -195,7 +195,7 @@ namespace tz4 {
 
 // The plug-in's application object, created when the library is loaded.
 CExtIOTZ4App& App();
-// Tests: a fresh application object, as after loading the library again.
+// A fresh application object, as after loading the library again.
 void ReloadApp();
 
 // Tests answer the selection dialog here: the index of the shown entry chosen, or nullopt for

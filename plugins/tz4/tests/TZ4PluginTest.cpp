@@ -345,7 +345,7 @@ TEST_F(Tz4Test, AfterCloseHWEveryExportDoesNothing) {
     EXPECT_EQ(O.GetHWSR, 0);
     EXPECT_EQ(O.Mode, 'U');
     EXPECT_FALSE(O.Window);
-    // One open span per load.
+    // Until InitHW starts the next span.
     EXPECT_FALSE(OpenHW());
     EXPECT_EQ(OpenHWStandalone(), 0);
     EXPECT_EQ(CallDlg(), 0);
@@ -355,6 +355,23 @@ TEST_F(Tz4Test, AfterCloseHWEveryExportDoesNothing) {
     CloseHW();
     EXPECT_EQ(Callbacks, 0);
     EXPECT_TRUE(Calls().empty());
+}
+
+// A host that keeps the library loaded (a restart of its receiver, a model chosen again)
+// starts the closed plug-in again with InitHW and finds the radio as after a new load.
+TEST_F(Tz4Test, InitHWAfterCloseHWOpensAgainAsAfterALoad) {
+    ASSERT_TRUE(OpenHosted());
+    App().ControlDialog->OnCommand(tz4::IdStep9);
+    SetHWLO(7000000);
+    CloseHW();
+    Forget();
+    ASSERT_TRUE(OpenHosted());
+    ASSERT_NE(App().ControlDialog, nullptr);
+    EXPECT_EQ(App().ControlDialog->LoStep, 2);  // the start's step, not the closed one's
+    EXPECT_EQ(Only(Calls(), "open"), (Lines{"open 0 h2"}));
+    SetHWLO(7000000);
+    EXPECT_EQ(Only(Calls(), "write").front().substr(0, 11), "write h2 d0");
+    EXPECT_EQ(GetHWSR(), 48000);
 }
 
 TEST_F(Tz4Test, ASecondOpenReplacesWindowAndRadio) {
