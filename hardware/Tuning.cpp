@@ -19,7 +19,7 @@ int32_t RoundSaturate(double Value) {
     return static_cast<int32_t>(R);
 }
 
-int32_t Tuning::BFOForReadout(double Readout) const { return RoundSaturate(HiSideLo ? Readout : -Readout); }
+int32_t Tuning::BFOForReadout(double Readout) const { return RoundSaturate(ReadoutNegated() ? -Readout : Readout); }
 
 int32_t Tuning::IFCentreFor(int64_t ShiftHz) const {
     // The lower half of the I/Q band holds the stations below the LO: a shift up moves the
@@ -36,8 +36,7 @@ int32_t Tuning::RITLine() const {
 int32_t Tuning::ReadoutForRITLine(int64_t Rit, bool CarriesCorrection) const {
     int64_t Bfo = Rit - (CarriesCorrection ? LOCorrectionOnRIT() : 0) - IFOffset;
     if (IQView && Rit >= SampleRate / 2) Bfo -= SampleRate / 2;
-    // The BFO readout holds the BFO with the LO side's sign.
-    return Saturate(HiSideLo ? Bfo : -Bfo);
+    return Saturate(ReadoutNegated() ? -Bfo : Bfo);
 }
 
 int32_t Tuning::StoredRIT() const {

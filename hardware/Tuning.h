@@ -48,11 +48,21 @@ struct Tuning {
     // Hz the spectrum's RF scale moves by for the whole LO error.
     int32_t LOErrorOnScale() const { return HiSideLo ? LOError : -LOError; }
 
+    // ---- the I/Q half ----
+    // A fixed LO with I/Q input is tuned inside the band on both sides of it: the station's
+    // side of the LO decides the half the chain takes.
+    bool FixedLOIQ() const { return !VFOControl && IQInput; }
+    // The half for a RIT line: the side of a fixed LO, else the line's place in the band.
+    bool UpperHalfFor(int64_t Line) const { return FixedLOIQ() ? !HiSideLo : Line >= SampleRate / 2; }
+    // The BFO readout holds the BFO with the LO side's sign; a fixed LO's in-band offset is
+    // already signed by the half it lies in.
+    bool ReadoutNegated() const { return !HiSideLo && !FixedLOIQ(); }
+
     // ---- readouts ----
     // The user's RIT: the BFO with VFO control; a fixed LO offers none (its readout is off).
     int32_t UserRIT() const { return VFOControl ? BFO : 0; }
     // The "RIT" readout's value for a BFO (the readout holds it with the LO side's sign).
-    int32_t RITReadout() const { return HiSideLo ? UserRIT() : -UserRIT(); }
+    int32_t RITReadout() const { return ReadoutNegated() ? -UserRIT() : UserRIT(); }
     // The chain's BFO for the BFO readout's value (which a fixed LO's software oscillator
     // sets to its in-band offset; the user moves it only with VFO control).
     int32_t BFOForReadout(double Readout) const;

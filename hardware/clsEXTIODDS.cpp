@@ -69,6 +69,10 @@ clsEXTIODDS::~clsEXTIODDS() {
     }
     // A notice already posted to it is dropped with it, before anything here is torn down.
     NoticeTarget.reset();
+    // The LO error is this radio's: the next receiver starts without one.
+    ::LOError = 0;
+    ::ReportedLO = 0;
+    ::LOCorrection = 0;
     if (Initialised_) SaveSettings();
     Extio_.StopHW();
     Extio_.CloseHW();

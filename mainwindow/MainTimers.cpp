@@ -108,6 +108,9 @@ void frmMain::ShowTuning() {
     if (V->FixedLO && (C->chkTuneLo.Value() == ui::CheckBox::vbChecked) == V->HiSideLo)
         C->chkTuneLo.SetValue(V->HiSideLo ? ui::CheckBox::vbUnchecked : ui::CheckBox::vbChecked);
     const Tuning T = TuningNow();
+    // And the half of the I/Q band it takes.
+    if (T.FixedLOIQ() && (C->chkIQSelectUpper.Value() == ui::CheckBox::vbChecked) != T.IQUpper)
+        C->chkIQSelectUpper.SetValue(T.IQUpper ? ui::CheckBox::vbChecked : ui::CheckBox::vbUnchecked);
     if (const int64_t Shown = T.ShownDeci(); Shown >= INT32_MIN && Shown <= INT32_MAX) {
         int32_t Value = static_cast<int32_t>(Shown);
         Display7SegInt32(Value);

@@ -212,7 +212,8 @@ void StatisticsTimer::ShowModelControls() {
 }
 
 void StatisticsTimer::Controls() {
+    // Where "IQ Upper" takes the place of "Low Side LO", the hidden box keeps the side the
+    // tuning core chose for the tuned frequency: forcing the high side there would hear the
+    // station's mirror about the LO.
     ShowModelControls();
-    // Where "IQ Upper" takes its place the box goes back to high side.
-    if (!VFOControl) Call(On.UncheckTuneLo);
 }

@@ -24,7 +24,6 @@ public:
         std::function<void()> Pump;                       // one round of the message pump
         // Controls that follow the receiver model.
         std::function<void(bool Visible)> ShowIQSelectUpper, ShowTuneLo, ShowSAM, ShowCorrectedIF;
-        std::function<void()> UncheckTuneLo;              // clears "Low Side LO" (its click runs)
     };
 
     explicit StatisticsTimer(const ReceiveBlocks& Histories) : Blocks(Histories) {}

@@ -444,16 +444,11 @@ void frmMain::Form_Load() {
     C->chkIQSelectUpper.SetForeColor(0x0000FF);
     C->chkIQSelectUpper.SetValue(ui::CheckBox::vbUnchecked);
 
-    // A crystal receiver tuned above its oscillator receives on the upper half of the band.
-    if (!VFOControl && TuningCore() && modSetupRX::Oscillator) {
-        const double F = std::nearbyint(TuningCore()->TunedFrequency() / 10.0);
-        const auto Base = modSetupRX::Oscillator->BaseFrequency();
-        if (Base && TuningCore()->OscMultiplier() != 0 &&
-            F > static_cast<double>(Base.Value()) / TuningCore()->OscMultiplier() * TuningCore()->PLLMultiplier()) {
-            C->chkIQSelectUpper.SetValue(ui::CheckBox::vbChecked);
-            const double Lowered = F * 10.0 - 20.0 * TuningCore()->IFFrequency();
-            if (auto V = CLng(Lowered)) TuningCore()->LetTunedFrequency(*V);
-        }
+    // A crystal receiver tuned above its oscillator receives on the upper half of the band;
+    // the tuned frequency stays what was stored.
+    if (!VFOControl && IQInput && TuningCore()) {
+        IQSelectUpper = TuningNow().UpperHalfFor(RITOffset);
+        if (IQSelectUpper) C->chkIQSelectUpper.SetValue(ui::CheckBox::vbChecked);
     }
 
     LoadTrace(":Call DarkenControls");
@@ -654,7 +649,7 @@ void frmMain::KeepTuningNearActivePreset(int32_t StoredTuned) {
 // the tuned frequency brings that back.
 void frmMain::ApplyRIT() {
     RITOffset = StoredRIT;
-    IQSelectUpper = RITOffset >= PublicConstants::SampleRate / 2;
+    IQSelectUpper = TuningNow().UpperHalfFor(RITOffset);
     CtlArray[lblBFOIndex].Value = static_cast<float>(TuningNow().ReadoutForRITLine(StoredRIT, false));
     MouseOverS::lblBFO_Wheel();
     if (!VFOControl)
@@ -1091,7 +1086,6 @@ void frmMain::InstallHooks() {
     On.Pump = ui::DoEvents;
     On.ShowIQSelectUpper = [this](bool Visible) { C->chkIQSelectUpper.SetVisible(Visible); };
     On.ShowTuneLo = [this](bool Visible) { C->chkTuneLo.SetVisible(Visible); };
-    On.UncheckTuneLo = [this] { C->chkTuneLo.SetValue(ui::CheckBox::vbUnchecked); };
     On.ShowSAM = [this](bool Visible) { C->optMode.Item(6).SetVisible(Visible); };
     On.ShowCorrectedIF = [this](bool Visible) { C->optSpectrumSource.Item(4).SetVisible(Visible); };
 }

@@ -269,7 +269,7 @@ void DoDSPIQ(SampleBlock& Channel1, SampleBlock& Channel2, [[maybe_unused]] int3
 
     LoSideRule();
 
-    IQSelectUpper = RITOffset >= PublicConstants::SampleRate / 2;
+    IQSelectUpper = TuningNow().UpperHalfFor(RITOffset);
 
     // The upper half of the I/Q band is taken by exchanging I and Q.
     const SampleBlock& InI = IQSelectUpper ? Channel2 : Channel1;

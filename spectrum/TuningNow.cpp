@@ -16,7 +16,10 @@ Tuning TuningNow() {
     T.VFOControl = VFOControl;
     T.IQInput = IQInput;
     T.HiSideLo = HiSideLoFlag;
-    T.IQUpper = IQSelectUpper;
+    // A fixed LO's side is the tuning core's, moved with the tuned frequency before the box
+    // catches up; the I/Q half goes with it.
+    if (T.FixedLOIQ() && ReceiverObjects::VFO) T.HiSideLo = ReceiverObjects::VFO->HiSideLo;
+    T.IQUpper = T.FixedLOIQ() ? !T.HiSideLo : IQSelectUpper;
     T.IQView = SpectrumAnalyser != nullptr && SpectrumAnalyser->IQMode();
     T.SampleRate = PublicConstants::SampleRate;
     T.IFOffset = CurrentIFOffset;

@@ -62,18 +62,20 @@ const RelationCase Cases[] = {
          T.OscOutDeci = 70669900;
      }),
      70549900, 0, 10, 23990, 12000, 7031000, 7031000, 7066990.0},
-    // With the LO on the low side the stations above it are received, and the view shows the
-    // band above the LO.
+    // With the LO on the low side the stations above it are received on the upper half of the
+    // band, 6,000 Hz from the LO as the high side's are below it; the views show the band above
+    // the LO.
     {"FixedLOLowSide",
      With(Base(), [](Tuning& T) {
          T.VFOControl = false;
          T.HiSideLo = false;
+         T.IQUpper = true;
          T.TunedDeci = 70610000;
-         T.BFO = 6000;
+         T.BFO = -6000;
          T.FixedLO = 7055000.0;
          T.OscOutDeci = 70490000;
      }),
-     70610000, 0, 6000, 18000, 12000, 7055000, 7043000, 7049000.0},
+     70610000, 0, 6000, 6000, 12000, 7055000, 7055000, 7049000.0},
     {"FixedLOIFShift",
      With(Base(), [](Tuning& T) {
          T.VFOControl = false;
@@ -132,6 +134,35 @@ TEST(TuningRelationRoundTrip, TheRITLineComesBackFromItsReadout) {
                     Stored.BFO = Stored.BFOForReadout(Stored.ReadoutForRITLine(T.StoredRIT(), false));
                     EXPECT_EQ(Stored.BFO, T.BFO);
                 }
+}
+
+// The I/Q half and the BFO readout's sign: a fixed LO takes the half its station lies in,
+// wherever the RIT line is, and its in-band offset carries its own sign; with VFO control the
+// line decides the half and the readout holds the BFO with the LO side's sign.
+TEST(TuningHalf, AFixedLOsSideChoosesTheHalfAndKeepsTheReadoutsSign) {
+    struct Case {
+        bool VFOControl, IQInput, HiSide;
+        int32_t Line;
+        bool Upper;
+        int32_t BFOForReadout1000;
+    };
+    const Case Cases[] = {
+        {false, true, true, 30000, false, 1000},  {false, true, false, 6000, true, 1000},
+        {true, true, true, 30000, true, 1000},    {true, true, false, 6000, false, -1000},
+        {false, false, false, 6000, false, -1000},
+    };
+    for (const Case& C : Cases) {
+        Tuning T = Base();
+        T.VFOControl = C.VFOControl;
+        T.IQInput = C.IQInput;
+        T.HiSideLo = C.HiSide;
+        EXPECT_EQ(T.UpperHalfFor(C.Line), C.Upper) << C.VFOControl << C.IQInput << C.HiSide << " line " << C.Line;
+        EXPECT_EQ(T.BFOForReadout(1000), C.BFOForReadout1000) << C.VFOControl << C.IQInput << C.HiSide;
+        // The readout of a RIT line turns back into the BFO that puts the line there.
+        T.IQUpper = C.Upper;
+        T.BFO = T.BFOForReadout(T.ReadoutForRITLine(13000, false));
+        EXPECT_EQ(T.RITLine(), 13000);
+    }
 }
 
 // What the tuning core can reach: the oscillator's edges turned round through the IF, the

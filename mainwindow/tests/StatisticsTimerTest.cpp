@@ -71,7 +71,6 @@ protected:
         On.ShowTuneLo = [this](bool V) { Shown["Low Side LO"] = V; };
         On.ShowSAM = [this](bool V) { Shown["SAM"] = V; };
         On.ShowCorrectedIF = [this](bool V) { Shown["Corrected IF"] = V; };
-        On.UncheckTuneLo = [this] { ++TuneLoUnchecks; };
         ReceiverRunning = true;  // FiltersChanged only records the request
     }
     void TearDown() override {
@@ -93,7 +92,7 @@ protected:
     std::map<int, std::string> Captions;
     std::map<int, uint32_t> Colours;
     std::map<std::string, bool> Shown;
-    int Rebuilds = 0, MarkerMoves = 0, Pumps = 0, TuneLoUnchecks = 0;
+    int Rebuilds = 0, MarkerMoves = 0, Pumps = 0;
     std::function<void()> PumpAction;
 };
 
@@ -258,19 +257,18 @@ struct ModelCase {
     bool VFOControl, LowSideLO, IQ;
 };
 
-// "Low Side LO" shows for every model with VFO control, its own option or not, and is left as
-// it stands there (a VFO model without the option keeps a low-side LO it was given).
+// "Low Side LO" shows for every model with VFO control, its own option or not. The timer never
+// sets it: a VFO model without the option keeps a low-side LO it was given, and a fixed LO's
+// hidden box keeps the side its tuned frequency lies on.
 TEST_F(StatisticsTimerTest, ControlsFollowTheReceiverModel) {
     const ModelCase Cases[] = {{false, false, true}, {true, true, false}, {true, false, true}, {false, true, false}};
     for (const ModelCase& C : Cases) {
         VFOControl = C.VFOControl;
         LowSideLOOption = C.LowSideLO;
         IQInput = C.IQ;
-        TuneLoUnchecks = 0;
         Timer->Run();
         EXPECT_EQ(Shown["IQ Upper"], !C.VFOControl);
         EXPECT_EQ(Shown["Low Side LO"], C.VFOControl);
-        EXPECT_EQ(TuneLoUnchecks, C.VFOControl ? 0 : 1);
         EXPECT_EQ(Shown["SAM"], !C.IQ);
         EXPECT_EQ(Shown["Corrected IF"], C.IQ);
     }

@@ -319,8 +319,21 @@ TEST_P(TuningInvariant, EveryActionKeepsDigitsToneAndScaleTogether) {
         Click(K().chkTuneLo);
         Check("LO side toggled back");
     }
+    std::cout << M.Name << "\n" << Log.str();
+    for (const std::string& B : Boxes) std::cout << "box: " << B << "\n";
+}
 
-    Afresh();
+// Kept apart from the actions above, so that each stays well within a test's time on a busy
+// machine.
+TEST_P(TuningInvariant, OffRetuneOnAndARestartKeepThemTogether) {
+    const ModelClass& M = GetParam();
+    if (M.Open) GTEST_SKIP() << "not yet holding: " << M.Open;
+    Start();
+    if (HasFatalFailure()) return;
+    ReceiverObjects::VFO->TuneStepLock = false;
+    Check("start");
+    KeypadEntry(std::to_string(M.StartHz + 200), 'h');
+    Check("keypad entry");
     PowerOff();
     if (HasFatalFailure()) return;
     KeypadEntry(std::to_string(M.StartHz + 500), 'h');
@@ -346,8 +359,7 @@ const ModelClass Classes[] = {
     {"TunableDDS", DDS9850, true, LoFrom::DDSWord, 7050000, 1000.0 - 12000.0, false, false},
     // The 40 m crystal: LO 7,055,000 Hz.
     {"FixedLOHighSide", SoftRock40, true, LoFrom::Crystal, 7050000, -4000.0, false, true},
-    {"FixedLOLowSide", SoftRock40, true, LoFrom::Crystal, 7060000, 6000.0, true, true,
-     "the spectrum of a fixed LO's low side is drawn mirrored about the LO, and a click there tunes the mirror"},
+    {"FixedLOLowSide", SoftRock40, true, LoFrom::Crystal, 7060000, 6000.0, true, true},
     // The TZ-4 tuned to 1,007,000 Hz makes its LO at 1,025,390.625 Hz.
     {"PluginLOGrid", QuillonTZ4, true, LoFrom::Plugin, 1007000, 1008000.0 - 1025390.625, false, false},
     {"Hamlib", HamlibModel, false, LoFrom::Rig, 7050000, 12000.0 + 1000.0, false, false},

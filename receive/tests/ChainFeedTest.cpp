@@ -69,9 +69,12 @@ TEST_F(ChainFeed, IQChainSourcePoints) {
     const Row Rows[] = {
         {"pre demod, tuned oscillator", 1, true, true, false, true, 7100000 - 12000, false},
         {"post demod, tuned oscillator", 2, true, true, true, false, 7100000 - 12000, true},
-        {"post demod, fixed LO", 2, true, false, true, false, 7100000 - 500 - 12000, true},
-        // The LO (base over multiplier) less the tuning core's IF, not the tuned frequency.
-        {"pre demod, fixed LO", 1, true, false, false, true, 7100000 - 455 - 12000, false},
+        // Tuned on the fixed LO itself, coming from below: the low side, so the upper half of
+        // the band, drawn the right way round.
+        {"post demod, fixed LO", 2, true, false, true, false, 7100000 - 500 - 12000, false},
+        // The LO (base over multiplier) plus the tuning core's IF on the low side, not the
+        // tuned frequency.
+        {"pre demod, fixed LO", 1, true, false, false, true, 7100000 + 455 - 12000, false},
         {"pre demod, inactive: skipped", 1, false, true, false, false, Untouched, false},
         {"post demod, inactive: skipped", 2, false, true, true, true, Untouched, false},
         {"corrected IF, inactive: still fed", 4, false, true, false, true, Untouched, false},
