@@ -665,7 +665,15 @@ TEST_F(RigctldTest, APausedRigctldIsOnTheShownFrequencySoonAfterItWakes) {
     }
     ASSERT_TRUE(Rig.Resume());
     const auto Took = TimeUntilRigOn(Rig, F / 10, 30s);
-    ASSERT_TRUE(Took.has_value()) << "the rig never reached the shown frequency";
+    if (!Took) {
+        // What the rig and the tuner were doing, for a failure seen only on a busy machine.
+        const std::optional<int64_t> Now = Rig.Frequency(5s);
+        std::string Trace;
+        for (const std::string& Line : TraceLines()) Trace += Line + "\n";
+        FAIL() << "the rig never reached the shown frequency " << F / 10 << " Hz; it reports "
+               << (Now ? std::to_string(*Now) : std::string("nothing")) << ", rigctld " << (::kill(Rig.Pid(), 0) == 0 ? "lives" : "is gone")
+               << "\n" << Trace;
+    }
     RecordProperty("MillisecondsAfterWaking", static_cast<int>(Took->count()));
     EXPECT_LT(*Took, 2s) << Took->count() << " ms after it woke";
     ASSERT_TRUE(Osc->WaitForRig());

@@ -104,8 +104,8 @@ protected:
         ASSERT_GE(Position, 0) << "model " << Model << " is not in the list";
         Win.cboSDRModel.SetListIndex(Position);
         Pump(200);
-        Click(Win.cmdOK);
-        PumpUntil([&] { return !Win.IsLoaded() || !Win.Widget()->isVisible(); });
+        EXPECT_TRUE(ClickUntil(Win.cmdOK.Widget(), [&] { return !Win.IsLoaded() || !Win.Widget()->isVisible(); }))
+            << "\"OK\" did not close \"Config\"";
         Pump(500);
     }
     // The scale's middle and "Sweep", each within a half view (24 kHz) of the digits.

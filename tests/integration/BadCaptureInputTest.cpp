@@ -121,8 +121,14 @@ protected:
         ASSERT_TRUE(testsupport::IsRunning(Pid)) << "the program ended by itself";
         ::kill(Pid, SIGTERM);
         const auto Exit = testsupport::WaitForExit(Pid, 15s);
-        if (!Exit) testsupport::KillAndReap(Pid);
-        EXPECT_EQ(Exit, 0) << testsupport::ReadFile(Box.StderrLog());
+        std::string LastTraced;
+        if (!Exit) {
+            // Where the close stood: the end of the program's trace.
+            const std::string Trace = testsupport::ReadFile(Log);
+            LastTraced = Trace.substr(Trace.size() > 1500 ? Trace.size() - 1500 : 0);
+            testsupport::KillAndReap(Pid);
+        }
+        EXPECT_EQ(Exit, 0) << testsupport::ReadFile(Box.StderrLog()) << LastTraced;
 
         const auto Boxes = testsupport::ReadMsgBoxLog(Box.MsgBoxLog());
         ASSERT_EQ(Boxes.size(), C.Boxes.size()) << (Boxes.empty() ? "" : Boxes[0].Prompt);

@@ -59,7 +59,8 @@ read -r Mode Count <"$State/ctest"
 case "$Mode" in
   pass) exit 0 ;;
   fail) exit 8 ;;
-  leak) for I in $(seq "$Count"); do mkdir -p "$HOME/leak-$I"; done; exit 0 ;;
+  # One mkdir for them all: thousands of processes take minutes on a busy machine.
+  leak) Dirs=(); for I in $(seq "$Count"); do Dirs+=("$HOME/leak-$I"); done; mkdir -p "${Dirs[@]}"; exit 0 ;;
   # What PortAudio probing JACK leaves, and a segment a test forgot.
   jack) mkdir -p "$ORVIKSDR_SHM_DIR/jack_db-$EUID"; exit 0 ;;
   shm) mkdir -p "$ORVIKSDR_SHM_DIR/jack_db-$EUID"; : >"$ORVIKSDR_SHM_DIR/orvik-leftover"; exit 0 ;;

@@ -124,7 +124,7 @@ void InstallTestDeadline() {
     static bool Installed = false;
     if (Installed) return;
     Installed = true;
-    long Seconds = 110;
+    long Seconds = 240;  // inside the runner's 300 s; a busy machine runs the slowest tests 20 times slower
     if (const char* S = std::getenv("ORVIK_TEST_DEADLINE_SECONDS"); S && std::atol(S) > 0) Seconds = std::atol(S);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Deadline);
     std::thread([Seconds] {

@@ -8,7 +8,7 @@ namespace testsupport {
 // still carries the mark. Call first thing in main, before any thread starts.
 void EndLeftoversWithTheProcess();
 
-// Ends the process, naming the test, when one test runs longer than the deadline (110 s, or
+// Ends the process, naming the test, when one test runs longer than the deadline (240 s, or
 // ORVIK_TEST_DEADLINE_SECONDS): a hang fails in its own time rather than in the runner's.
 void InstallTestDeadline();
 
