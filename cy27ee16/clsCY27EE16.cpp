@@ -1,5 +1,6 @@
 #include "cy27ee16/clsCY27EE16.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -72,6 +73,39 @@ PLLSetting FromFormula(int32_t Coarse) {
     S.R41 = static_cast<uint8_t>(PB & 0xFF);
     S.R42 = static_cast<uint8_t>((PO << 7) | (QCounter & 0x7F));
     S.Divider = Divider;
+    return S;
+}
+
+// The oscillator frequency a setting makes from the reference, Hz: the PLL's P / Q through
+// the output divider, or the reference through the divider alone (bit 7). Nothing for a
+// divider the chip is not given (0 or 1: the writes leave the old one in place).
+std::optional<double> OutputHz(const PLLSetting& S, double RefHz) {
+    if ((S.Divider & 0x80) != 0) {
+        const int32_t D = S.Divider & 0x7F;
+        return D > 0 ? std::optional<double>(RefHz / D) : std::nullopt;
+    }
+    if (S.Divider < 2) return std::nullopt;
+    const int32_t PB = ((S.R40 & 0x03) << 8) | S.R41;
+    const int32_t PO = (S.R42 >> 7) & 1;
+    const int32_t Q = (S.R42 & 0x7F) + 2;
+    const int32_t P = 2 * (PB + 4) + PO;
+    return RefHz * P / (static_cast<double>(Q) * S.Divider);
+}
+
+// What the receive chain can make up of an LO error: a quarter of the sample rate, Hz.
+double ChainReach() { return PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4.0 : 12000.0; }
+
+// One request split into the chip's whole steps of the resolution (in kHz of the quarter
+// frequency) and the remainder below them, oscillator Hz.
+struct Split {
+    int32_t Coarse = 0;
+    int64_t Remainder = 0;
+};
+
+Split SplitAt(int64_t OscillatorHz, int32_t Resolution) {
+    Split S;
+    S.Remainder = OscillatorHz % (int64_t{4} * Resolution);
+    S.Coarse = static_cast<int32_t>((OscillatorHz - S.Remainder) / QuarterStepHz);
     return S;
 }
 
@@ -268,14 +302,14 @@ clsCY27EE16::Reply<std::optional<int32_t>> clsCY27EE16::SetFrequency(int32_t Fre
     InTransfer = true;
     LastFrequencyToSet_ = FrequencyToSet;
 
-    // Whole kHz of the quarter frequency for the chip, the rest in Hz for the receive offset.
-    const int32_t Resolution = ChipResolution();
+    // Whole kHz of the quarter frequency for the chip; the chain makes up the rest. A coarser
+    // resolution whose remainder lies beyond what the chain can make up gives way to 1 kHz.
     const auto Oscillator = static_cast<int64_t>(std::nearbyint(FrequencyToSet / 10.0));  // Hz
-    const int64_t Remainder = Oscillator % (int64_t{4} * Resolution);
-    const auto Fine = static_cast<int32_t>(std::nearbyint(static_cast<double>(Remainder) / 4));
-    auto Coarse = static_cast<int32_t>((Oscillator - Remainder) / QuarterStepHz);
-
-    TuneHz(Fine);
+    Split Parts = SplitAt(Oscillator, ChipResolution());
+    if (FreqScaling_ != 0 && static_cast<double>(Parts.Remainder) / std::fabs(static_cast<double>(FreqScaling_)) > ChainReach())
+        Parts = SplitAt(Oscillator, 1000);
+    int32_t Coarse = Parts.Coarse;
+    GridHz_ = static_cast<double>(Parts.Coarse) * QuarterStepHz;
 
     std::optional<PLLSetting> Pll;
     if (Coarse < LowestCoarse) {
@@ -295,6 +329,11 @@ clsCY27EE16::Reply<std::optional<int32_t>> clsCY27EE16::SetFrequency(int32_t Fre
             std::nearbyint(std::fabs(Coarse - Base - TableOffsetHz_ / 4000.0)));
         Pll = FromWord(PLLTable(Index));
     }
+    // The settings are computed for the table's reference.
+    if (Pll) MadeHz_ = OutputHz(*Pll, CY27EE16Table::RefHz);
+    // The receive chain takes up what the chip will not make before the chip is written, so
+    // the handlers the transfer's waits run find the two in step.
+    ReportLO(static_cast<double>(FrequencyToSet) / 10.0);
 
     WriteRegisters({0x09, static_cast<uint8_t>(CalibMode_ ? 0x24 : 0x20)});
     if (Pll) {
@@ -318,22 +357,37 @@ clsCY27EE16::Reply<std::optional<int32_t>> clsCY27EE16::SetFrequency(int32_t Fre
 }
 
 clsCY27EE16::Reply<> clsCY27EE16::TuneHz(int32_t FineTuneFreq) {
-    using namespace CY27EE16Hooks;
-    const int32_t Resolution = ChipResolution();
-    const int64_t Current = CY27EE16Hooks::RITOffset ? CY27EE16Hooks::RITOffset() : 0;
-    const int64_t Rit = Current / Resolution * Resolution + FineTuneFreq;
-    if (Rit < INT32_MIN || Rit > INT32_MAX) {
-        Trace("clsCY27EE16.TuneHz: RIT offset " + Str(Rit) + " is out of range");
-        return Member::Failed();
-    }
-    if (LetRITOffset) LetRITOffset(static_cast<int32_t>(Rit));
-    if (SetScopeTuneValue) SetScopeTuneValue(static_cast<float>(Rit));
-
-    const int64_t Bfo = BFOForRITLine ? BFOForRITLine(Rit) : Rit - PublicConstants::SampleRate / 4;
-    if (BFOReadout::SetValue) BFOReadout::SetValue(static_cast<float>(Bfo));
-    if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
-    if (UpdateShpScopeTune) UpdateShpScopeTune();
+    ReportLO(GridHz_ + static_cast<double>(FineTuneFreq) * (QuarterStepHz / 1000));
     return Member::Done();
+}
+
+void clsCY27EE16::ReportLO(double AskedHz) {
+    if (!MadeHz_ || FreqScaling_ == 0) {
+        ForgetLOError();
+        return;
+    }
+    ::ReportedLO = static_cast<int32_t>(std::clamp(std::nearbyint(*MadeHz_), -2147483647.0, 2147483647.0));
+    // The tuning core reckons with the LO it asked for; the chain moves its mixing frequency
+    // by what the chip's LO differs from it, as far as the sound card's band reaches, and the
+    // spectrum's scale by all of it, so the digits, the tone and the scale tell the same.
+    const double Reach = ChainReach();
+    const double Error = std::nearbyint((*MadeHz_ - AskedHz) / static_cast<double>(FreqScaling_));
+    ::LOError = static_cast<int32_t>(std::clamp(Error, -2147483647.0, 2147483647.0));
+    // Beyond the reach only below the lowest and above the highest PLL setting, both traced.
+    SetLOCorrection(static_cast<int32_t>(std::clamp(Error, -Reach, Reach)));
+}
+
+void clsCY27EE16::SetLOCorrection(int32_t Hz) {
+    // The chain is rebuilt only on a change.
+    if (Hz == ::LOCorrection) return;
+    ::LOCorrection = Hz;
+    if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
+}
+
+void clsCY27EE16::ForgetLOError() {
+    ::LOError = 0;
+    ::ReportedLO = 0;
+    SetLOCorrection(0);
 }
 
 clsCY27EE16::Reply<> clsCY27EE16::LetXtalCap(int32_t Value) {

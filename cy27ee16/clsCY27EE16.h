@@ -2,10 +2,14 @@
 // The CY27EE16 programmable clock generator as a receiver's local oscillator, driven over an
 // I2C bus that its transport bit-bangs (serial-port lines or an FT232R adapter). The chip is
 // set in whole kHz of a quarter of the oscillator frequency, so one kHz of tuning on the
-// quadrature receivers that divide it by four; the remainder below the tuning resolution goes
-// to the software receive offset (the RIT offset and the BFO readout) before the chip is
-// written. PLL values come from a formula up to 2000 kHz and from the built-in table above.
-// Frequencies in 0.1 Hz unless marked Hz. Links no Qt.
+// quadrature receivers that divide it by four, and its PLL makes each setting only as near as
+// P / Q allows. What the chip makes is reckoned from the settings written: the shared LO error
+// (LOError, LOCorrection, ReportedLO; hardware/Tuning.h) tells the receive chain and the
+// spectrum how far that lies from the LO the tuning core asked for, so the chain makes up the
+// remainder below the tuning resolution and the scale shows the band the chip really puts
+// there, while the user's RIT and the digits stay the user's. PLL values come from a formula
+// up to 2000 kHz and from the built-in table above. Frequencies in 0.1 Hz unless marked Hz.
+// Links no Qt.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -62,9 +66,10 @@ public:
     // there is no transport or it has no I2C bus. A nested call returns at once.
     Reply<> Initialise() override;
     // Splits the request into whole kHz of a quarter of the oscillator frequency for the
-    // chip and a fine part in Hz for TuneHz, then writes the chip in one group. Does nothing
-    // before Initialise or while another transfer of this object runs. Callers get no
-    // frequency back.
+    // chip and a remainder below it, reports the LO error of the setting (the remainder and
+    // what the PLL misses), then writes the chip in one group. A resolution of 10 kHz whose
+    // remainder the chain cannot make up gives way to 1 kHz. Does nothing before Initialise
+    // or while another transfer of this object runs. Callers get no frequency back.
     Reply<std::optional<int32_t>> SetFrequency(int32_t FrequencyToSet) override;
     // "CLKIn", "BaseFrequency", "AutoRefresh", "XtalCap" in section RxName; nothing when
     // RxName is empty. A stored text that is not readable gives way to the key's default.
@@ -80,8 +85,9 @@ public:
     Reply<> LetXtalCap(int32_t Value) override;
     // Writes the low 8 bits of Value to the load-capacitance register; leaves XtalCap.
     Reply<> SetXtalCap(int32_t Value) override;
-    // Replaces the part of the RIT offset below the tuning resolution with FineTuneFreq (Hz)
-    // and moves the tuning strip and the BFO readout to it.
+    // Tunes FineTuneFreq Hz (of the quarter frequency) above the chip's last coarse step
+    // without writing the chip: the LO error the chain makes up follows. The user's RIT and
+    // the BFO readout are left alone.
     Reply<> TuneHz(int32_t FineTuneFreq) override;
     // The chip's DDS-style alternative: the tuning word for FrequencyToSet, most significant
     // byte first through Out8LSB, then an IOUPD pulse. Neither I2C transport has those
@@ -99,6 +105,9 @@ public:
     int32_t TableEntries() const { return TableEntries_; }
     int32_t TableStepHz() const { return TableStepHz_; }
     int32_t TableOffsetHz() const { return TableOffsetHz_; }
+    // The oscillator frequency the chip makes with the PLL settings last written, Hz (from
+    // the table's reference); nothing before the first setting.
+    std::optional<double> MadeHz() const { return MadeHz_; }
 
 private:
     void LoadBuiltInTable();
@@ -107,6 +116,11 @@ private:
     void WriteRegisters(std::initializer_list<uint8_t> Bytes);
     void UpdateDevice();
     static void Trace(std::string_view Text);
+    // Sets the shared LO error for the oscillator frequency AskedHz (Hz) against what the
+    // chip makes; none known: forgets it.
+    void ReportLO(double AskedHz);
+    void SetLOCorrection(int32_t Hz);
+    void ForgetLOError();
 
     std::string Name_ = "clsCY27EE16";
     std::string RxName_;
@@ -135,6 +149,8 @@ private:
     // pump, and a transfer started from a handler would interleave its bits with ours.
     bool InTransfer = false;
     std::optional<int32_t> PendingXtalCap;  // a crystal write that met a running group
+    std::optional<double> MadeHz_;  // what the settings written make, Hz
+    double GridHz_ = 0;             // the coarse step last asked for, oscillator Hz
 };
 
 // The one instance, created by start-up between the AD9951 and software oscillators.

@@ -43,10 +43,11 @@ struct Tuning {
 
     // ---- the LO error on the chain's two scales ----
     // Hz the correction moves the RIT line by: the station's place on the chain's scale moves
-    // against the LO error with a high-side LO and with it on the low side.
-    int32_t LOCorrectionOnRIT() const { return HiSideLo ? -LOCorrection : LOCorrection; }
-    // Hz the spectrum's RF scale moves by for the whole LO error.
-    int32_t LOErrorOnScale() const { return HiSideLo ? LOError : -LOError; }
+    // against the LO error. The side needs no sign of its own here: an LO higher lifts the
+    // whole band on either side, and the chain's half already follows the side.
+    int32_t LOCorrectionOnRIT() const { return -LOCorrection; }
+    // Hz the spectrum's RF scale moves by for the whole LO error, on either side.
+    int32_t LOErrorOnScale() const { return LOError; }
 
     // ---- the I/Q half ----
     // A fixed LO with I/Q input is tuned inside the band on both sides of it: the station's

@@ -23,7 +23,6 @@
 #include "controls/ReceiverControls.h"
 #include "controls/frmPresetDesc.h"
 #include "controls/modBandPlan.h"
-#include "cy27ee16/CY27EE16Hooks.h"
 #include "cy27ee16/clsCY27EE16.h"
 #include "dsp/Orvik.h"
 #include "dsp/modLMS.h"
@@ -1062,13 +1061,6 @@ void frmMain::InstallHooks() {
     modEncoder::ShaftTimerHook = [this] { tmrShaft_Timer(); };
     modEncoder::Display7SegInt32Hook = [this](int32_t& Frequency) { Display7SegInt32(Frequency); };
     modEncoder::RITSettingHook = [] { return TuningNow().StoredRIT(); };  // the user's RIT
-    CY27EE16Hooks::RITOffset = [] { return RITOffset; };
-    CY27EE16Hooks::LetRITOffset = [](int32_t Hz) { RITOffset = Hz; };
-    CY27EE16Hooks::SetScopeTuneValue = [](float Value) { CtlArray[picSldScopeTuneIndex].Value = Value; };
-    CY27EE16Hooks::BFOForRITLine = [](int64_t Rit) { return TuningNow().ReadoutForRITLine(Rit, true); };
-    CY27EE16Hooks::UpdateShpScopeTune = [] {
-        if (SpectrumAnalyser) SpectrumAnalyser->UpdateShpScopeTune();
-    };
 
     StatisticsTimer::Hooks& On = StatsTimer->On;
     On.Minimised = [this] { return WindowState() == ui::vbMinimized; };
@@ -1105,13 +1097,8 @@ void frmMain::RemoveHooks() {
     frmConfig::MainHooks = {};
     MouseOverS::MainControls = {};
     ReceiverControls::Remove();
-    CY27EE16Hooks::RITOffset = nullptr;
-    CY27EE16Hooks::LetRITOffset = nullptr;
-    CY27EE16Hooks::SetScopeTuneValue = nullptr;
-    CY27EE16Hooks::BFOForRITLine = nullptr;
     clsVFO::TellUser = nullptr;
     ui::SetBeforePostedBoxes(nullptr);
-    CY27EE16Hooks::UpdateShpScopeTune = nullptr;
 }
 
 void frmMain::optPwr_Click(int Index) {

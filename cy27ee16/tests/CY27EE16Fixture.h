@@ -1,5 +1,5 @@
 #pragma once
-// A temporary settings store, the readouts and the trace log recorded through their hooks,
+// A temporary settings store, the BFO readout and the trace log recorded through their hooks,
 // and a recording I2C transport; Wire sets the object up as the receiver set-up does for the
 // "Elektor 2007-05 IQ SDR".
 #include <gtest/gtest.h>
@@ -16,51 +16,27 @@
 #include "platform/settings/Settings.h"
 #include "tests/support/TestSupport.h"
 
-// The shared RIT offset, the tuning strip, the analyser's I/Q state and the BFO readout as
-// TuneHz reaches them; Events keeps the order of the calls.
+// The BFO readout as the clock generator reaches it: its handler applies the LO correction,
+// and its value is the user's RIT, which the clock generator must leave alone. Events keeps
+// the order of the calls; Corrections the LO correction each run of the handler found.
 struct ReadoutRecorder {
-    int32_t RIT = 0;
-    bool IQMode = false;
-    bool IQUpper = false;
-    float ScopeTune = -1e9f;
     float BFO = -1e9f;
     int WheelRuns = 0;
+    std::vector<int32_t> Corrections;
     std::vector<std::string> Events;
 
     void Install() {
-        using namespace CY27EE16Hooks;
-        CY27EE16Hooks::RITOffset = [this] { return RIT; };
-        LetRITOffset = [this](int32_t Hz) {
-            RIT = Hz;
-            Events.push_back("RIT");
-        };
-        SetScopeTuneValue = [this](float V) {
-            ScopeTune = V;
-            Events.push_back("ScopeTune");
-        };
-        // The receiver's relation with the LO on the high side and the IF a quarter of the
-        // sample rate: the complex view puts the upper half half a sample rate further up.
-        BFOForRITLine = [this](int64_t Rit) {
-            const int64_t Bfo = Rit - 12000 - (IQMode && Rit >= 24000 ? 24000 : 0);
-            return static_cast<int32_t>(Bfo);
-        };
-        UpdateShpScopeTune = [this] { Events.push_back("UpdateShpScopeTune"); };
         BFOReadout::SetValue = [this](float V) {
             BFO = V;
             Events.push_back("BFO");
         };
         BFOReadout::lblBFO_Wheel = [this] {
             ++WheelRuns;
+            Corrections.push_back(LOCorrection);
             Events.push_back("lblBFO_Wheel");
         };
     }
     static void Uninstall() {
-        using namespace CY27EE16Hooks;
-        CY27EE16Hooks::RITOffset = nullptr;
-        LetRITOffset = nullptr;
-        SetScopeTuneValue = nullptr;
-        BFOForRITLine = nullptr;
-        UpdateShpScopeTune = nullptr;
         BFOReadout::SetValue = nullptr;
         BFOReadout::lblBFO_Wheel = nullptr;
     }
@@ -75,6 +51,7 @@ protected:
         plat::ReloadSettings();
         SavedResolution = TuneResolution;
         TuneResolution = 1000;
+        LOError = LOCorrection = ReportedLO = 0;
         Readouts.Install();
         CY27EE16Hooks::Trace = [this](std::string_view Text) { TraceLines.emplace_back(Text); };
     }
@@ -82,6 +59,8 @@ protected:
         ReadoutRecorder::Uninstall();
         CY27EE16Hooks::Trace = nullptr;
         TuneResolution = SavedResolution;
+        LOError = LOCorrection = ReportedLO = 0;
+        PublicConstants::InitConstants();
         plat::ReloadSettings();
     }
 
@@ -97,6 +76,8 @@ protected:
         ASSERT_TRUE(Osc.Initialise().Ok());
         Bus.Clear();
         Readouts.Events.clear();
+        Readouts.Corrections.clear();
+        Readouts.WheelRuns = 0;
     }
 
     testsupport::TempDir Config{"orvik-cy27ee16"};

@@ -204,9 +204,10 @@ TEST_F(CY27EE16Test, NestedCallsDuringATransferKeepItWhole) {
 
     // A retune arriving mid-group does nothing at all.
     Bus.OnSend = [&] { Osc.SetFrequency(80000000); };
-    Osc.SetFrequency(280480000);
+    Osc.SetFrequency(280488000);  // 200 Hz above an exact step
     EXPECT_EQ(Bus.Writes(), (Lines{"D2 09 20", "D2 40 D3 68 FB", "D2 0C 05", "D2 45 8E 47", "D2 44 02", "D2 47 80"}));
-    EXPECT_EQ(Osc.LastFrequencyToSet(), 280480000);
+    EXPECT_EQ(Osc.LastFrequencyToSet(), 280488000);
+    EXPECT_EQ(LOError, -200);
     EXPECT_EQ(Readouts.WheelRuns, 1);
 
     // A crystal write arriving mid-group follows the group's UpdateDevice.
@@ -224,6 +225,7 @@ TEST_F(CY27EE16Test, NestedCallsDuringATransferKeepItWhole) {
     Osc.SetXtalCap(1);
     EXPECT_EQ(Bus.Calls, (Lines{"D2 13 01", "Update"}));
     EXPECT_EQ(Osc.LastFrequencyToSet(), 280480000);
+    EXPECT_EQ(LOError, 0);
 }
 
 TEST_F(CY27EE16Test, NestedInitialiseReturnsAtOnce) {

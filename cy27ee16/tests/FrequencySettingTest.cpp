@@ -1,8 +1,10 @@
 // SetFrequency and TuneHz: the bytes on the bus for each kind of request, the split into the
-// chip's whole kHz and the fine part for the receive offset, and what the readouts receive.
+// chip's whole kHz and the remainder, and the LO error the chain makes up.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,114 +91,154 @@ TEST_F(FrequencySettingTest, TableIndexFollowsTheCoarseFrequency) {
     EXPECT_EQ(static_cast<uint32_t>(Osc.PLLTable(6143)), 0x04126DFBu);
 }
 
-struct SplitCase {
+// The oscillator frequency the chip makes once it has taken the writes, Hz, as the chip
+// reads them: 10 MHz x P / (Q x divider), or 10 MHz / divider when the divider's bit 7 takes
+// the reference straight; the /2 and /3 paths of register 0x46 replace the divider.
+// Nothing before a PLL setting.
+std::optional<double> ChipHz(const Lines& Writes) {
+    std::optional<unsigned> R40, R41, R42, R0C, R46;
+    for (const std::string& W : Writes) {
+        std::istringstream In(W);
+        std::vector<unsigned> B;
+        unsigned Byte = 0;
+        while (In >> std::hex >> Byte) B.push_back(Byte);
+        if (B.size() == 5 && B[1] == 0x40) R40 = B[2], R41 = B[3], R42 = B[4];
+        if (B.size() == 3 && B[1] == 0x0C) R0C = B[2];
+        if (B.size() == 4 && B[1] == 0x45) R46 = B[3];
+    }
+    if (!R40 || !R0C) return std::nullopt;
+    if ((*R0C & 0x80) != 0) return 1e7 / (*R0C & 0x7F);
+    const unsigned Divider = R46 == 0x87u ? 2u : R46 == 0xC7u ? 3u : *R0C;
+    const unsigned P = 2 * ((((*R40 & 3u) << 8) | *R41) + 4) + (*R42 >> 7);
+    const unsigned Q = (*R42 & 0x7Fu) + 2;
+    return 1e7 * P / (static_cast<double>(Q) * Divider);
+}
+
+struct LOCase {
     const char* What;
     int32_t Resolution;       // the model's TuneResolution
+    int32_t SampleRate;       // the chain's reach is a quarter of it
     int32_t FrequencyToSet;   // 0.1 Hz
-    int32_t Fine;             // Hz to the receive offset
-    int32_t SameChipAs;       // a request with the same coarse value and no fine part
+    int32_t SameChipAs;       // a request the chip is set alike for
+    int32_t LOError;          // Hz of tuning (a quarter of the oscillator's Hz)
+    int32_t LOCorrection;
 };
 
-// The chip gets whole kHz of the quarter frequency and TuneHz the rest; halves round to even.
-TEST_F(FrequencySettingTest, SplitIntoChipAndReceiveOffset) {
-    const SplitCase Cases[] = {
-        {"no remainder", 1000, 280480000, 0, 280480000},
-        {"F 14,001,234 (half to even), fine 308.5 to 308", 1000, 140012345, 308, 140000000},
-        {"remainder 3999 Hz gives 1000", 1000, 80039990, 1000, 80000000},
-        {"remainder 3998 Hz gives 1000", 1000, 80039980, 1000, 80000000},
-        {"remainder 2 Hz gives 0", 1000, 80000020, 0, 80000000},
-        {"remainder 6 Hz gives 2", 1000, 80000060, 2, 80000000},
-        {"resolution 0 counts as 1000", 0, 140012345, 308, 140000000},
-        {"resolution 500 counts as 1000", 500, 140012345, 308, 140000000},
-        {"negative resolution counts as 1000", -1000, 140012345, 308, 140000000},
-        {"resolution 10000: whole 10 kHz to the chip", 10000, 280480000, 2000, 280400000},
-        {"resolution 10000 with a remainder", 10000, 140112345, 2808, 140000000},
+// Whatever the chip does not make of a request - the remainder below its whole kHz of the
+// quarter frequency and what its PLL misses - is the LO error the chain makes up, reckoned
+// from the settings on the bus; the user's RIT and the BFO readout stay as they are.
+TEST_F(FrequencySettingTest, TheChainMakesUpWhatTheChipDoesNotMake) {
+    const LOCase Cases[] = {
+        // 28,248,000 Hz: the PLL makes 10 MHz x 1048 / (53 x 7) = 28,247,978.4 Hz.
+        {"PLL error alone", 1000, 48000, 282480000, 282480000, -5, -5},
+        {"200 Hz of tuning above the step", 1000, 48000, 282488000, 282480000, -205, -205},
+        {"999.75 Hz above the step", 1000, 48000, 282519990, 282480000, -1005, -1005},
+        // 28,048,000 Hz: table entry 6900 is exact.
+        {"an exact setting", 1000, 48000, 280480000, 280480000, 0, 0},
+        {"F 14,001,234 (half to even): 308.6 Hz above the step", 1000, 48000, 140012345, 140000000, -309, -309},
+        {"the formula's last setting, exact", 1000, 48000, 80000000, 80000000, 0, 0},
+        {"3999 Hz above it", 1000, 48000, 80039990, 80000000, -1000, -1000},
+        {"resolution 0 counts as 1000", 0, 48000, 140012345, 140000000, -309, -309},
+        {"resolution 10000: whole 10 kHz to the chip", 10000, 48000, 280480000, 280400000, -2000, -2000},
+        {"resolution 10000 with a remainder", 10000, 48000, 140112345, 140000000, -2809, -2809},
+        // A quarter of 8000 Hz cannot make up 2809 Hz: the chip takes whole kHz instead (as
+        // for 2000.25 Hz, but not for 2000).
+        {"resolution 10000 beyond the chain's reach", 10000, 8000, 140112345, 140080010, -809, -809},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
         TuneResolution = C.Resolution;
+        PublicConstants::SampleRate = C.SampleRate;
+        RITOffset = 12345;
+        Readouts.BFO = 250.0f;
         Bus.Clear();
-        Readouts.RIT = 0;
         Osc.SetFrequency(C.FrequencyToSet);
-        EXPECT_EQ(Readouts.RIT, C.Fine);
         const Lines Got = Bus.Writes();
+        const std::optional<double> Made = ChipHz(Got);
+        ASSERT_TRUE(Made.has_value());
+        ASSERT_TRUE(Osc.MadeHz().has_value());
+        EXPECT_DOUBLE_EQ(*Osc.MadeHz(), *Made);
+        EXPECT_EQ(LOError, std::lround((*Made - C.FrequencyToSet / 10.0) / 4)) << "the bus and the error disagree";
+        EXPECT_EQ(LOError, C.LOError);
+        EXPECT_EQ(LOCorrection, C.LOCorrection);
+        EXPECT_EQ(ReportedLO, std::lround(*Made));
+        EXPECT_EQ(RITOffset, 12345) << "the user's RIT moved";
+        EXPECT_EQ(Readouts.BFO, 250.0f) << "the BFO readout moved";
 
         Bus.Clear();
-        Readouts.RIT = 0;
         Osc.SetFrequency(C.SameChipAs);
         EXPECT_EQ(Got, Bus.Writes());
-        EXPECT_EQ(Readouts.RIT, 0);
     }
 }
 
-TEST_F(FrequencySettingTest, ReceiveOffsetMovesBeforeTheChipIsWritten) {
+// Below the lowest PLL setting the chip keeps its last one, and above the highest it makes
+// the highest: the scale shows the LO it makes, the chain makes up what its band reaches,
+// and the trace log tells why.
+TEST_F(FrequencySettingTest, AnErrorBeyondTheChainsReachIsMadeUpAsFarAsItGoes) {
+    Osc.SetFrequency(800000);  // coarse 20: 80 kHz, exact
+    EXPECT_EQ(LOError, 0);
+    TraceLines.clear();
+    Osc.SetFrequency(200000);  // coarse 5: the PLL keeps 80 kHz
+    EXPECT_EQ(LOError, 15000);
+    EXPECT_EQ(LOCorrection, 12000);
+    EXPECT_EQ(ReportedLO, 80000);
+    EXPECT_EQ(TraceLines.size(), 1u);
+    Osc.SetFrequency(1300480000);  // 10 MHz above the last setting
+    ASSERT_TRUE(Osc.MadeHz().has_value());
+    EXPECT_NEAR(*Osc.MadeHz(), 120048000.0, 20000.0);
+    EXPECT_EQ(LOError, std::lround((*Osc.MadeHz() - 130048000.0) / 4));
+    EXPECT_EQ(LOCorrection, -12000);
+    EXPECT_EQ(ReportedLO, std::lround(*Osc.MadeHz()));
+}
+
+TEST_F(FrequencySettingTest, NothingKnownBeforeTheFirstSetting) {
+    LOError = 77;
+    LOCorrection = 77;
+    ReportedLO = 77;
+    Osc.SetFrequency(0);  // a refresh before any request
+    EXPECT_FALSE(Osc.MadeHz().has_value());
+    EXPECT_EQ(LOError, 0);
+    EXPECT_EQ(LOCorrection, 0);
+    EXPECT_EQ(ReportedLO, 0);
+}
+
+// The chain takes the new correction before the chip is written, once per change: the
+// handlers a transfer's waits run find the two in step.
+TEST_F(FrequencySettingTest, TheCorrectionMovesBeforeTheChipIsWritten) {
     Bus.OnSend = [this] { Readouts.Events.push_back("first write"); };
     Osc.SetFrequency(140012345);
-    const std::vector<std::string> Want = {"RIT", "ScopeTune", "BFO", "lblBFO_Wheel", "UpdateShpScopeTune",
-                                           "first write"};
-    EXPECT_EQ(Readouts.Events, Want);
+    EXPECT_EQ(Readouts.Events, (std::vector<std::string>{"lblBFO_Wheel", "first write"}));
+    EXPECT_EQ(Readouts.Corrections, (std::vector<int32_t>{-309}));
+    Readouts.Events.clear();
+    Osc.SetFrequency(140012345);
+    EXPECT_TRUE(Readouts.Events.empty()) << "the chain was rebuilt for the same correction";
 }
 
 struct TuneCase {
     const char* What;
-    int32_t Resolution, RIT, Fine;
-    bool IQMode, IQUpper;
-    int32_t NewRIT;
-    float BFO;
+    int32_t Fine;  // Hz above the step
+    int32_t LOError;
 };
 
-// The whole multiple of the resolution stays in the RIT offset; the BFO readout sits a
-// quarter of the sample rate below it, half a sample rate further with the upper half.
-TEST_F(FrequencySettingTest, TuneHzKeepsTheRITAboveTheResolution) {
+// TuneHz moves the tuning below the step the chip was last set to, without writing it.
+TEST_F(FrequencySettingTest, TuneHzMovesTheCorrectionNotTheRIT) {
+    Osc.SetFrequency(280480000);  // 7,012 kHz of the quarter frequency, exact
     const TuneCase Cases[] = {
-        {"part below 1 kHz replaced", 1000, 12345, 250, false, false, 12250, 250.0f},
-        {"I/Q upper half", 1000, 36345, 250, true, true, 36250, 250.0f},
-        {"upper half selected, analyser not in I/Q mode", 1000, 12345, 250, false, true, 12250, 250.0f},
-        {"I/Q mode, lower half", 1000, 12345, 250, true, false, 12250, 250.0f},
-        {"negative RIT truncates toward zero", 1000, -12345, 250, false, false, -11750, -23750.0f},
-        {"fine part of 1000", 1000, 3999, 1000, false, false, 4000, -8000.0f},
-        {"resolution 10000", 10000, 12345, 250, false, false, 10250, -1750.0f},
-        {"resolution 0 counts as 1000", 0, 12345, 250, false, false, 12250, 250.0f},
+        {"none", 0, 0},
+        {"250 Hz", 250, -250},
+        {"999 Hz", 999, -999},
+        {"below the step", -250, 250},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
-        TuneResolution = C.Resolution;
-        Readouts.RIT = C.RIT;
-        Readouts.IQMode = C.IQMode;
-        Readouts.IQUpper = C.IQUpper;
-        Readouts.Events.clear();
+        RITOffset = 12345;
+        Bus.Clear();
         EXPECT_TRUE(Osc.TuneHz(C.Fine).Ok());
-        EXPECT_EQ(Readouts.RIT, C.NewRIT);
-        EXPECT_EQ(Readouts.ScopeTune, static_cast<float>(C.NewRIT));
-        EXPECT_EQ(Readouts.BFO, C.BFO);
-        const std::vector<std::string> Order = {"RIT", "ScopeTune", "BFO", "lblBFO_Wheel", "UpdateShpScopeTune"};
-        EXPECT_EQ(Readouts.Events, Order);
+        EXPECT_EQ(LOError, C.LOError);
+        EXPECT_EQ(LOCorrection, C.LOError);
+        EXPECT_EQ(RITOffset, 12345);
+        EXPECT_TRUE(Bus.Calls.empty());
     }
-}
-
-// A handler that recomputes the RIT offset from the BFO readout, as the BFO readout's own
-// handler does with the LO on the high side and the IF at a quarter of the sample rate,
-// leaves the offset where TuneHz put it.
-TEST_F(FrequencySettingTest, BFOHandlerSeesTheNewReadout) {
-    BFOReadout::lblBFO_Wheel = [this] {
-        const int32_t BfoOffset = static_cast<int32_t>(std::nearbyint(Readouts.BFO));
-        Readouts.RIT = BfoOffset + 12000;
-    };
-    Readouts.RIT = 7300;
-    Osc.SetFrequency(140012345);
-    EXPECT_EQ(Readouts.RIT, 7308);
-    Osc.SetFrequency(140000000);
-    EXPECT_EQ(Readouts.RIT, 7000);
-}
-
-TEST_F(FrequencySettingTest, RITOutOfRangeEndsTuneHzButTheChipIsStillWritten) {
-    Readouts.RIT = 2147483000;
-    TraceLines.clear();
-    Osc.SetFrequency(80039990);  // fine 1000 on top of 2,147,483,000
-    EXPECT_EQ(Readouts.RIT, 2147483000);
-    EXPECT_EQ(Readouts.WheelRuns, 0);
-    EXPECT_EQ(TraceLines.size(), 1u);
-    EXPECT_EQ(Bus.Writes().size(), 6u);
 }
 
 TEST_F(FrequencySettingTest, RefreshSendsTheLastRequestAgain) {
@@ -210,9 +252,9 @@ TEST_F(FrequencySettingTest, RefreshSendsTheLastRequestAgain) {
 TEST_F(FrequencySettingTest, ANullTransportAfterInitialiseWritesNothingButStillTunes) {
     NoI2CTransport Null;
     Osc.LetIFHandler(&Null);
-    Readouts.RIT = 0;
     EXPECT_TRUE(Osc.SetFrequency(140012345).Ok());
-    EXPECT_EQ(Readouts.RIT, 308);
+    // The chip is taken to make what it was set to.
+    EXPECT_EQ(LOError, -309);
     EXPECT_EQ(Osc.LastFrequencyToSet(), 140012345);
     EXPECT_EQ(Null.Calls, (std::vector<std::string>{"Update"}));
     Osc.LetIFHandler(nullptr);

@@ -2,7 +2,7 @@
 // CY27EE16 models to its I2C transport, and the register writes are read back as the chip
 // would see them, from the line switches of the simulated serial port or the pin images the
 // simulated FT232R adapter took. The part of a request below the tuning resolution must reach
-// the BFO readout instead of the chip.
+// the receive chain as the LO error of the chip's setting, leaving the user's RIT alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -151,29 +151,21 @@ protected:
         plat::ReloadSettings();
     }
 
-    // The readouts the clock generator moves, as the main window and analyser would hold them:
-    // LO on the high side, IF a quarter of the sample rate, analyser not in I/Q mode.
+    // The BFO readout, whose handler applies the LO correction; its value is the user's RIT,
+    // which the clock generator must leave alone.
     void InstallReadouts() {
-        using namespace CY27EE16Hooks;
-        Trace = [this](std::string_view Text) { Traces.emplace_back(Text); };
-        CY27EE16Hooks::RITOffset = [this] { return RIT; };
-        LetRITOffset = [this](int32_t Hz) { RIT = Hz; };
-        SetScopeTuneValue = [](float) {};
-        BFOForRITLine = [](int64_t Rit) { return static_cast<int32_t>(Rit - 12000); };
-        UpdateShpScopeTune = [] {};
+        CY27EE16Hooks::Trace = [this](std::string_view Text) { Traces.emplace_back(Text); };
         BFOReadout::SetValue = [this](float Value) { BFO.push_back(Value); };
-        BFOReadout::lblBFO_Wheel = [this] { ++WheelRuns; };
+        BFOReadout::lblBFO_Wheel = [this] {
+            ++WheelRuns;
+            Corrections.push_back(LOCorrection);
+        };
     }
     static void UninstallReadouts() {
-        using namespace CY27EE16Hooks;
-        Trace = nullptr;
-        CY27EE16Hooks::RITOffset = nullptr;
-        LetRITOffset = nullptr;
-        SetScopeTuneValue = nullptr;
-        BFOForRITLine = nullptr;
-        UpdateShpScopeTune = nullptr;
+        CY27EE16Hooks::Trace = nullptr;
         BFOReadout::SetValue = nullptr;
         BFOReadout::lblBFO_Wheel = nullptr;
+        LOError = LOCorrection = ReportedLO = 0;
     }
 
     // SDA and SCL as the bus carries them now.
@@ -234,8 +226,8 @@ protected:
     uint8_t LastPins = 0;  // the adapter's pins as the last write before ClearRecords left them
     std::vector<std::string> Boxes;
     std::vector<std::string> Traces;
-    int32_t RIT = 0;
     std::vector<float> BFO;
+    std::vector<int32_t> Corrections;
     int WheelRuns = 0;
     Transfers SetUpTransfers;
     std::vector<std::string> SetUpFaults;
@@ -261,28 +253,29 @@ struct TuneCase {
     int32_t Tuned;   // 0.1 Hz
     int32_t OscOut;  // 0.1 Hz: four times tuned plus the 12 kHz IF
     Transfers Writes;
-    int32_t RIT;     // Hz: the fine part, the RIT offset starting at 0
+    int32_t LOError;  // Hz: the chip's LO less the one asked for
 };
 
 // A whole retune: the tuning core's request reaches the chip as the register writes of one
-// group, and the part below 1 kHz of the quarter frequency goes to the RIT offset and the
-// BFO readout (a quarter of the sample rate below it).
+// group, and the part below 1 kHz of the quarter frequency reaches the chain as the LO
+// error, the RIT offset and the BFO readout untouched.
 TEST_P(CY27EE16ChainTest, TuningCoreReachesTheChip) {
     const TuneCase Cases[] = {
         {"7.000 MHz: oscillator 28.048 MHz, table entry 6900", 70000000, 280480000,
          {"D2 09 20", "D2 40 D3 68 FB", "D2 0C 05", "D2 45 8E 47", "D2 44 02", "D2 47 80"}, 0},
-        {"250 Hz higher: the same chip setting, 250 Hz to the receive offset", 70002500, 280490000,
-         {"D2 09 20", "D2 40 D3 68 FB", "D2 0C 05", "D2 45 8E 47", "D2 44 02", "D2 47 80"}, 250},
+        {"250 Hz higher: the same chip setting, 250 Hz for the chain", 70002500, 280490000,
+         {"D2 09 20", "D2 40 D3 68 FB", "D2 0C 05", "D2 45 8E 47", "D2 44 02", "D2 47 80"}, -250},
         {"1.988 MHz: oscillator 8 MHz, the formula's last setting", 19880000, 80000000,
          {"D2 09 20", "D2 40 D3 E4 30", "D2 0C 32", "D2 45 8E 47", "D2 44 02", "D2 47 80"}, 0},
     };
     SetUpModel();
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
-        RIT = 0;
+        RITOffset = 12345;
         BFO.clear();
-        WheelRuns = 0;
+        Corrections.clear();
         Traces.clear();
+        const int32_t Before = LOCorrection;
         I2CReader R = Reader();
         ClearRecords();
 
@@ -296,11 +289,28 @@ TEST_P(CY27EE16ChainTest, TuningCoreReachesTheChip) {
         if (GetParam().Via == Bus::FT232R) {
             EXPECT_EQ(Ftdi->Writes().size(), 1u);
         }
-        EXPECT_EQ(RIT, C.RIT);
-        EXPECT_EQ(BFO, (std::vector<float>{static_cast<float>(C.RIT - 12000)}));
-        EXPECT_EQ(WheelRuns, 1);
+        EXPECT_EQ(LOError, C.LOError);
+        EXPECT_EQ(LOCorrection, C.LOError);
+        EXPECT_EQ(ReportedLO, (C.OscOut - C.OscOut % 40000) / 10) << "the chip makes its step exactly";
+        // The chain is rebuilt once for a new correction, and not for the same one.
+        EXPECT_EQ(Corrections, C.LOError == Before ? std::vector<int32_t>{} : std::vector<int32_t>{C.LOError});
+        EXPECT_EQ(RITOffset, 12345);
+        EXPECT_TRUE(BFO.empty());
         EXPECT_TRUE(Traces.empty()) << Traces.front();
     }
+}
+
+// A model set up after the clock generator starts without its LO error.
+TEST_P(CY27EE16ChainTest, TheNextModelDoesNotKeepTheLOError) {
+    SetUpModel();
+    ReceiverObjects::VFO->LetTunedFrequency(70002500);
+    ASSERT_EQ(LOCorrection, -250);
+    Corrections.clear();
+    ASSERT_TRUE(modSetupRX::InitialiseRX(0));  // the plain sound-card receiver
+    EXPECT_EQ(LOError, 0);
+    EXPECT_EQ(LOCorrection, 0);
+    EXPECT_EQ(ReportedLO, 0);
+    EXPECT_EQ(Corrections, (std::vector<int32_t>{0})) << "the chain was not told";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, CY27EE16ChainTest, ::testing::ValuesIn(Models),

@@ -39,6 +39,8 @@ protected:
         };
     }
     ~ExtioDDS() override {
+        // A box the test posted and never let show is answered here, not in the next test.
+        QCoreApplication::processEvents();
         IFCentre = 12000;
         LOCorrection = 0;
         ui::SetMsgBoxResponder(nullptr);

@@ -49,6 +49,11 @@ const RelationCase Cases[] = {
     {"PluginLOErrorBeyondReach",
      With(Base(), [](Tuning& T) { T.LOError = 20000; T.LOCorrection = 12000; T.ReportedLO = 7082000; }), 70500000, 0,
      24000, 0, 12000, 7058000, 7046000, 7082000.0},
+    // On the low side the LO asked for is 7,038,000 Hz and the band lies above it: the radio's
+    // LO 6,390 Hz higher lifts the band by as much, and the chain moves as on the high side.
+    {"PluginLOErrorLowSide",
+     With(Base(), [](Tuning& T) { T.HiSideLo = false; T.LOError = 6390; T.LOCorrection = 6390; T.ReportedLO = 7044390; }),
+     70500000, 0, 18390, 5610, 12000, 7044390, 7038000, 7044390.0},
     {"PluginWithoutRadio", With(Base(), [](Tuning& T) { T.RadioAbsent = true; }), 70500000, 0, 12000, 12000, 12000,
      7038000, 7038000, std::nullopt},
     // A fixed LO at 7,055,000 Hz tuned to 7,054,990 Hz: the software oscillator's 11,990 Hz

@@ -253,7 +253,7 @@ TEST_F(ReceiveBlocksTest, TheScaleFollowsTheLOTheHardwareMade) {
     };
     const Case Cases[] = {{true, 6390, 10000000 - 12000 + 6390},
                           {true, 37630, 10000000 - 12000 + 37630},
-                          {false, 6390, 10000000 - 12000 - 6390},
+                          {false, 6390, 10000000 - 12000 + 6390},  // an LO higher lifts the band on either side
                           {true, 0, 10000000 - 12000}};
     for (const Case& C : Cases) {
         HiSideLoFlag = C.HiSide;

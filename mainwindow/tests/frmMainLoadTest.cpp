@@ -10,7 +10,6 @@
 #include <map>
 
 #include "controls/FilterRebuild.h"
-#include "cy27ee16/CY27EE16Hooks.h"
 #include "frame/FiltersChanged.h"
 #include "hardware/BFOReadout.h"
 #include "hardware/modEncoder.h"
@@ -40,16 +39,14 @@ protected:
     static bool HooksInstalled() {
         return PublicVars::MakeFiltersHook && PublicVars::UpdateShpScopeTuneHook && modEncoder::ShaftTimerHook &&
                modEncoder::Display7SegInt32Hook && modEncoder::RITSettingHook && BFOReadout::SetValue &&
-               BFOReadout::lblBFO_Wheel && CY27EE16Hooks::RITOffset && CY27EE16Hooks::SetScopeTuneValue &&
-               MouseOverS::MainControls.SetDialNB && MouseOverS::MainControls.LMSPanelTag &&
+               BFOReadout::lblBFO_Wheel && MouseOverS::MainControls.SetDialNB && MouseOverS::MainControls.LMSPanelTag &&
                frmUpDateScopeDisplay::MainWindowMinimised && ReceiveChain::FilePlayingHook && ReceiveChain::SAMLockHook &&
                modSetupRX::MSComm1 != nullptr;
     }
     static bool HooksCleared() {
         return !PublicVars::MakeFiltersHook && !PublicVars::UpdateShpScopeTuneHook && !modEncoder::ShaftTimerHook &&
                !modEncoder::Display7SegInt32Hook && !modEncoder::RITSettingHook && !BFOReadout::SetValue &&
-               !BFOReadout::lblBFO_Wheel && !CY27EE16Hooks::RITOffset && !CY27EE16Hooks::SetScopeTuneValue &&
-               !MouseOverS::MainControls.SetDialNB && !frmUpDateScopeDisplay::MainWindowMinimised &&
+               !BFOReadout::lblBFO_Wheel && !MouseOverS::MainControls.SetDialNB && !frmUpDateScopeDisplay::MainWindowMinimised &&
                !ReceiveChain::FilePlayingHook && !ReceiveChain::SAMLockHook && modSetupRX::MSComm1 == nullptr;
     }
 };

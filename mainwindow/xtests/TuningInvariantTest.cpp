@@ -363,8 +363,12 @@ const ModelClass Classes[] = {
     // The TZ-4 tuned to 1,007,000 Hz makes its LO at 1,025,390.625 Hz.
     {"PluginLOGrid", QuillonTZ4, true, LoFrom::Plugin, 1007000, 1008000.0 - 1025390.625, false, false},
     {"Hamlib", HamlibModel, false, LoFrom::Rig, 7050000, 12000.0 + 1000.0, false, false},
-    {"CY27EE16", CY27EE16, true, LoFrom::ClockGen, 7050000, 1000.0 - 12000.0, false, false,
-     "the clock generator's fine tuning below its resolution is shown twice in the digits and missing from the scale"},
+    // The clock generator makes the LO on a grid of whole kHz, a few Hz off: the chain makes up the rest.
+    {"CY27EE16", CY27EE16, true, LoFrom::ClockGen, 7050000, 1000.0 - 12000.0, false, false},
+    // On the low side the LO lies 12 kHz below the tuned frequency and the carrier 13 kHz above it.
+    {"CY27EE16LowSide", CY27EE16, true, LoFrom::ClockGen, 7060000, 1000.0 + 12000.0, true, false,
+     "on the low side the chain plays the tone about 4 kHz off once its IF centre leaves a quarter of the sample rate "
+     "(an LO correction or an IF shift, on any tunable LO), and nothing at the start and after a restart"},
     {"PlainAudio", PlainIF, false, LoFrom::DDSWord, 7050000, 12000.0 + 1000.0, false, false},
 };
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "cy27ee16/clsCY27EE16.h"
 #include "platform/ui/MsgBox.h"
@@ -86,8 +87,12 @@ std::optional<double> ClockGeneratorOutputHz(const fs::path& LineLog, double Ref
         if (Frame.size() >= 4 && Frame[1] == 0x45) R45 = Frame[3];
         Frame.clear();
     };
-    while (In >> Word >> Device >> Line >> Level) {
-        if (Word != "serial") continue;
+    // The log holds the other simulated devices' lines too, in their own shapes: each line
+    // is read by itself, and only the serial port's line switches count.
+    std::string Text;
+    while (std::getline(In, Text)) {
+        std::istringstream Fields(Text);
+        if (!(Fields >> Word >> Device >> Line >> Level) || Word != "serial") continue;
         const bool High = Level != 0;
         if (Line == "RTS") {
             if (High && !Scl) {  // a clock's rising edge: one bit of data, or the acknowledge

@@ -377,7 +377,9 @@ TEST_F(ReadoutHandlers, TheHardwaresLOErrorMovesTheIFCentreButNotTheUsersSetting
         {true, 500, 6390, 500, 17890, 6110, 18390},
         {true, 500, 0, 500, 11500, 12500, 12000},
         {true, 0, -9000, 0, 3000, 21000, 3000},         // a grid point below the LO asked for
-        {false, 500, 6390, -500, 6110, 17890, 5610},  // the station lies above a low-side LO
+        // The station lies above a low-side LO, and an LO the radio put higher lifts it by as
+        // much: the chain's IF centre follows it as on the high side.
+        {false, 500, 6390, -500, 18890, 5110, 18390},
     };
     IQInput = true;
     for (const Case& C : LOCases) {
