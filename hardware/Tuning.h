@@ -50,14 +50,21 @@ struct Tuning {
     int32_t LOErrorOnScale() const { return LOError; }
 
     // ---- the I/Q half ----
-    // A fixed LO with I/Q input is tuned inside the band on both sides of it: the station's
-    // side of the LO decides the half the chain takes.
+    // An LO below the station puts the station in the upper half of the I/Q band: the chain
+    // takes the half on the station's side of the LO. A fixed LO is tuned inside the band on
+    // both sides of it, its side following the tuned frequency.
     bool FixedLOIQ() const { return !VFOControl && IQInput; }
-    // The half for a RIT line: the side of a fixed LO, else the line's place in the band.
-    bool UpperHalfFor(int64_t Line) const { return FixedLOIQ() ? !HiSideLo : Line >= SampleRate / 2; }
-    // The BFO readout holds the BFO with the LO side's sign; a fixed LO's in-band offset is
-    // already signed by the half it lies in.
-    bool ReadoutNegated() const { return !HiSideLo && !FixedLOIQ(); }
+    // The half for a RIT line: a fixed LO's side; with a tuned LO the line's place in the band
+    // (the complex view puts it in either half), and outside the complex view the low side.
+    // Plain audio is not split into halves: the line alone.
+    bool UpperHalfFor(int64_t Line) const {
+        if (!IQInput) return Line >= SampleRate / 2;
+        if (!VFOControl) return !HiSideLo;
+        return Line >= SampleRate / 2 || (!IQView && !HiSideLo);
+    }
+    // The BFO readout holds the BFO with the LO side's sign where the low side turns the band
+    // round (plain audio); on I/Q the half the chain takes already does.
+    bool ReadoutNegated() const { return !HiSideLo && !IQInput; }
 
     // ---- readouts ----
     // The user's RIT: the BFO with VFO control; a fixed LO offers none (its readout is off).

@@ -19,8 +19,8 @@ Tuning TuningNow() {
     // A fixed LO's side is the tuning core's, moved with the tuned frequency before the box
     // catches up; the I/Q half goes with it.
     if (T.FixedLOIQ() && ReceiverObjects::VFO) T.HiSideLo = ReceiverObjects::VFO->HiSideLo;
-    T.IQUpper = T.FixedLOIQ() ? !T.HiSideLo : IQSelectUpper;
     T.IQView = SpectrumAnalyser != nullptr && SpectrumAnalyser->IQMode();
+    T.IQUpper = T.UpperHalfFor(RITOffset);
     T.SampleRate = PublicConstants::SampleRate;
     T.IFOffset = CurrentIFOffset;
     T.BFO = BFOOffset;

@@ -39,8 +39,9 @@ const RelationCase Cases[] = {
     {"DDSNoRIT", Base(), 70500000, 0, 12000, 12000, 12000, 7038000, 7038000, 7062000.0},
     {"DDSWithRIT", With(Base(), [](Tuning& T) { T.BFO = 500; T.IFShift = 500; }), 70505000, 500, 11500, 12500, 12500,
      7038000, 7038000, 7062000.0},
-    {"DDSLowSideRIT", With(Base(), [](Tuning& T) { T.HiSideLo = false; T.BFO = 500; T.IFShift = 500; }), 70505000, -500,
-     11500, 12500, 12500, 7038000, 7038000, 7062000.0},
+    // The LO below: the station lies in the upper half, where a RIT up moves the IF centre up.
+    {"DDSLowSideRIT", With(Base(), [](Tuning& T) { T.HiSideLo = false; T.IQUpper = true; T.BFO = 500; T.IFShift = 500; }),
+     70505000, 500, 12500, 12500, 12500, 7038000, 7038000, 7062000.0},
     // The plug-in's radio put the LO 6,390 Hz above the one asked for; the chain makes it up.
     {"PluginLOErrorMadeUp",
      With(Base(), [](Tuning& T) { T.LOError = 6390; T.LOCorrection = 6390; T.ReportedLO = 7068390; }), 70500000, 0,
@@ -141,32 +142,43 @@ TEST(TuningRelationRoundTrip, TheRITLineComesBackFromItsReadout) {
                 }
 }
 
-// The I/Q half and the BFO readout's sign: a fixed LO takes the half its station lies in,
-// wherever the RIT line is, and its in-band offset carries its own sign; with VFO control the
-// line decides the half and the readout holds the BFO with the LO side's sign.
-TEST(TuningHalf, AFixedLOsSideChoosesTheHalfAndKeepsTheReadoutsSign) {
+// The I/Q half and the BFO readout's sign: the chain takes the half on the station's side of
+// the LO, so on I/Q the readout keeps its sign; plain audio turns it round on the low side.
+TEST(TuningHalf, TheLOSideChoosesTheHalfAndTheReadoutKeepsItsSignOnIQ) {
     struct Case {
-        bool VFOControl, IQInput, HiSide;
+        bool VFOControl, IQInput, HiSide, IQView;
         int32_t Line;
         bool Upper;
         int32_t BFOForReadout1000;
     };
     const Case Cases[] = {
-        {false, true, true, 30000, false, 1000},  {false, true, false, 6000, true, 1000},
-        {true, true, true, 30000, true, 1000},    {true, true, false, 6000, false, -1000},
-        {false, false, false, 6000, false, -1000},
+        // A fixed LO: its side, wherever the line is.
+        {false, true, true, false, 30000, false, 1000},
+        {false, true, false, false, 6000, true, 1000},
+        // A tuned LO: the low side outside the complex view, else the line.
+        {true, true, false, false, 6000, true, 1000},
+        {true, true, true, false, 6000, false, 1000},
+        {true, true, true, true, 30000, true, 1000},
+        {true, true, false, true, 6000, false, 1000},
+        // Plain audio: the low side turns the band round, and the readout's sign with it.
+        {false, false, false, false, 6000, false, -1000},
+        {true, false, false, false, 6000, false, -1000},
     };
     for (const Case& C : Cases) {
         Tuning T = Base();
         T.VFOControl = C.VFOControl;
         T.IQInput = C.IQInput;
         T.HiSideLo = C.HiSide;
-        EXPECT_EQ(T.UpperHalfFor(C.Line), C.Upper) << C.VFOControl << C.IQInput << C.HiSide << " line " << C.Line;
-        EXPECT_EQ(T.BFOForReadout(1000), C.BFOForReadout1000) << C.VFOControl << C.IQInput << C.HiSide;
+        T.IQView = C.IQView;
+        const std::string Row = std::to_string(C.VFOControl) + std::to_string(C.IQInput) + std::to_string(C.HiSide) +
+                                std::to_string(C.IQView) + " line " + std::to_string(C.Line);
+        EXPECT_EQ(T.UpperHalfFor(C.Line), C.Upper) << Row;
+        EXPECT_EQ(T.BFOForReadout(1000), C.BFOForReadout1000) << Row;
         // The readout of a RIT line turns back into the BFO that puts the line there.
         T.IQUpper = C.Upper;
-        T.BFO = T.BFOForReadout(T.ReadoutForRITLine(13000, false));
-        EXPECT_EQ(T.RITLine(), 13000);
+        const int32_t Line = C.IQView && C.Upper ? 37000 : 13000;
+        T.BFO = T.BFOForReadout(T.ReadoutForRITLine(Line, false));
+        EXPECT_EQ(T.RITLine(), Line) << Row;
     }
 }
 

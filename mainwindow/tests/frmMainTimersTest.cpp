@@ -89,7 +89,9 @@ TEST_F(MainTimers, TheLOCorrectionIsNoPartOfTheShownFrequencyOrTheStoredRIT) {
         float BFO;
         int32_t ShownOffset;  // 0.1 Hz
     };
-    const Case Cases[] = {{true, 6390, 0, 0}, {true, -9000, 0, 0}, {false, 6390, 500, -5000}, {true, 6390, 500, 5000}};
+    // On I/Q the RIT moves what is heard up on either LO side: the low side's stations lie in
+    // the upper half, which the chain takes.
+    const Case Cases[] = {{true, 6390, 0, 0}, {true, -9000, 0, 0}, {false, 6390, 500, 5000}, {true, 6390, 500, 5000}};
     for (const Case& C : Cases) {
         HiSideLoFlag = C.HiSide;
         LOCorrection = C.Correction;

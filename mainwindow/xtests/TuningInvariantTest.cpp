@@ -357,6 +357,8 @@ TEST_P(TuningInvariant, OffRetuneOnAndARestartKeepThemTogether) {
 const ModelClass Classes[] = {
     // An I/Q AD9850 on the parallel port: the LO 12 kHz above the tuned frequency.
     {"TunableDDS", DDS9850, true, LoFrom::DDSWord, 7050000, 1000.0 - 12000.0, false, false},
+    // The same with the LO 12 kHz below the tuned frequency.
+    {"TunableDDSLowSide", DDS9850, true, LoFrom::DDSWord, 7050000, 1000.0 + 12000.0, true, false},
     // The 40 m crystal: LO 7,055,000 Hz.
     {"FixedLOHighSide", SoftRock40, true, LoFrom::Crystal, 7050000, -4000.0, false, true},
     {"FixedLOLowSide", SoftRock40, true, LoFrom::Crystal, 7060000, 6000.0, true, true},
@@ -366,9 +368,7 @@ const ModelClass Classes[] = {
     // The clock generator makes the LO on a grid of whole kHz, a few Hz off: the chain makes up the rest.
     {"CY27EE16", CY27EE16, true, LoFrom::ClockGen, 7050000, 1000.0 - 12000.0, false, false},
     // On the low side the LO lies 12 kHz below the tuned frequency and the carrier 13 kHz above it.
-    {"CY27EE16LowSide", CY27EE16, true, LoFrom::ClockGen, 7060000, 1000.0 + 12000.0, true, false,
-     "on the low side the chain plays the tone about 4 kHz off once its IF centre leaves a quarter of the sample rate "
-     "(an LO correction or an IF shift, on any tunable LO), and nothing at the start and after a restart"},
+    {"CY27EE16LowSide", CY27EE16, true, LoFrom::ClockGen, 7060000, 1000.0 + 12000.0, true, false},
     {"PlainAudio", PlainIF, false, LoFrom::DDSWord, 7050000, 12000.0 + 1000.0, false, false},
 };
 

@@ -350,14 +350,16 @@ TEST_F(ReadoutHandlers, FilterEdgesInTrackingMode) {
     EXPECT_EQ(IFFilterLo, 7);
 }
 
+// The stations above a low-side LO lie in the upper half of the I/Q band, which the chain
+// takes: the readout keeps its sign, and a RIT up moves the IF centre up.
 TEST_F(ReadoutHandlers, BFOWithLowSideLOAndIQInput) {
     HiSideLoFlag = false;
     IQInput = true;
     Fill(lblBFOIndex, 12000, -12000, 1500, 10);
     MouseOverS::lblBFO_Wheel();
-    EXPECT_EQ(BFOOffset, -1500);
+    EXPECT_EQ(BFOOffset, 1500);
     EXPECT_EQ(IFCentre, CurrentIFOffset + 1500);
-    EXPECT_EQ(Caption.Caption(), "-1500");
+    EXPECT_EQ(Caption.Caption(), "1500");
     EXPECT_GT(FilterRebuilds, 0);
 }
 
@@ -377,9 +379,9 @@ TEST_F(ReadoutHandlers, TheHardwaresLOErrorMovesTheIFCentreButNotTheUsersSetting
         {true, 500, 6390, 500, 17890, 6110, 18390},
         {true, 500, 0, 500, 11500, 12500, 12000},
         {true, 0, -9000, 0, 3000, 21000, 3000},         // a grid point below the LO asked for
-        // The station lies above a low-side LO, and an LO the radio put higher lifts it by as
-        // much: the chain's IF centre follows it as on the high side.
-        {false, 500, 6390, -500, 18890, 5110, 18390},
+        // The station lies above a low-side LO, in the upper half, and an LO the radio put
+        // higher brings it nearer the LO by as much.
+        {false, 500, 6390, 500, 6110, 6110, 5610},
     };
     IQInput = true;
     for (const Case& C : LOCases) {
