@@ -357,8 +357,11 @@ QImage MainWindowOnX::Grab() { return Grab(Main.Widget()); }
 
 QImage MainWindowOnX::Grab(QWidget* W) {
     if (!W || !W->window()->windowHandle()) return {};
-    Pump(SettleMs);  // paints scheduled by the last events reach the server
+    Pump(SettleMs);
     QWidget* Top = W->window();
+    // Painted now rather than whenever the update timer comes round on a busy machine: the
+    // picture goes out on the same connection as the grab, so the server has it first.
+    Top->repaint();
     const QPoint Origin = W->mapTo(Top, QPoint(0, 0));
     QScreen* On = Top->windowHandle()->screen();
     return On->grabWindow(Top->winId(), Origin.x(), Origin.y(), W->width(), W->height()).toImage().convertToFormat(QImage::Format_RGB32);
