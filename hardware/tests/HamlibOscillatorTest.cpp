@@ -632,14 +632,16 @@ TEST_F(RigctldTest, ARigThatGoesIsToldOnceAndFollowedWhenBack) {
     EXPECT_EQ(Boxes.size(), 2u) << "failed again after it was reached";
 }
 
-// Waits until rigctld reports Hz; how long that took, or nothing within Limit.
+// Waits until rigctld reports Hz; how long that took, or nothing within Limit. One ask at a
+// time, a few a second: a flood of short-lived connections would itself keep a starved
+// rigctld from the program's.
 std::optional<std::chrono::milliseconds> TimeUntilRigOn(testsupport::Rigctld& Rig, int64_t Hz,
                                                         std::chrono::milliseconds Limit) {
     const auto Begin = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - Begin < Limit) {
-        if (Rig.Frequency(200ms) == std::optional<int64_t>(Hz))
+        if (Rig.Frequency(1s) == std::optional<int64_t>(Hz))
             return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Begin);
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(100ms);
     }
     return std::nullopt;
 }
