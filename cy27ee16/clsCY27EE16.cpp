@@ -9,7 +9,7 @@
 #include "frame/core/Convert.h"
 #include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
-#include "hardware/BFOReadout.h"
+#include "hardware/RadioLO.h"
 #include "platform/settings/Settings.h"
 
 namespace {
@@ -91,9 +91,6 @@ std::optional<double> OutputHz(const PLLSetting& S, double RefHz) {
     const int32_t P = 2 * (PB + 4) + PO;
     return RefHz * P / (static_cast<double>(Q) * S.Divider);
 }
-
-// What the receive chain can make up of an LO error: a quarter of the sample rate, Hz.
-double ChainReach() { return PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4.0 : 12000.0; }
 
 // One request split into the chip's whole steps of the resolution (in kHz of the quarter
 // frequency) and the remainder below them, oscillator Hz.
@@ -306,7 +303,7 @@ clsCY27EE16::Reply<std::optional<int32_t>> clsCY27EE16::SetFrequency(int32_t Fre
     // resolution whose remainder lies beyond what the chain can make up gives way to 1 kHz.
     const auto Oscillator = static_cast<int64_t>(std::nearbyint(FrequencyToSet / 10.0));  // Hz
     Split Parts = SplitAt(Oscillator, ChipResolution());
-    if (FreqScaling_ != 0 && static_cast<double>(Parts.Remainder) / std::fabs(static_cast<double>(FreqScaling_)) > ChainReach())
+    if (FreqScaling_ != 0 && static_cast<double>(Parts.Remainder) / std::fabs(static_cast<double>(FreqScaling_)) > RadioLO::ChainReach())
         Parts = SplitAt(Oscillator, 1000);
     int32_t Coarse = Parts.Coarse;
     GridHz_ = static_cast<double>(Parts.Coarse) * QuarterStepHz;
@@ -363,31 +360,14 @@ clsCY27EE16::Reply<> clsCY27EE16::TuneHz(int32_t FineTuneFreq) {
 
 void clsCY27EE16::ReportLO(double AskedHz) {
     if (!MadeHz_ || FreqScaling_ == 0) {
-        ForgetLOError();
+        RadioLO::Forget();
         return;
     }
-    ::ReportedLO = static_cast<int32_t>(std::clamp(std::nearbyint(*MadeHz_), -2147483647.0, 2147483647.0));
     // The tuning core reckons with the LO it asked for; the chain moves its mixing frequency
     // by what the chip's LO differs from it, as far as the sound card's band reaches, and the
     // spectrum's scale by all of it, so the digits, the tone and the scale tell the same.
-    const double Reach = ChainReach();
-    const double Error = std::nearbyint((*MadeHz_ - AskedHz) / static_cast<double>(FreqScaling_));
-    ::LOError = static_cast<int32_t>(std::clamp(Error, -2147483647.0, 2147483647.0));
     // Beyond the reach only below the lowest and above the highest PLL setting, both traced.
-    SetLOCorrection(static_cast<int32_t>(std::clamp(Error, -Reach, Reach)));
-}
-
-void clsCY27EE16::SetLOCorrection(int32_t Hz) {
-    // The chain is rebuilt only on a change.
-    if (Hz == ::LOCorrection) return;
-    ::LOCorrection = Hz;
-    if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
-}
-
-void clsCY27EE16::ForgetLOError() {
-    ::LOError = 0;
-    ::ReportedLO = 0;
-    SetLOCorrection(0);
+    RadioLO::Report(*MadeHz_, AskedHz, static_cast<double>(FreqScaling_));
 }
 
 clsCY27EE16::Reply<> clsCY27EE16::LetXtalCap(int32_t Value) {

@@ -119,8 +119,6 @@ private:
     // Sets the shared LO error for the oscillator frequency AskedHz (Hz) against what the
     // chip makes; none known: forgets it.
     void ReportLO(double AskedHz);
-    void SetLOCorrection(int32_t Hz);
-    void ForgetLOError();
 
     std::string Name_ = "clsCY27EE16";
     std::string RxName_;

@@ -14,7 +14,7 @@
 #include "frame/core/PublicConstants.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
-#include "hardware/BFOReadout.h"
+#include "hardware/RadioLO.h"
 #include "hardware/clsVFO.h"
 #include "platform/dynlib/DynLib.h"
 #include "platform/process/AppPaths.h"
@@ -45,10 +45,6 @@ void HostCallback(int32_t, int32_t Status, float, void*) {
     // GUI thread's. Posted to the notice object, the call goes with it when the oscillator goes.
     QMetaObject::invokeMethod(CallbackObject, [Target] { Target->PluginLOChanged(); }, Qt::QueuedConnection);
 }
-
-// Hz the receive chain can move its mixing frequency by: the sound card's band holds a
-// quarter of its rate either way.
-double ChainReach() { return PublicConstants::SampleRate > 0 ? PublicConstants::SampleRate / 4.0 : 12000.0; }
 
 }  // namespace
 
@@ -174,7 +170,7 @@ std::optional<int32_t> clsEXTIODDS::AskLO(int32_t LO) {
 std::optional<int32_t> clsEXTIODDS::TuneLO(int32_t Wanted) {
     const std::optional<int32_t> Made = AskLO(Wanted);
     if (!Made || FreqScaling_ == 0) return Made;
-    const double Reach = ChainReach() * std::fabs(static_cast<double>(FreqScaling_));  // the radio's Hz
+    const double Reach = RadioLO::ChainReach() * std::fabs(static_cast<double>(FreqScaling_));  // the radio's Hz
     auto Off = [Wanted](int32_t LO) { return std::fabs(static_cast<double>(LO) - Wanted); };
     if (Off(*Made) <= Reach) return Made;
     // A radio on a grid of its own makes the point above (or below) the LO asked for; asked for
@@ -192,13 +188,11 @@ void clsEXTIODDS::ApplyLOCorrection(int32_t RealLO) {
     // As the software oscillator does for a crystal, the receive chain moves its mixing
     // frequency by what the radio's LO differs from the one the tuning core reckons with, as
     // far as the sound card's band reaches.
-    const double Reach = ChainReach();
-    const double Error = std::nearbyint((RealLO - static_cast<double>(AskedLO_)) / static_cast<double>(FreqScaling_));
-    ::LOError = static_cast<int32_t>(std::clamp(Error, -2147483647.0, 2147483647.0));
+    const double Error = RadioLO::Report(RealLO, AskedLO_, static_cast<double>(FreqScaling_));
+    const double Reach = RadioLO::ChainReach();
     const bool Beyond = std::fabs(Error) > Reach;
     if (Beyond && !LOBeyondReach_) ReportBeyondReach(RealLO, std::fabs(Error), Reach);
     LOBeyondReach_ = Beyond;
-    SetLOCorrection(static_cast<int32_t>(std::clamp(Error, -Reach, Reach)));
 }
 
 void clsEXTIODDS::ReportBeyondReach(int32_t RealLO, double Error, double Reach) const {
@@ -218,18 +212,9 @@ void clsEXTIODDS::ReportBeyondReach(int32_t RealLO, double Error, double Reach) 
     ui::PostMsgBox(Text, ui::vbExclamation + ui::vbOKOnly, App);
 }
 
-void clsEXTIODDS::SetLOCorrection(int32_t Hz) {
-    // Untouched while the plug-in makes the LO asked for: the chain is rebuilt only on a change.
-    if (Hz == ::LOCorrection) return;
-    ::LOCorrection = Hz;
-    if (BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
-}
-
 void clsEXTIODDS::ForgetLOError() {
-    ::LOError = 0;
-    ::ReportedLO = 0;
     LOBeyondReach_ = false;
-    SetLOCorrection(0);
+    RadioLO::Forget();
 }
 
 void clsEXTIODDS::ReportMissingLibrary(const std::string& FileName) const {

@@ -116,7 +116,6 @@ private:
     void ApplyLOCorrection(int32_t RealLO);
     // Error and Reach in the receive chain's Hz.
     void ReportBeyondReach(int32_t RealLO, double Error, double Reach) const;
-    void SetLOCorrection(int32_t Hz);
     void ForgetLOError();
 
     std::unique_ptr<QObject> NoticeTarget;  // GUI-thread object the plug-in's notices are posted to

@@ -9,7 +9,7 @@
 #include "frame/core/Convert.h"
 #include "frame/core/SharedVars.h"
 #include "frame/frmLog.h"
-#include "hardware/BFOReadout.h"
+#include "hardware/RadioLO.h"
 #include "hardware/DDSChipOscillator.h"
 #include "hardware/RXDefinitions.h"
 #include "hardware/ReceiverObjects.h"
@@ -197,13 +197,7 @@ bool InitialiseRX(int32_t ModelNo) {
     IQInput = IQMode;
     // The LO error the previous model's oscillator reported is no part of this model's LO;
     // the new oscillator reports its own at its first retune.
-    if (LOError != 0 || LOCorrection != 0 || ReportedLO != 0) {
-        LOError = 0;
-        ReportedLO = 0;
-        const bool Corrected = LOCorrection != 0;
-        LOCorrection = 0;
-        if (Corrected && BFOReadout::lblBFO_Wheel) BFOReadout::lblBFO_Wheel();
-    }
+    RadioLO::Forget();
 
     clsVFO* VFO = ReceiverObjects::VFO.get();
     if (VFO == nullptr) {
