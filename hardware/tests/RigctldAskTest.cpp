@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/Rigctld.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -27,15 +28,9 @@ enum class Peer { Answers, Resets, EndsMidLine, Silent };
 class ScriptedPeer {
 public:
     explicit ScriptedPeer(std::vector<Peer> Script) : Steps(std::move(Script)) {
-        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t Len = sizeof A;
-        ::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A);
-        ::listen(Listener, 8);
-        ::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len);
-        PortNo = ntohs(A.sin_port);
+        const testsupport::LoopbackListener L = testsupport::ListenOnLoopback(8);
+        Listener = L.Fd;
+        PortNo = L.Port;
         Worker = std::thread([this] { Serve(); });
     }
     ~ScriptedPeer() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hardware/RigctldProbe.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -28,15 +29,9 @@ using Outcome = RigctldProbe::Outcome;
 class Peer {
 public:
     explicit Peer(std::string AnswerText) : Answer(std::move(AnswerText)) {
-        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t Len = sizeof A;
-        ::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A);
-        ::listen(Listener, 16);
-        ::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len);
-        PortNo = ntohs(A.sin_port);
+        const testsupport::LoopbackListener L = testsupport::ListenOnLoopback(16);
+        Listener = L.Fd;
+        PortNo = L.Port;
     }
     ~Peer() {
         ::shutdown(Listener, SHUT_RDWR);

@@ -21,6 +21,7 @@
 
 #include "tests/support/MsgBoxLog.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/Loopback.h"
 
 using namespace std::chrono_literals;
 using testsupport::ProgramSandbox;
@@ -54,14 +55,9 @@ int CountOf(const std::string& Text, const std::string& Part) {
 class SilentPeer {
 public:
     SilentPeer() {
-        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t Len = sizeof A;
-        if (::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0 && ::listen(Listener, 16) == 0 &&
-            ::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-            PortNo = ntohs(A.sin_port);
+        const testsupport::LoopbackListener L = testsupport::ListenOnLoopback(16);
+        Listener = L.Fd;
+        PortNo = L.Port;
         Worker = std::thread([this] { Run(); });
     }
     ~SilentPeer() {

@@ -27,6 +27,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WavFile.h"
 #include "tests/support/XServer.h"
+#include "tests/support/Loopback.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -442,15 +443,10 @@ TEST_F(HardwareTest, ThePluginsOwnLOIsFollowedSoTheShownStationIsHeard) {
 // RigPort): the user is told within about two seconds, whatever the library's own time-outs
 // (some versions wait a minute there).
 TEST_F(HardwareTest, ASilentNetworkRigIsToldWithinAboutTwoSeconds) {
-    const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t Len = sizeof A;
-    ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
-    ASSERT_EQ(::listen(Listener, 8), 0);  // the kernel takes the connections; nobody answers
-    ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len), 0);
-    const std::string Port = "127.0.0.1:" + std::to_string(ntohs(A.sin_port));
+    const testsupport::LoopbackListener L = testsupport::ListenOnLoopback(8);  // the kernel takes the connections; nobody answers
+    ASSERT_GT(L.Port, 0);
+    const int Listener = L.Fd;
+    const std::string Port = "127.0.0.1:" + std::to_string(L.Port);
     Configure(18, 7000000, "[RXModel.Hamlib]\r\nRigNo=2\r\nRigPort=" + Port + "\r\n");
     Pid = Box.Start({"trace"});
     ASSERT_GT(Pid, 0);
