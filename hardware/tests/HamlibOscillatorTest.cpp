@@ -28,6 +28,7 @@
 #include "hardware/tests/ReceiverTestFixture.h"
 #include "platform/process/Process.h"
 #include "tests/support/Rigctld.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -722,27 +723,25 @@ TEST_F(HamlibOscillatorTest, ASilentOrWrongNetworkRigIsToldWithinAboutTwoSeconds
     for (const Case& C : {Case{"silent", "", "Communication timed out"},
                           Case{"another service", "SSH-2.0-OpenSSH_9.2\r\n", "Protocol error"}}) {
         SCOPED_TRACE(C.Name);
-        const int Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in A{};
-        A.sin_family = AF_INET;
-        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t Len = sizeof A;
-        ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
-        ASSERT_EQ(::listen(Listener, 8), 0);  // the kernel completes the connections
-        ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&A), &Len), 0);
+        const testsupport::LoopbackListener L = testsupport::ListenOnLoopback(8);  // the kernel completes the connections
+        ASSERT_GT(L.Port, 0);
+        const int Listener = L.Fd;
         std::thread Peer;
         if (!C.Says.empty())
+            // Like the service it stands for, it greets every connection (a first one given up
+            // on a busy machine is followed by another) and holds each until it is shut down.
             Peer = std::thread([&] {
-                const int S = ::accept(Listener, nullptr, nullptr);
-                if (S < 0) return;
-                ::send(S, C.Says.data(), C.Says.size(), MSG_NOSIGNAL);
-                std::this_thread::sleep_for(3s);
-                ::close(S);
+                std::vector<int> Held;
+                for (int S; (S = ::accept(Listener, nullptr, nullptr)) >= 0;) {
+                    ::send(S, C.Says.data(), C.Says.size(), MSG_NOSIGNAL);
+                    Held.push_back(S);
+                }
+                for (const int S : Held) ::close(S);
             });
         TraceOn = true;
         Recorder.Calls.clear();
         auto Osc = Ready(2);
-        Osc->LetRigPort("127.0.0.1:" + Str(ntohs(A.sin_port)));
+        Osc->LetRigPort("127.0.0.1:" + Str(L.Port));
         const auto Begin = std::chrono::steady_clock::now();
         EXPECT_TRUE(Osc->SetFrequency(70000000).Ok());
         EXPECT_TRUE(Osc->WaitForRig());
