@@ -64,7 +64,7 @@ void RigctldProbe::Drop() {
     if (Socket >= 0) ::close(Socket);
     Socket = -1;
     ConnectedTo.clear();
-    Connecting = Asked = false;
+    Connecting = Asked = HasAnswered = false;
     Received.clear();
 }
 
@@ -124,9 +124,15 @@ RigctldProbe::Outcome RigctldProbe::Ask(const std::string& Address, Clock::time_
         Connecting = false;
     }
     if (!Asked) {
-        // Whatever came unasked since the last answer is not an answer to this question.
+        // Whatever came unasked since the last answer is not an answer to this question. A
+        // peer that speaks before it is asked anything (another service's greeting) is no
+        // rigctld, which only ever answers.
         char Stale[256];
-        while (::recv(Socket, Stale, sizeof Stale, MSG_DONTWAIT) > 0) {
+        bool Unasked = false;
+        while (::recv(Socket, Stale, sizeof Stale, MSG_DONTWAIT) > 0) Unasked = true;
+        if (Unasked && !HasAnswered) {
+            Drop();
+            return Outcome::NotRigctld;
         }
         if (::send(Socket, Question.data(), Question.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(Question.size())) {
             Drop();
@@ -146,6 +152,7 @@ RigctldProbe::Outcome RigctldProbe::Ask(const std::string& Address, Clock::time_
                 return Outcome::NotRigctld;
             }
             LastAnswer = Clock::now();
+            HasAnswered = true;
             return Outcome::Answered;
         }
         if (Received.size() > LongestAnswer) {

@@ -52,6 +52,7 @@ private:
     std::string ConnectedTo;
     bool Connecting = false;  // the non-blocking connect is under way
     bool Asked = false;       // a question is out
+    bool HasAnswered = false; // this connection has answered a question
     std::string Received;     // of the answer, so far
     Clock::time_point LastAnswer{};
 };
